@@ -1,0 +1,57 @@
+// Lesson board files: the loader, the step to the next lesson file, and the start of a lesson.
+#pragma once
+
+#include "game_record.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A number in a board file that is not a valid integer. The message is the one the user sees:
+// "Invalid numeric input" (time limit) or "'5-3' is not a valid integer value" (record numbers).
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What starting a lesson asks of the window. The replay tool and the tests implement it too.
+class TLessonView {
+public:
+    virtual ~TLessonView() = default;
+    // KilledByLbl and DeadLbl are hidden.
+    virtual void HideDeathLabels() = 0;
+    // DeadLbl's caption (the label itself stays hidden until the player dies).
+    virtual void SetDeadText(const std::string& Text) = 0;
+    // The whole board is painted again. The model has already run the arrival-spot step.
+    virtual void DrawWholeBoard() = 0;
+};
+
+// The folder of the running program file, ending in '/'; worked out once.
+const std::string& ProgramDir();
+
+// The lesson-file character table: space and '-' give ckEmpty, '=' and '_' ckBrickWall, an unlisted character
+// ckFunkyDirt.
+TCellKind CharToCell(char Ch);
+
+// Finds the first run of '-' and digits at or after the 1-based position Start of Text. Pos is its 1-based
+// position (0 when there is none) and Len its length.
+void FindNumber(std::string_view Text, int Start, int& Pos, int& Len);
+// Sets N1..N4 from the first four runs of Text (missing ones 0), each cut to 16 bits. Throws EConvertError for a
+// run that is not a valid integer.
+void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std::int16_t& N3, std::int16_t& N4);
+
+// Reads a lesson board file into the loaded half of Game. False (silently) when the file cannot be opened.
+// Throws EConvertError for a bad number; what was read so far stays.
+bool LoadBoard(const std::string& FileName, TGameRec& Game);
+// The same, from the bytes of a board file.
+void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game);
+
+// Lesson + 1, then loads Dir + "tutor/tutor.<Lesson>"; on failure Lesson steps back. Sets LessonLoaded.
+void LoadNextLesson(TBoardModel& Model, const std::string& Dir = ProgramDir());
+
+// Makes the loaded lesson playable: copies the loaded half into the playing half and resets the counters.
+void StartLesson(TBoardModel& Model, TLessonView& View);
+
+// Transition: copies the playfield of Source into Target, runs the arrival-spot step and redraws the whole board.
+void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source, TLessonView& View);

@@ -1,0 +1,26 @@
+// What the game rules ask of the window during a turn. The window implements it; so do the replay tool and tests.
+#pragma once
+
+#include "board/board_file.h"
+
+#include <string>
+
+class TTurnView : public TLessonView {
+public:
+    // Paints cell (X, Y) with the picture of Kind now.
+    virtual void DrawCell(int X, int Y, TCellKind Kind) = 0;
+    // Shows the explosion picture over the 3 x 3 block centred on (X, Y).
+    virtual void ShowExplosion(int X, int Y) = 0;
+    // When the player is dead, DeadLbl shows KilledBy.
+    virtual void UpdateLabels() = 0;
+    // KilledByLbl and DeadLbl become visible (the player died).
+    virtual void ShowDeathLabels() = 0;
+    // Requests a sound, a path relative to the program folder such as "sound/dig.wav".
+    virtual void SetSound(const std::string& Name, bool Replace) = 0;
+    // Starts the pending sound, if any.
+    virtual void PlaySound() = 0;
+    // Lets the window handle the events that are waiting (the explosion reaches the screen).
+    virtual void ProcessPendingEvents() = 0;
+    // Switches the explosion timer on; its tick calls TGameRules::TimerTimer.
+    virtual void EnableTimer() = 0;
+};
