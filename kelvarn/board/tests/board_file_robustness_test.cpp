@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -109,8 +109,16 @@ struct TOutcomes {
     int BadRecordNumber = 0;
 };
 
+// "'R' is not a valid integer value" with R a run of minus signs and digits.
+bool IsBadRecordNumberMessage(std::string_view Message) {
+    constexpr std::string_view Tail = "' is not a valid integer value";
+    if (Message.size() < Tail.size() + 2 || Message.front() != '\'' || !Message.ends_with(Tail))
+        return false;
+    const std::string_view Run = Message.substr(1, Message.size() - Tail.size() - 1);
+    return Run.find_first_not_of("-0123456789") == std::string_view::npos;
+}
+
 void LoadAndCheck(const std::string& File, TOutcomes& Outcomes) {
-    static const std::regex BadNumber("'[-0-9]+' is not a valid integer value");
     TBoardModel Model;
     try {
         LoadBoardFromBytes(File, Model.Game);
@@ -118,7 +126,7 @@ void LoadAndCheck(const std::string& File, TOutcomes& Outcomes) {
         const std::string Message = Error.what();
         if (Message == "Invalid numeric input")
             ++Outcomes.BadTimeLimit;
-        else if (std::regex_match(Message, BadNumber))
+        else if (IsBadRecordNumberMessage(Message))
             ++Outcomes.BadRecordNumber;
         else
             ADD_FAILURE() << "message " << Message << " for " << testing::PrintToString(File);
