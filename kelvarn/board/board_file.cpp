@@ -162,30 +162,32 @@ void ApplyRecord(char Kind, std::string_view Text, TGameRec& Game) {
     std::int16_t N1 = 0, N2 = 0, N3 = 0, N4 = 0;
     ParseNumbers(Text, N1, N2, N3, N4);
     switch (Kind) {
-    case 'd': // d X Y DX DY: a creature entry. One outside the playfield or with a longer step would lead the
-              // rules off the board, so it is left out.
+    case 'd': // d X Y DX DY
+        // A creature entry. One off the playfield, or with a step longer than one cell, would lead the rules
+        // off the board, so it is left out.
         if (InsidePlayfield(N1, N2) && IsUnitStep(N3) && IsUnitStep(N4))
             Game.LoadedMonsters.Add(N1, N2, N3, N4);
         break;
-    case 'A': // A X Y: the arrival spot, also where something on the board covers it. Ignored off the
-              // playfield.
+    case 'A': // A X Y
+        // The arrival spot, also where something on the board covers it. Left out off the playfield.
         if (InsidePlayfield(N1, N2)) {
             Game.LoadedMonsters.SetUnder(N1, N2, ckArrivalSpot);
             Game.ArrivalX = N1;
             Game.ArrivalY = N2;
         }
         break;
-    case '~': // ~ Lesson: the lesson number.
+    case '~': // ~ Lesson
         Game.Lesson = N1;
         break;
-    default: // C X Y: what lies under the entries made so far at (X, Y).
+    default: // C X Y
+        // What lies under the entries made so far at (X, Y).
         Game.LoadedMonsters.SetUnder(N1, N2, CharToCell(Kind));
         break;
     }
 }
 
-// Every monster of the board gets an entry, every baby monster one unless a record gave it one; reading
-// order.
+// In reading order: every monster of the board gets an entry, every baby monster one unless a record gave it
+// one.
 void AddBoardCreatures(TGameRec& Game) {
     for (std::int16_t Y = 1; Y <= BoardHeight; ++Y)
         for (std::int16_t X = 1; X <= BoardWidth; ++X) {
