@@ -15,10 +15,9 @@ struct TInstallState {
 
 // The commands of an install script, carried out by the installer. ReadConfig calls one member for each
 // command statement it carries out, with the statement's operands: variables already substituted, pieces
-// joined, each cut to 255 characters, and empty when the statement did not give them. Paths are passed as the
-// script wrote them
-// ('\' and '/' both separate folders). Errors that a member throws leave ReadConfig at once and reach its
-// caller.
+// joined, each cut to 255 characters, and empty when the statement did not give them. Paths are passed as
+// the script wrote them ('\' and '/' both separate folders). Errors that a member throws leave ReadConfig at
+// once and reach its caller.
 class TInstallCommands {
 public:
     virtual ~TInstallCommands() = default;
