@@ -38,30 +38,15 @@ std::vector<QByteArray> XpmStrings(const QByteArray& Text) {
     return Strings;
 }
 
-// Reads an XPM file with Qt's own XPM parser, given the file's strings as an array. This skips the image
-// reader's plugin look-up, which would cost more at start-up than all pictures together. The parser trusts
-// the array to hold the header, the colours and the pixel rows that the header announces, so that is checked
-// first.
+// The largest picture side accepted; the pictures are much smaller.
+constexpr int MaxXpmSide = 1024;
+constexpr int MaxXpmColours = 4096;
+
 QImage ReadXpm(const QString& Path) {
     QFile File(Path);
     if (!File.open(QIODevice::ReadOnly))
         return {};
-    const std::vector<QByteArray> Strings = XpmStrings(File.readAll());
-    if (Strings.empty())
-        return {};
-    const QList<QByteArray> Header = Strings.front().simplified().split(' ');
-    bool WidthOk = false, HeightOk = false, ColoursOk = false;
-    const int Width = Header.size() >= 4 ? Header[0].toInt(&WidthOk) : 0;
-    const int Height = Header.size() >= 4 ? Header[1].toInt(&HeightOk) : 0;
-    const int Colours = Header.size() >= 4 ? Header[2].toInt(&ColoursOk) : 0;
-    if (!WidthOk || !HeightOk || !ColoursOk || Width <= 0 || Height <= 0 || Colours <= 0 ||
-        Strings.size() < 1 + static_cast<std::size_t>(Colours) + static_cast<std::size_t>(Height))
-        return {};
-    std::vector<const char*> Lines;
-    Lines.reserve(Strings.size());
-    for (const QByteArray& String : Strings)
-        Lines.push_back(String.constData());
-    return QImage(Lines.data());
+    return ImageFromXpm(File.readAll());
 }
 
 // Loads one picture of the resource folder "art" and checks its size; the pictures are part of the program,
@@ -148,6 +133,37 @@ std::array<QImage, IconSizes.size()> BuildIconPictures() {
 }
 
 } // namespace
+
+// Qt's own XPM parser is used through QImage's constructor that takes the strings as an array. This skips the
+// image reader's plugin look-up, which would cost more at start-up than all pictures together. That parser
+// trusts the array to hold the header, the colours and the pixel rows that the header announces, so that is
+// checked here; with at most two characters per pixel it never reads past the end of a short row either.
+QImage ImageFromXpm(const QByteArray& Text) {
+    if (!Text.startsWith("/* XPM */"))
+        return {};
+    const std::vector<QByteArray> Strings = XpmStrings(Text);
+    if (Strings.empty())
+        return {};
+    const QList<QByteArray> Header = Strings.front().simplified().split(' ');
+    if (Header.size() < 4)
+        return {};
+    std::array<int, 4> Values{};
+    for (std::size_t I = 0; I < Values.size(); ++I) {
+        bool Ok = false;
+        Values[I] = Header[static_cast<qsizetype>(I)].toInt(&Ok);
+        if (!Ok || Values[I] <= 0)
+            return {};
+    }
+    const auto [Width, Height, Colours, CharsPerPixel] = Values;
+    if (Width > MaxXpmSide || Height > MaxXpmSide || Colours > MaxXpmColours || CharsPerPixel > 2 ||
+        Strings.size() != 1 + static_cast<std::size_t>(Colours) + static_cast<std::size_t>(Height))
+        return {};
+    std::vector<const char*> Lines;
+    Lines.reserve(Strings.size());
+    for (const QByteArray& String : Strings)
+        Lines.push_back(String.constData());
+    return QImage(Lines.data());
+}
 
 QImage PictureSheet() {
     static const QImage Sheet = BuildPictureSheet();

@@ -4,6 +4,7 @@
 
 #include "board/cell_kind.h"
 
+#include <QByteArray>
 #include <QIcon>
 #include <QImage>
 
@@ -53,6 +54,10 @@ QImage ExplosionPicture();
 // one pixel further left and the balloon carries a few highlight pixels. A null image for codes above
 // ckPlayer.
 QImage LegendPicture(TCellKind Kind);
+
+// The picture of an XPM text, as the picture sources are written; a null image when the text is not a
+// complete XPM picture (no "/* XPM */" line, a bad header, fewer or more strings than the header announces).
+QImage ImageFromXpm(const QByteArray& Text);
 
 // The window icon in 16 x 16 and 32 x 32 pixels. Needs a QGuiApplication, as every QIcon does.
 QIcon WindowIcon();

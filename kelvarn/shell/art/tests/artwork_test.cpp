@@ -197,6 +197,67 @@ TEST(LegendPictureTest, CodesAbovePlayerHaveNoPicture) {
     EXPECT_TRUE(LegendPicture(static_cast<TCellKind>(255)).isNull());
 }
 
+// A 3 x 2 picture: a transparent pixel and two colours.
+constexpr const char* SmallXpm = "/* XPM */\n"
+                                 "static const char* const small_xpm[] = {\n"
+                                 "\"3 2 3 1\",\n"
+                                 "\". c None\", /* comments between the strings are skipped */\n"
+                                 "\"r c #FF0000\",\n"
+                                 "\"b c #0000FF\",\n"
+                                 "\"r.b\",\n"
+                                 "\"bbr\"\n"
+                                 "};\n";
+
+TEST(ImageFromXpmTest, ReadsThePixelsOfAnXpmText) {
+    const QImage Picture = ImageFromXpm(SmallXpm);
+    ASSERT_EQ(Picture.size(), QSize(3, 2));
+    EXPECT_EQ(Picture.pixel(0, 0), 0xFFFF0000);
+    EXPECT_EQ(qAlpha(Picture.pixel(1, 0)), 0);
+    EXPECT_EQ(Picture.pixel(2, 0), 0xFF0000FF);
+    EXPECT_EQ(Picture.pixel(2, 1), 0xFFFF0000);
+}
+
+struct TBrokenXpm {
+    const char* Name;
+    const char* From;
+    const char* To;
+};
+
+void PrintTo(const TBrokenXpm& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class BrokenXpmTest : public testing::TestWithParam<TBrokenXpm> {};
+
+// Each case breaks the small picture in one way; the result is a null image, never a read past the text.
+TEST_P(BrokenXpmTest, GivesANullImage) {
+    QByteArray Text(SmallXpm);
+    Text.replace(GetParam().From, GetParam().To);
+    ASSERT_NE(Text, QByteArray(SmallXpm));
+    EXPECT_TRUE(ImageFromXpm(Text).isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenXpmTest,
+                         testing::Values(TBrokenXpm{"NoMagicLine", "/* XPM */", "/* PNG */"},
+                                         TBrokenXpm{"HeaderWithThreeNumbers", "\"3 2 3 1\"", "\"3 2 3\""},
+                                         TBrokenXpm{"HeaderNotANumber", "\"3 2 3 1\"", "\"3 two 3 1\""},
+                                         TBrokenXpm{"ZeroWidth", "\"3 2 3 1\"", "\"0 2 3 1\""},
+                                         TBrokenXpm{"MoreRowsAnnounced", "\"3 2 3 1\"", "\"3 9 3 1\""},
+                                         TBrokenXpm{"MoreColoursAnnounced", "\"3 2 3 1\"", "\"3 2 4 1\""},
+                                         TBrokenXpm{"FewerRowsAnnounced", "\"3 2 3 1\"", "\"3 1 3 1\""},
+                                         TBrokenXpm{"ThreeCharsPerPixel", "\"3 2 3 1\"", "\"1 2 3 3\""},
+                                         TBrokenXpm{"HugeWidth", "\"3 2 3 1\"", "\"100000 2 3 1\""},
+                                         TBrokenXpm{"UnterminatedLastRow", "\"bbr\"", "\"bbr"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(ImageFromXpmTest, ShortRowsStayInsideTheText) {
+    QByteArray Text(SmallXpm);
+    Text.replace("\"bbr\"", "\"b\"");
+    const QImage Picture = ImageFromXpm(Text);
+    ASSERT_EQ(Picture.size(), QSize(3, 2));
+    EXPECT_EQ(Picture.pixel(0, 1), 0xFF0000FF);
+}
+
 TEST(WindowIconTest, Offers16And32PixelsOnATransparentGround) {
     int Argc = 1;
     char Name[] = "kelvarn_art_test";
