@@ -24,8 +24,7 @@ constexpr std::array<const char*, CellTileCount> TileSources = {
 
 constexpr std::array<int, 2> IconSizes = {16, 32};
 
-// The quoted strings of an XPM text, in order; what lies between them (the C declaration, comments) is
-// skipped.
+// The quoted strings of an XPM text, in order, skipping the C declaration and comments around them.
 std::vector<QByteArray> XpmStrings(const QByteArray& Text) {
     std::vector<QByteArray> Strings;
     for (qsizetype Open = Text.indexOf('"'); Open >= 0; Open = Text.indexOf('"', Open + 1)) {
@@ -38,7 +37,7 @@ std::vector<QByteArray> XpmStrings(const QByteArray& Text) {
     return Strings;
 }
 
-// The largest picture side accepted; the pictures are much smaller.
+// The largest picture side and palette accepted; the pictures are much smaller.
 constexpr int MaxXpmSide = 1024;
 constexpr int MaxXpmColours = 4096;
 

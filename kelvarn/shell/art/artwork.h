@@ -1,5 +1,4 @@
-// Kelvarn's pictures: the picture sheet of cell tiles, the explosion, the legend pictures and the window
-// icon.
+// Kelvarn's pictures: the picture sheet of cell tiles, the explosion, the legend pictures, the window icon.
 #pragma once
 
 #include "board/cell_kind.h"
@@ -8,9 +7,9 @@
 #include <QIcon>
 #include <QImage>
 
-// The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top 20 * (k div
-// 6). Tiles 0 to 23 are the cell pictures, tiles 24 to 47 repeat them with a dark line along the top and left
-// edge.
+// The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top
+// 20 * (k div 6). Tiles 0 to 23 are the cell pictures; tiles 24 to 47 repeat them with a dark line along the
+// top and left edge.
 inline constexpr int TileWidth = 16;
 inline constexpr int TileHeight = 20;
 inline constexpr int SheetColumns = 6;

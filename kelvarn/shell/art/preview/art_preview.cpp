@@ -1,5 +1,4 @@
-// art-preview: writes one PNG showing every picture of Kelvarn, the legend and a sample board, for checking
-// art.
+// art-preview: writes one PNG of every picture, the legend and a sample board, for checking the artwork.
 #include "shell/art/artwork.h"
 
 #include <QElapsedTimer>

@@ -1,5 +1,4 @@
-// Tests of the artwork: the sheet and its derived tiles, the sources, the explosion, legend pictures and
-// icon.
+// Tests of the artwork: sheet and derived tiles, sources, XPM reading, explosion, legend pictures, icon.
 #include "shell/art/artwork.h"
 
 #include <QDir>
