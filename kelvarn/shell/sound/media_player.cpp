@@ -1,5 +1,4 @@
-// The media player over SDL2_mixer: a lazily opened audio device, one loaded file, and the end-of-play
-// hand-over.
+// The media player over SDL2_mixer: a lazily opened device, one loaded file, and the end-of-play hand-over.
 #include "media_player.h"
 
 #include <QMetaObject>
@@ -12,7 +11,7 @@ namespace {
 // The mixer's end hook carries no user data, so it finds the player here. Set while a player exists.
 std::atomic<TMediaPlayer*> ThePlayer{nullptr};
 
-// Device settings: CD-quality stereo, and a buffer of about 10 ms so that a sound starts with the move.
+// Device settings: 48 kHz stereo, and a buffer of about 10 ms so that a sound starts with the move.
 constexpr int DeviceRate = 48000;
 constexpr int DeviceChannels = 2;
 constexpr int DeviceBufferFrames = 512;
@@ -51,8 +50,7 @@ void TMediaPlayer::SetFileName(const std::string& FileName) {
 void TMediaPlayer::Open() {
     Close();
     OpenDevice();
-    // The file is opened here rather than inside the mixer, whose own text for a missing file does not name
-    // it.
+    // Opened here rather than by the mixer, whose own text for a missing file does not name the file.
     SDL_RWops* File = SDL_RWFromFile(Name.c_str(), "rb");
     if (File == nullptr)
         throw EMediaError(MixerError());

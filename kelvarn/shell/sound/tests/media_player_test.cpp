@@ -9,6 +9,7 @@
 #include <QThread>
 #include <SDL.h>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +84,17 @@ TEST_F(MediaPlayerTest, OpensTheAudioDeviceOnlyAtTheFirstOpen) {
         EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the destroyed player leaves audio closed";
+}
+
+TEST_F(MediaPlayerTest, LeavesTheProgramsInterruptAndTerminateSignalsAlone) {
+    TMediaPlayer Player;
+    Player.SetFileName(Tone(100));
+    Player.Open();
+    for (const int Signal : {SIGINT, SIGTERM}) {
+        struct sigaction Action {};
+        ASSERT_EQ(sigaction(Signal, nullptr, &Action), 0);
+        EXPECT_EQ(Action.sa_handler, SIG_DFL) << "audio took over signal " << Signal;
+    }
 }
 
 TEST_F(MediaPlayerTest, ReportsTheEndOncePerPlayOnTheWindowsThread) {
