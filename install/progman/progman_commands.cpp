@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <limits>
 
 namespace progman {
 
@@ -15,9 +16,13 @@ struct TVerbForm {
     std::size_t MaxArgs;
 };
 
+constexpr std::size_t AnyCount = std::numeric_limits<std::size_t>::max();
+
+// A group name may hold commas: the commas of CreateGroup and all but the last of ShowGroup belong to the
+// name.
 constexpr std::array<TVerbForm, 3> VerbForms = {{
-    {"CreateGroup", TProgmanVerb::CreateGroup, 1, 1},
-    {"ShowGroup", TProgmanVerb::ShowGroup, 2, 2},
+    {"CreateGroup", TProgmanVerb::CreateGroup, 1, AnyCount},
+    {"ShowGroup", TProgmanVerb::ShowGroup, 2, AnyCount},
     {"AddItem", TProgmanVerb::AddItem, 1, 3},
 }};
 
@@ -70,8 +75,10 @@ public:
         }
         if (Args.size() < Form->MinArgs || Args.size() > Form->MaxArgs)
             return std::nullopt;
-        if (Form->Verb == TProgmanVerb::ShowGroup && !IsShowCommand(Args[1]))
+        if (Form->Verb == TProgmanVerb::ShowGroup && !IsShowCommand(Args.back()))
             return std::nullopt;
+        if (Form->Verb != TProgmanVerb::AddItem)
+            JoinGroupName(Args, Form->Verb == TProgmanVerb::ShowGroup ? 1 : 0);
         return TProgmanCommand{Form->Verb, std::move(Args)};
     }
 
@@ -82,6 +89,14 @@ private:
                 return &Form;
         }
         return nullptr;
+    }
+
+    // Joins the arguments before the last Kept ones back into one, commas included.
+    static void JoinGroupName(std::vector<std::string>& Args, std::size_t Kept) {
+        while (Args.size() > Kept + 1) {
+            Args[0] += "," + Args[1];
+            Args.erase(Args.begin() + 1);
+        }
     }
 
     bool Take(char C) {

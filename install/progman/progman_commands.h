@@ -22,10 +22,10 @@ struct TProgmanCommand {
 // Parses a whole execute string: commands in brackets, blanks and line ends allowed between them. Verbs are
 // compared without regard to case. Inside the parentheses ',' separates arguments and ")]" ends the command;
 // an argument that begins with '"' is protected up to the next '"', so that it may hold ',' and ")]".
-// Accepted forms: CreateGroup(name), ShowGroup(name,n) with n from 1 to 8, AddItem(cmd[,name[,icon]]).
-// Nothing at all, an unknown verb, a wrong number of arguments, an unclosed quote or bracket, a control
-// character other than TAB inside an argument, or any other text between commands makes the whole string fail
-// to parse.
+// Accepted forms: CreateGroup(name), ShowGroup(name,n) with n from 1 to 8, AddItem(cmd[,name[,icon]]); a
+// group name may hold commas (up to ShowGroup's last comma everything is the name). Nothing at all, an
+// unknown verb, a wrong number of arguments, an unclosed quote or bracket, a control character other than TAB
+// inside an argument, or any other text between commands makes the whole string fail to parse.
 std::optional<std::vector<TProgmanCommand>> ParseProgmanCommands(std::string_view Text);
 
 // An argument's value: without its quotes when the whole argument is one quoted stretch ("a,b" gives a,b),
