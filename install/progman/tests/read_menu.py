@@ -70,6 +70,8 @@ def exec_argv(raw):
                     arg.append(line[i + 1])
                     i += 2
                     continue
+                if c in QUOTED_ESCAPES:
+                    raise BadValue("unescaped %r inside quotes in %r" % (c, line))
                 arg.append(c)
                 i += 1
             if i < len(line) and line[i] != " ":
