@@ -203,6 +203,9 @@ bool TDesktopMenu::LauncherIdTaken(const std::string& Id) const {
 }
 
 bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher) {
+    auto Launchers = MenuLaunchers(GroupId);
+    if (!Launchers)
+        return false; // rewriting the menu now would drop the launchers it lists
     std::error_code Error;
     fs::create_directories(FXdg.DataHome / "applications", Error);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
@@ -218,9 +221,8 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
         case TWriteResult::Written:
             break;
         }
-        auto Launchers = MenuLaunchers(GroupId);
-        Launchers.push_back(Id + ".desktop");
-        if (!WriteMenu(GroupId, Launchers)) {
+        Launchers->push_back(Id + ".desktop");
+        if (!WriteMenu(GroupId, *Launchers)) {
             fs::remove(LauncherFile(Id), Error);
             return false;
         }
@@ -229,11 +231,13 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
     return false;
 }
 
-std::vector<std::string> TDesktopMenu::MenuLaunchers(const std::string& GroupId) const {
+std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::string& GroupId) const {
     std::vector<std::string> Launchers;
+    if (!Exists(MenuFile(GroupId)))
+        return Launchers;
     const auto Text = ReadSmallFile(MenuFile(GroupId));
     if (!Text)
-        return Launchers;
+        return std::nullopt;
     for (auto& File : MenuElementTexts(*Text, "Filename")) {
         if (IsLauncherFileName(File))
             Launchers.push_back(std::move(File));

@@ -49,7 +49,9 @@ private:
     std::filesystem::path MenuFile(const std::string& Id) const;
     std::filesystem::path LauncherFile(const std::string& Id) const;
     bool LauncherIdTaken(const std::string& Id) const;
-    std::vector<std::string> MenuLaunchers(const std::string& GroupId) const;
+    // The launcher files the group's menu lists (none when it has no menu file); nothing when it cannot be
+    // read.
+    std::optional<std::vector<std::string>> MenuLaunchers(const std::string& GroupId) const;
     bool WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const;
     void LinkGnomeMergeFolder() const;
 

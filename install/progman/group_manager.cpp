@@ -128,6 +128,9 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     Launcher.Name = Command.Args.size() > 1 ? Utf8FromLegacyText(Unquoted(Command.Args[1])) : std::string{};
     if (Launcher.Name.empty())
         Launcher.Name = fs::path(Exec.front()).filename().string();
+    if (Launcher.Name.empty())
+        Launcher.Name = Exec.front(); // a program path ending in '/'
+
     Launcher.Exec = std::move(Exec);
     if (!Icon.empty())
         Launcher.Icon = ResolveIcon(Icon, Folder);

@@ -6,6 +6,7 @@
 #include "test_programs.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 
 namespace {
 
@@ -341,9 +343,26 @@ TEST_F(DesktopMenuTest, FailedCommandsLeaveNoFileOfTheirOwn) {
 
 TEST_F(DesktopMenuTest, AnItemWhoseMenuCannotBeWrittenIsRemovedAgain) {
     ASSERT_TRUE(Execute("[CreateGroup(D)]"));
+    const auto FilesBefore = WrittenFiles();
+    // Files may grow to 200 bytes: the launcher fits, the rewritten menu does not.
+    rlimit Old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Small = Old;
+    Small.rlim_cur = 200;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    const bool Added = Execute("[CreateGroup(D)][AddItem(/bin/true,y)]");
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldHandler);
+    EXPECT_FALSE(Added);
+    EXPECT_EQ(WrittenFiles(), FilesBefore);
+}
+
+TEST_F(DesktopMenuTest, AnItemIsNotAddedToAMenuThatCannotBeRead) {
+    ASSERT_TRUE(Execute("[CreateGroup(D)]"));
     const fs::path Menu = ConfigHome / "menus" / "applications-merged" / "install-d.menu";
     fs::remove(Menu);
-    fs::create_directory(Menu); // the menu file cannot be replaced now
+    fs::create_directory(Menu); // a menu that cannot be read would lose its launchers if rewritten
     EXPECT_FALSE(Execute("[CreateGroup(D)][AddItem(/bin/true,y)]"));
     EXPECT_THAT(WrittenFiles(), ElementsAre("a/b/data/desktop-directories/install-d.directory"));
 }
