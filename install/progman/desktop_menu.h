@@ -42,8 +42,6 @@ public:
     // order of the config folders and then of the file names, each once.
     std::vector<std::string> GroupNames() const;
 
-    const TXdgFolders& Folders() const { return FXdg; }
-
 private:
     std::filesystem::path DirectoryFile(const std::string& Id) const;
     std::filesystem::path MenuFile(const std::string& Id) const;

@@ -13,12 +13,12 @@
 namespace progman {
 
 // One conversation with the manager. Execute carries out every command of an execute string in order and
-// stops at the first that fails; a string that does not parse carries out nothing. The commands:
-//   [CreateGroup(name)]       makes the submenu (or finds the existing one of that name) and makes it
-//   current; [ShowGroup(name,n)]       accepted: a menu has no group window to show; [AddItem(cmd,name,icon)]
-//   adds a launcher to the current group: cmd split into program and arguments (a
-//                             program found in the current folder or given by a relative path made absolute),
-//                             the program's file name when name is empty, icon made an absolute path.
+// stops at the first that fails; a string that does not parse carries out nothing.
+// - [CreateGroup(name)] makes the submenu, or finds the existing one of that name, and makes it current.
+// - [ShowGroup(name,n)] is accepted: a menu has no group window to show.
+// - [AddItem(cmd,name,icon)] adds a launcher to the current group. cmd is split into program and arguments;
+//   a program found in the current folder, or given by a relative path, is made absolute. An empty name
+//   gives the program's file name; the icon is made an absolute path.
 // Names that are not valid UTF-8 are read as Windows-1252; a command line or icon that is not valid UTF-8
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
