@@ -1,0 +1,281 @@
+// The LZ expansion layer over libmspack: our own file callbacks let the library read the opened source and
+// write the caller's destination, so that bytes are counted, errors told apart and overlong output stopped
+// early.
+#include "installer/lz_file.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mspack.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t SzddHeaderSize = 14;
+constexpr std::array<unsigned char, 8> SzddSignature = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+constexpr unsigned char SzddModeA = 'A';
+constexpr std::size_t PlainBlockSize = 64 * 1024;
+
+// The state of one copy, shared by the library's two file handles.
+struct TCopyState {
+    int SourceFd = -1;
+    int DestFd = -1;
+    std::uint64_t Expected = 0; // length from the header
+    std::uint64_t Written = 0;
+    bool ReadFailed = false;
+    bool WriteFailed = false;
+    bool Overrun = false; // the data expands past the header's length
+    const TLzProgress* Progress = nullptr;
+};
+
+// What the library's mspack_file handles point at: one of the two ends of a copy.
+struct TLzEnd {
+    TCopyState* State;
+};
+
+// Writes all of Size bytes; false on a failed write.
+bool WriteAll(int Fd, const void* Data, std::size_t Size) {
+    const auto* Bytes = static_cast<const unsigned char*>(Data);
+    while (Size > 0) {
+        const ssize_t Done = ::write(Fd, Bytes, Size);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done <= 0) {
+            return false;
+        }
+        Bytes += Done;
+        Size -= static_cast<std::size_t>(Done);
+    }
+    return true;
+}
+
+// Reads up to Size bytes, short only at the end of the file; -1 on a failed read.
+ssize_t ReadFull(int Fd, void* Data, std::size_t Size) {
+    auto* Bytes = static_cast<unsigned char*>(Data);
+    std::size_t Total = 0;
+    while (Total < Size) {
+        const ssize_t Done = ::read(Fd, Bytes + Total, Size - Total);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done < 0) {
+            return -1;
+        }
+        if (Done == 0) {
+            break;
+        }
+        Total += static_cast<std::size_t>(Done);
+    }
+    return static_cast<ssize_t>(Total);
+}
+
+void ReportProgress(const TCopyState& State) {
+    if (State.Progress != nullptr && *State.Progress) {
+        (*State.Progress)(State.Written);
+    }
+}
+
+// The library's "file names" are pointers to a TLzEnd: it passes them through to these callbacks unchanged.
+mspack_file* EndOpen(mspack_system*, const char* Name, int) {
+    return reinterpret_cast<mspack_file*>(const_cast<char*>(Name));
+}
+
+TLzEnd& EndOf(mspack_file* File) {
+    return *reinterpret_cast<TLzEnd*>(File);
+}
+
+void EndClose(mspack_file*) {
+    // The caller owns both descriptors and closes them itself.
+}
+
+int EndRead(mspack_file* File, void* Buffer, int Bytes) {
+    TLzEnd& End = EndOf(File);
+    const ssize_t Done = ReadFull(End.State->SourceFd, Buffer, static_cast<std::size_t>(Bytes));
+    if (Done < 0) {
+        End.State->ReadFailed = true;
+        return -1;
+    }
+    return static_cast<int>(Done);
+}
+
+int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
+    TCopyState& State = *EndOf(File).State;
+    const auto Size = static_cast<std::uint64_t>(Bytes);
+    // Corrupt data may expand without end: stop as soon as it passes the promised length.
+    if (State.Written + Size > State.Expected) {
+        State.Overrun = true;
+        return -1;
+    }
+    if (!WriteAll(State.DestFd, Buffer, static_cast<std::size_t>(Bytes))) {
+        State.WriteFailed = true;
+        return -1;
+    }
+    State.Written += Size;
+    ReportProgress(State);
+    return Bytes;
+}
+
+int EndSeek(mspack_file* File, off_t Offset, int Mode) {
+    const int Whence = Mode == MSPACK_SYS_SEEK_START ? SEEK_SET
+                       : Mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
+                                                     : SEEK_END;
+    return ::lseek(EndOf(File).State->SourceFd, Offset, Whence) < 0 ? -1 : 0;
+}
+
+off_t EndTell(mspack_file* File) {
+    return ::lseek(EndOf(File).State->SourceFd, 0, SEEK_CUR);
+}
+
+void EndMessage(mspack_file*, const char*, ...) {
+    // The library's warnings are not shown: a failed copy is reported by its result.
+}
+
+void* EndAlloc(mspack_system*, std::size_t Bytes) {
+    return std::malloc(Bytes);
+}
+
+void EndFree(void* Pointer) {
+    std::free(Pointer);
+}
+
+void EndCopy(void* Source, void* Dest, std::size_t Bytes) {
+    std::memcpy(Dest, Source, Bytes);
+}
+
+mspack_system LzSystem = {EndOpen,    EndClose, EndRead, EndWrite, EndSeek, EndTell,
+                          EndMessage, EndAlloc, EndFree, EndCopy,  nullptr};
+
+struct TDecompressorDeleter {
+    void operator()(msszdd_decompressor* D) const { mspack_destroy_szdd_decompressor(D); }
+};
+using TDecompressor = std::unique_ptr<msszdd_decompressor, TDecompressorDeleter>;
+
+// The decompressor of the current series, if one is running.
+TDecompressor SeriesDecompressor;
+
+TDecompressor MakeDecompressor() {
+    int SelfTest = 0;
+    MSPACK_SYS_SELFTEST(SelfTest);
+    if (SelfTest != MSPACK_ERR_OK) {
+        return nullptr;
+    }
+    return TDecompressor(mspack_create_szdd_decompressor(&LzSystem));
+}
+
+// True when the file starts with a normal SZDD header of mode 'A'; Length is then its expanded length.
+bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
+    std::array<unsigned char, SzddHeaderSize> Header{};
+    if (::pread(Fd, Header.data(), Header.size(), 0) != static_cast<ssize_t>(Header.size())) {
+        return false;
+    }
+    if (std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
+        Header[8] != SzddModeA) {
+        return false;
+    }
+    Length = 0;
+    for (std::size_t I = 0; I < 4; ++I) {
+        Length |= static_cast<std::uint64_t>(Header[10 + I]) << (8 * I);
+    }
+    return true;
+}
+
+std::int64_t CopyPlain(int SourceFd, int DestFd, const TLzProgress& Progress) {
+    std::vector<unsigned char> Block(PlainBlockSize);
+    std::uint64_t Written = 0;
+    for (;;) {
+        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
+        if (Got < 0) {
+            return LzErrorRead;
+        }
+        if (Got == 0) {
+            return static_cast<std::int64_t>(Written);
+        }
+        if (!WriteAll(DestFd, Block.data(), static_cast<std::size_t>(Got))) {
+            return LzErrorWrite;
+        }
+        Written += static_cast<std::uint64_t>(Got);
+        if (Progress) {
+            Progress(Written);
+        }
+    }
+}
+
+std::int64_t CopyExpanded(TCopyState& State) {
+    TDecompressor OwnDecompressor;
+    msszdd_decompressor* Decompressor = SeriesDecompressor.get();
+    if (Decompressor == nullptr) {
+        OwnDecompressor = MakeDecompressor();
+        Decompressor = OwnDecompressor.get();
+    }
+    if (Decompressor == nullptr) {
+        return LzErrorRead;
+    }
+    TLzEnd Input{&State};
+    TLzEnd Output{&State};
+    msszddd_header* Header = Decompressor->open(Decompressor, reinterpret_cast<const char*>(&Input));
+    if (Header == nullptr) {
+        return LzErrorRead;
+    }
+    const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
+    Decompressor->close(Decompressor, Header);
+    if (State.WriteFailed) {
+        return LzErrorWrite;
+    }
+    if (Result != MSPACK_ERR_OK || State.ReadFailed || State.Overrun || State.Written != State.Expected) {
+        return LzErrorRead;
+    }
+    return static_cast<std::int64_t>(State.Written);
+}
+
+} // namespace
+
+TLzFile::~TLzFile() {
+    ::close(Fd_);
+}
+
+std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
+    // Non-blocking, so that a pipe or device given as a source cannot hang the open; only regular files are
+    // kept.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (Fd < 0) {
+        return nullptr;
+    }
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || ::fcntl(Fd, F_SETFL, 0) != 0) {
+        ::close(Fd);
+        return nullptr;
+    }
+    std::uint64_t Length = static_cast<std::uint64_t>(Info.st_size);
+    const bool Compressed = ReadSzddHeader(Fd, Length);
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Info.st_mode & 0777));
+}
+
+std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
+    if (::lseek(Source.Fd_, 0, SEEK_SET) != 0) {
+        return LzErrorRead;
+    }
+    if (!Source.Compressed_) {
+        return CopyPlain(Source.Fd_, DestFd, Progress);
+    }
+    TCopyState State;
+    State.SourceFd = Source.Fd_;
+    State.DestFd = DestFd;
+    State.Expected = Source.Length_;
+    State.Progress = &Progress;
+    return CopyExpanded(State);
+}
+
+void LZStart() {
+    if (!SeriesDecompressor) {
+        SeriesDecompressor = MakeDecompressor();
+    }
+}
+
+void LZDone() {
+    SeriesDecompressor.reset();
+}
