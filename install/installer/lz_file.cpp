@@ -3,6 +3,7 @@
 // early.
 #include "installer/lz_file.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -28,7 +29,7 @@ struct TCopyState {
     std::uint64_t Written = 0;
     bool ReadFailed = false;
     bool WriteFailed = false;
-    bool Overrun = false; // the data expands past the header's length
+    bool Full = false; // the header's length was reached and decoding stopped there
     const TLzProgress* Progress = nullptr;
 };
 
@@ -105,18 +106,21 @@ int EndRead(mspack_file* File, void* Buffer, int Bytes) {
 
 int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
     TCopyState& State = *EndOf(File).State;
-    const auto Size = static_cast<std::uint64_t>(Bytes);
-    // Corrupt data may expand without end: stop as soon as it passes the promised length.
-    if (State.Written + Size > State.Expected) {
-        State.Overrun = true;
-        return -1;
-    }
-    if (!WriteAll(State.DestFd, Buffer, static_cast<std::size_t>(Bytes))) {
+    // The header's length is the file's length: data past it is dropped (an empty file compressed by some
+    // tools carries a stray byte), and decoding stops there, so bad data cannot expand without end.
+    const std::uint64_t Room = State.Expected - State.Written;
+    const auto Size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(Bytes), Room));
+    if (!WriteAll(State.DestFd, Buffer, Size)) {
         State.WriteFailed = true;
         return -1;
     }
     State.Written += Size;
     ReportProgress(State);
+    if (Size < static_cast<std::size_t>(Bytes)) {
+        State.Full = true;
+        return -1;
+    }
     return Bytes;
 }
 
@@ -226,7 +230,8 @@ std::int64_t CopyExpanded(TCopyState& State) {
     if (State.WriteFailed) {
         return LzErrorWrite;
     }
-    if (Result != MSPACK_ERR_OK || State.ReadFailed || State.Overrun || State.Written != State.Expected) {
+    const bool Completed = Result == MSPACK_ERR_OK || (Result == MSPACK_ERR_WRITE && State.Full);
+    if (!Completed || State.ReadFailed || State.Written != State.Expected) {
         return LzErrorRead;
     }
     return static_cast<std::int64_t>(State.Written);

@@ -48,8 +48,8 @@ private:
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
 
 // Copies Source from its start to the open file DestFd, expanding it when it is compressed, in fixed-size
-// blocks. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. Expanded data that ends before
-// or runs past the length in its header is corrupt and gives LzErrorRead.
+// blocks. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. An expanded file is exactly as
+// long as its header says: data past that length is dropped, and data that ends before it gives LzErrorRead.
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {});
 
 // Start and end of a series of copies: between them every LZCopy shares one decompressor. Outside a series

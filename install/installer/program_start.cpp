@@ -10,7 +10,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -125,6 +125,11 @@ int Spawn(const std::string& File, const std::vector<std::string>& Words, pid_t&
     return Error;
 }
 
+// A descriptor that becomes readable when the process ends, or -1 where the kernel has none.
+int OpenProcessDescriptor(pid_t Pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, Pid, 0));
+}
+
 void SleepMs(int Ms) {
     timespec Delay{Ms / 1000, static_cast<long>(Ms % 1000) * 1000000L};
     while (::nanosleep(&Delay, &Delay) != 0 && errno == EINTR) {
@@ -227,6 +232,6 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
         return Result;
     }
     Result.Code = StartedOk;
-    Result.Program = std::make_unique<TStartedProgram>(Pid, ::pidfd_open(Pid, 0));
+    Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
     return Result;
 }
