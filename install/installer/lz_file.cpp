@@ -19,14 +19,17 @@ namespace {
 constexpr std::size_t SzddHeaderSize = 14;
 constexpr std::array<unsigned char, 8> SzddSignature = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 constexpr unsigned char SzddModeA = 'A';
-constexpr std::size_t PlainBlockSize = 64 * 1024;
+constexpr std::size_t BlockSize = 64 * 1024;
 
-// The state of one copy, shared by the library's two file handles.
+// The state of one copy, shared by the library's two file handles. The library hands over its output one byte
+// at a time, so the bytes are gathered into blocks here before they are written.
 struct TCopyState {
     int SourceFd = -1;
     int DestFd = -1;
     std::uint64_t Expected = 0; // length from the header
+    std::uint64_t Accepted = 0; // bytes taken from the library, written or waiting in Block
     std::uint64_t Written = 0;
+    std::vector<unsigned char> Block;
     bool ReadFailed = false;
     bool WriteFailed = false;
     bool Full = false; // the header's length was reached and decoding stopped there
@@ -104,19 +107,38 @@ int EndRead(mspack_file* File, void* Buffer, int Bytes) {
     return static_cast<int>(Done);
 }
 
+// Writes the gathered block; false (and WriteFailed) when that fails.
+bool FlushBlock(TCopyState& State) {
+    if (State.Block.empty()) {
+        return true;
+    }
+    if (!WriteAll(State.DestFd, State.Block.data(), State.Block.size())) {
+        State.WriteFailed = true;
+        return false;
+    }
+    State.Written += State.Block.size();
+    State.Block.clear();
+    ReportProgress(State);
+    return true;
+}
+
 int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
     TCopyState& State = *EndOf(File).State;
     // The header's length is the file's length: data past it is dropped (an empty file compressed by some
     // tools carries a stray byte), and decoding stops there, so bad data cannot expand without end.
-    const std::uint64_t Room = State.Expected - State.Written;
+    const std::uint64_t Room = State.Expected - State.Accepted;
     const auto Size =
         static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(Bytes), Room));
-    if (!WriteAll(State.DestFd, Buffer, Size)) {
-        State.WriteFailed = true;
-        return -1;
+    const auto* Data = static_cast<const unsigned char*>(Buffer);
+    for (std::size_t Taken = 0; Taken < Size;) {
+        const std::size_t Part = std::min(Size - Taken, BlockSize - State.Block.size());
+        State.Block.insert(State.Block.end(), Data + Taken, Data + Taken + Part);
+        Taken += Part;
+        if (State.Block.size() == BlockSize && !FlushBlock(State)) {
+            return -1;
+        }
     }
-    State.Written += Size;
-    ReportProgress(State);
+    State.Accepted += Size;
     if (Size < static_cast<std::size_t>(Bytes)) {
         State.Full = true;
         return -1;
@@ -189,7 +211,7 @@ bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
 }
 
 std::int64_t CopyPlain(int SourceFd, int DestFd, const TLzProgress& Progress) {
-    std::vector<unsigned char> Block(PlainBlockSize);
+    std::vector<unsigned char> Block(BlockSize);
     std::uint64_t Written = 0;
     for (;;) {
         const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
@@ -225,9 +247,10 @@ std::int64_t CopyExpanded(TCopyState& State) {
     if (Header == nullptr) {
         return LzErrorRead;
     }
+    State.Block.reserve(BlockSize);
     const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
     Decompressor->close(Decompressor, Header);
-    if (State.WriteFailed) {
+    if (State.WriteFailed || !FlushBlock(State)) {
         return LzErrorWrite;
     }
     const bool Completed = Result == MSPACK_ERR_OK || (Result == MSPACK_ERR_WRITE && State.Full);
