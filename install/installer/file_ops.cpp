@@ -1,5 +1,4 @@
-// Copying with expansion, the copy command's folder search, folder paths, and programs awaited while the
-// application's events run.
+// Copies with expansion, the copy command, folder paths, and programs awaited while events run.
 #include "installer/file_ops.h"
 
 #include "installer/folder_search.h"

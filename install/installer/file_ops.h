@@ -1,5 +1,4 @@
-// The installer's file operations: copying with expansion, the copy command's folder search, folder paths and
-// programs started and awaited.
+// The installer's file operations: copies with expansion, the copy command, folder paths, awaited programs.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +20,8 @@ struct TCopyProgress {
     std::uint64_t BytesDone = 0;
     std::uint64_t BytesTotal = 0;
 };
-// Called once before a file's first byte is written (BytesDone 0) and after every block.
+// Called once before a file's first byte is written (BytesDone 0) and after every block; the paths are valid
+// during the call. An exception thrown by the hook stops the copy as a failed copy would, and propagates.
 using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
 
 struct TCopyOptions {

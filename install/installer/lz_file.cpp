@@ -1,6 +1,4 @@
-// The LZ expansion layer over libmspack: our own file callbacks let the library read the opened source and
-// write the caller's destination, so that bytes are counted, errors told apart and overlong output stopped
-// early.
+// The LZ expansion layer over libmspack.
 #include "installer/lz_file.h"
 
 #include <algorithm>
@@ -8,11 +6,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <mspack.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+// Our own file callbacks let the library read the opened source and write the caller's destination, so that
+// bytes are counted, read and write errors told apart, and decoding stopped at the header's length.
 
 namespace {
 
@@ -34,6 +36,7 @@ struct TCopyState {
     bool WriteFailed = false;
     bool Full = false; // the header's length was reached and decoding stopped there
     const TLzProgress* Progress = nullptr;
+    std::exception_ptr HookError;
 };
 
 // What the library's mspack_file handles point at: one of the two ends of a copy.
@@ -78,10 +81,19 @@ ssize_t ReadFull(int Fd, void* Data, std::size_t Size) {
     return static_cast<ssize_t>(Total);
 }
 
-void ReportProgress(const TCopyState& State) {
-    if (State.Progress != nullptr && *State.Progress) {
-        (*State.Progress)(State.Written);
+// Calls the progress hook. An exception from it must not pass through the library's C frames: it is kept,
+// the copy stops as if the write had failed, and LZCopy raises it again once the library has returned.
+bool ReportProgress(TCopyState& State) {
+    if (State.Progress == nullptr || !*State.Progress) {
+        return true;
     }
+    try {
+        (*State.Progress)(State.Written);
+    } catch (...) {
+        State.HookError = std::current_exception();
+        return false;
+    }
+    return true;
 }
 
 // The library's "file names" are pointers to a TLzEnd: it passes them through to these callbacks unchanged.
@@ -118,8 +130,7 @@ bool FlushBlock(TCopyState& State) {
     }
     State.Written += State.Block.size();
     State.Block.clear();
-    ReportProgress(State);
-    return true;
+    return ReportProgress(State);
 }
 
 int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
@@ -250,7 +261,11 @@ std::int64_t CopyExpanded(TCopyState& State) {
     State.Block.reserve(BlockSize);
     const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
     Decompressor->close(Decompressor, Header);
-    if (State.WriteFailed || !FlushBlock(State)) {
+    const bool Flushed = !State.HookError && FlushBlock(State);
+    if (State.HookError) {
+        std::rethrow_exception(State.HookError);
+    }
+    if (State.WriteFailed || !Flushed) {
         return LzErrorWrite;
     }
     const bool Completed = Result == MSPACK_ERR_OK || (Result == MSPACK_ERR_WRITE && State.Full);

@@ -1,5 +1,4 @@
-// The LZ expansion layer: opens a source file, copies it with expansion when it is SZDD-compressed, and keeps
-// one decompressor for a series of copies.
+// The LZ expansion layer: open a source, copy it expanding SZDD data, close, and series of copies.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +49,7 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
 // Copies Source from its start to the open file DestFd, expanding it when it is compressed, in fixed-size
 // blocks. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. An expanded file is exactly as
 // long as its header says: data past that length is dropped, and data that ends before it gives LzErrorRead.
+// An exception thrown by Progress stops the copy and leaves LZCopy.
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {});
 
 // Start and end of a series of copies: between them every LZCopy shares one decompressor. Outside a series

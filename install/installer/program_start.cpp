@@ -1,5 +1,4 @@
-// Program start with posix_spawn, the program found the way the installer's scripts expect, and its end
-// observed through a process descriptor.
+// Program start with posix_spawn, and the end of a started program seen through its process descriptor.
 #include "installer/program_start.h"
 
 #include "installer/path_text.h"

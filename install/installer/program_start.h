@@ -1,5 +1,4 @@
-// The program-start layer: splits a command line, starts the program directly (never through a shell) and
-// tells whether it is still running.
+// The program-start layer: a command line split and started directly, never through a shell.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
-// Benchmarks of the file operations: copy speed, memory that must not grow with the file size, and the
-// processor time RunAndWait spends while a program runs.
+// Benchmarks of the file operations: copy speed, memory use, and RunAndWait's processor time.
+//
+// Memory must not grow with the file size; RunAndWait must sleep, not spin, while a program runs.
 //   fileops_bench [--benchmark_filter=...]
 // PeakRssKiB is the process's high-water mark after the run; it should stay flat as the files grow.
 #include "installer/file_ops.h"

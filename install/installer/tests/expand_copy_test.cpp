@@ -1,5 +1,4 @@
-// ExpandCopy and the LZ layer: plain and SZDD files, cut-short and corrupt data, destinations that cannot be
-// written, permission bits and progress.
+// ExpandCopy and the LZ layer: plain and SZDD files, bad data, unwritable destinations, modes, progress.
 #include "installer/file_ops.h"
 #include "installer/lz_file.h"
 #include "temp_folder.h"
@@ -173,6 +172,20 @@ TEST_F(ExpandCopyTest, ReportsProgressUpToTheExpandedLength) {
     EXPECT_EQ(Done.front(), 0u);
     EXPECT_EQ(Done.back(), Data.size());
     EXPECT_TRUE(std::is_sorted(Done.begin(), Done.end()));
+}
+
+TEST_F(ExpandCopyTest, HookThatThrowsStopsTheCopyAndLeavesNothing) {
+    const std::string Data = SampleData(200'000, 6);
+    WriteFile(Src / "plain.bin", Data);
+    WriteFile(SrcPath, Compressed(Src, Data));
+    const auto StopLater = [](const TCopyProgress& Step) {
+        if (Step.BytesDone > 0) {
+            throw std::runtime_error("stop");
+        }
+    };
+    EXPECT_THROW(ExpandCopy(DstPath, Src / "plain.bin", StopLater), std::runtime_error);
+    EXPECT_THROW(ExpandCopy(DstPath, SrcPath, StopLater), std::runtime_error);
+    EXPECT_TRUE(Listing(Dst.Path()).empty());
 }
 
 // --- bad compressed data: an error, nothing half-written, the old destination and the source intact
