@@ -54,7 +54,7 @@ bool IsScriptName(std::string_view Name) {
            });
 }
 
-// P without one trailing separator.
+// The path without one trailing separator.
 std::string_view WithoutTrailingSeparator(std::string_view Path) {
     if (!Path.empty() && IsPathSeparator(Path.back())) {
         Path.remove_suffix(1);
