@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/types.h>
 
-// Negative results of LZCopy.
-inline constexpr std::int64_t LzErrorRead =
-    -3; // the source could not be read, or its compressed data is corrupt
-inline constexpr std::int64_t LzErrorWrite = -4; // the destination could not be written
+// Negative results of LZCopy: the source could not be read or its compressed data is corrupt (LzErrorRead),
+// or the destination could not be written (LzErrorWrite).
+inline constexpr std::int64_t LzErrorRead = -3;
+inline constexpr std::int64_t LzErrorWrite = -4;
 
 // Called after each block written with the number of bytes written so far.
 using TLzProgress = std::function<void(std::uint64_t BytesDone)>;

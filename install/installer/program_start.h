@@ -31,14 +31,13 @@ public:
 
     // False once the program has ended.
     bool InUse();
-    // Blocks until the program ends or TimeoutMs milliseconds have passed (a negative timeout waits for the
-    // end).
+    // Blocks until the program ends or TimeoutMs milliseconds have passed; a negative TimeoutMs has no limit.
     void WaitForEnd(int TimeoutMs);
     pid_t Pid() const { return Pid_; }
 
 private:
     pid_t Pid_;
-    int PidFd_; // -1 when the kernel offers no process descriptor; waiting then sleeps in short steps
+    int PidFd_; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
     bool Ended_ = false;
 };
 
