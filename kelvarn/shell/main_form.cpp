@@ -21,51 +21,22 @@ namespace {
 constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 404;
 
+// Virtual key codes of the keys that have one besides letters, digits and function keys.
+constexpr std::pair<int, int> NamedVirtualKeys[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},      {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
+};
+
 // The virtual key code of a key press: the arrows are 37 to 40, letters and digits their upper-case
 // character. Keys without a code of their own get 255, which no handler acts on.
 int VirtualKeyOf(const QKeyEvent& Event) {
     const int Key = Event.key();
-    switch (Key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        break;
-    }
+    for (const auto& [QtKey, Code] : NamedVirtualKeys)
+        if (Key == QtKey)
+            return Code;
     if (Key >= Qt::Key_0 && Key <= Qt::Key_9)
         return Event.modifiers().testFlag(Qt::KeypadModifier) ? 96 + (Key - Qt::Key_0) : Key;
     if (Key >= Qt::Key_A && Key <= Qt::Key_Z)
@@ -90,7 +61,7 @@ bool CharacterOf(const QKeyEvent& Event, char& Ch) {
 template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
     if (RunHandler(std::forward<TBody>(Body)))
         return true;
-    if (Painting)
+    if (WindowShown)
         RunHandler([this] { FormPaint(); });
     return false;
 }
@@ -121,7 +92,7 @@ void TQuelForm::CreateComponents() {
     Client = new TClientArea(
         Canvas,
         [this] {
-            if (Painting) // a resize repaints the whole board
+            if (WindowShown) // a resize repaints the whole board
                 RunHandler([this] { FormPaint(); });
         },
         this);
@@ -168,6 +139,7 @@ void TQuelForm::CreateComponents() {
     ResetBtn =
         MakeButton(QStringLiteral("ResetBtn"), 344, QStringLiteral("Reset"), &TQuelForm::ResetBtnClick);
 
+    MediaPlyr.setObjectName(QStringLiteral("MediaPlyr"));
     Timer.setObjectName(QStringLiteral("Timer"));
     Timer.setInterval(200);
     connect(&Timer, &QTimer::timeout, this, [this] { RunCommand([this] { TimerTimer(); }); });
@@ -245,10 +217,10 @@ void TQuelForm::FormCreate() {
 
 void TQuelForm::showEvent(QShowEvent* Event) {
     QMainWindow::showEvent(Event);
-    if (!Painting && windowHandle() != nullptr) {
+    if (!WindowShown && windowHandle() != nullptr) {
         // An uncovered window is painted again from the board, as every window paint request is.
         windowHandle()->installEventFilter(this);
-        Painting = true;
+        WindowShown = true;
     }
 }
 

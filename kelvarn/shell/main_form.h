@@ -165,5 +165,5 @@ private:
 
     TAboutBox* AboutBox = nullptr;
     TLegendDlg* LegendDlg = nullptr;
-    bool Painting = false; // the first show has happened; paint requests repaint the board
+    bool WindowShown = false; // the first show has happened; paint requests repaint the board
 };

@@ -2,6 +2,7 @@
 #include "form_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -94,7 +95,11 @@ protected:
         }
         Open();
     }
-    void Click(const char* Button) { Form->findChild<QPushButton*>(QString::fromLatin1(Button))->click(); }
+    // A mouse click on a button; the buttons never take the keyboard focus from HlpBar.
+    void Click(const char* Button) {
+        QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
+        EXPECT_EQ(QApplication::focusWidget(), HlpBar());
+    }
     void ScrollTo(int Position) {
         HlpBar()->setSliderPosition(Position);
         ASSERT_EQ(Form->HelpPosition(), Position);
