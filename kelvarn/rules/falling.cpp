@@ -30,10 +30,19 @@ void TGameRules::Fall(int X, int Y) {
     // Callers pass border cells freely; only playfield cells settle.
     if (!InsidePlayfield(X, Y))
         return;
+    // The window's sound output may throw out of a turn. Leaving the outermost Fall, whichever way, a stone or
+    // arrow is no longer in flight, so that a later turn cannot mistake a resting stone for a moving one.
+    struct TDepthGuard {
+        TGameRules& Rules;
+        ~TDepthGuard() {
+            if (--Rules.FallDepth == 0)
+                Rules.InFlight = false;
+        }
+    };
     ++FallDepth;
     DeepestFallDepth = std::max(DeepestFallDepth, FallDepth);
+    const TDepthGuard Guard{*this};
     FallSettle(X, Y);
-    --FallDepth;
 }
 
 void TGameRules::FallSettle(int X, int Y) {

@@ -2,6 +2,8 @@
 #include "rules/rule_texts.h"
 #include "turn_fixture.h"
 
+#include <stdexcept>
+
 namespace {
 
 using FallingTurn = TurnTable;
@@ -175,6 +177,17 @@ TEST_F(TurnFixture, InFlightEndsWithTheBang) {
     EXPECT_EQ(Bangs(), "2 5");
     EXPECT_EQ(At(6, 2), ckStone);
     EXPECT_EQ(At(6, 3), ckBomb);
+}
+
+// The window's sound output may throw in the middle of a fall; the next turn must not find a stone in flight.
+TEST_F(TurnFixture, FailingSoundLeavesNothingInFlight) {
+    struct TFailingSound : TTurnLog {
+        void PlaySound() override { throw std::runtime_error("no wave device"); }
+    } Failing;
+    TGameRules FailingRules{Model, Failing};
+    SetBoard({" O ", " @ ", "   ", "   "});
+    EXPECT_THROW(FailingRules.MovePlayer(-1, 0), std::runtime_error);
+    EXPECT_FALSE(FailingRules.InFlight);
 }
 
 TEST_F(TurnFixture, FallIgnoresCellsOutsideThePlayfield) {
