@@ -23,7 +23,8 @@ public:
     virtual void HideDeathLabels() = 0;
     // DeadLbl's caption (the label itself stays hidden until the player dies).
     virtual void SetDeadText(const std::string& Text) = 0;
-    // The whole board is painted again. The model has already run the arrival-spot step.
+    // Every playfield cell is painted again, then the labels and the pending sound, as a full drawing does.
+    // The model runs the arrival-spot step before this call and empties ChangedCells after it.
     virtual void DrawWholeBoard() = 0;
 };
 
@@ -37,14 +38,17 @@ TCellKind CharToCell(char Ch);
 // Finds the first run of '-' and digits at or after the 1-based position Start of Text. Pos is its 1-based
 // position (0 when there is none) and Len its length.
 void FindNumber(std::string_view Text, int Start, int& Pos, int& Len);
-// Sets N1..N4 from the first four runs of Text (missing ones 0), each cut to 16 bits. Throws EConvertError for a
-// run that is not a valid integer.
-void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std::int16_t& N3, std::int16_t& N4);
+// Sets N1..N4 from the first four runs of Text (missing ones 0), each cut to 16 bits. Throws EConvertError
+// for a run that is not a valid integer.
+void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std::int16_t& N3,
+                  std::int16_t& N4);
 
-// Reads a lesson board file into the loaded half of Game. False (silently) when the file cannot be opened.
-// Throws EConvertError for a bad number; what was read so far stays.
+// Reads a lesson board file into the loaded half of Game. A backslash in FileName separates folders like '/'.
+// False (silently, arrival spot reset) when the file cannot be opened or read, or is a folder. Throws
+// EConvertError for a bad number; what was read so far stays.
 bool LoadBoard(const std::string& FileName, TGameRec& Game);
-// The same, from the bytes of a board file.
+// The same, from the bytes of a board file. Records "d" and "A" whose cell lies off the playfield, and "d"
+// records whose step has a part outside -1..1, are left out.
 void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game);
 
 // Lesson + 1, then loads Dir + "tutor/tutor.<Lesson>"; on failure Lesson steps back. Sets LessonLoaded.
@@ -53,5 +57,6 @@ void LoadNextLesson(TBoardModel& Model, const std::string& Dir = ProgramDir());
 // Makes the loaded lesson playable: copies the loaded half into the playing half and resets the counters.
 void StartLesson(TBoardModel& Model, TLessonView& View);
 
-// Transition: copies the playfield of Source into Target, runs the arrival-spot step and redraws the whole board.
+// Copies the playfield of Source into Target (the border stays), runs the arrival-spot step, redraws the
+// whole board and empties ChangedCells.
 void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source, TLessonView& View);

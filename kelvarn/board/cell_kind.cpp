@@ -6,7 +6,7 @@
 namespace {
 // ORDER CELL KINDS: one character per TCellKind code.
 constexpr std::array<char, CellKindCount> CellChars = {
-    '.', '&', 'X', ':', 'O', '<', '>', 'M', 'S', '+', '=', '#', '^',
+    '.', '&', 'X', ':',  'O', '<', '>', 'M', 'S', '+', '=', '#', '^',
     'T', 'A', '/', '\\', 'C', '*', '!', '~', 'B', ' ', '%', '@',
 };
 static_assert(CellChars.size() == ckPlayer + 1);

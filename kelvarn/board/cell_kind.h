@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-// One byte per cell. The codes are fixed: lesson tools, the picture sheet (tile k shows kind k) and the replay
-// output rely on them. ORDER CELL KINDS: CellChars in cell_kind.cpp follows this order.
+// One byte per cell. The codes are fixed: lesson tools, the picture sheet (tile k shows kind k) and the
+// replay output rely on them. ORDER CELL KINDS: CellChars in cell_kind.cpp follows this order.
 enum TCellKind : std::uint8_t {
     ckOutside = 0,      // border cell outside the playfield
     ckPlayerStart = 1,  // '@': where the player starts; only in LoadedBoard

@@ -7,6 +7,16 @@ TCellKind CellAt(const TGameRec& Game, int X, int Y) {
     return Game.At(X, Y);
 }
 
+std::string BoardToText(const TBoardGrid& Grid) {
+    std::string Text;
+    for (std::size_t Y = 1; Y <= BoardHeight; ++Y) {
+        for (std::size_t X = 1; X <= BoardWidth; ++X)
+            Text += CellToChar(Grid[X][Y]);
+        Text += '\n';
+    }
+    return Text;
+}
+
 bool IsVacant(const TGameRec& Game, int X, int Y) {
     const TCellKind Kind = CellAt(Game, X, Y);
     return Kind == ckEmpty || Kind == ckArrivalSpot;

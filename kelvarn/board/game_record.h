@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-// The playfield is X 1..BoardWidth, Y 1..BoardHeight. A ring of ckOutside cells surrounds it: it is never vacant,
-// so falling and pushed objects stop at the edge without bounds checks of their own.
+// The playfield is X 1..BoardWidth, Y 1..BoardHeight. A ring of ckOutside cells surrounds it: it is never
+// vacant, so falling and pushed objects stop at the edge without bounds checks of their own.
 inline constexpr std::int16_t BoardWidth = 30;
 inline constexpr std::int16_t BoardHeight = 10;
 
@@ -23,22 +23,22 @@ inline bool InsidePlayfield(int X, int Y) {
     return X >= 1 && X <= BoardWidth && Y >= 1 && Y <= BoardHeight;
 }
 
-// Value-initialised (TGameRec Game{}), the record is zero-filled: every counter 0, every flag false, both grids
-// ckOutside everywhere.
+// Value-initialised (TGameRec Game{}), the record is zero-filled: every counter 0, every flag false, both
+// grids ckOutside everywhere.
 struct TGameRec {
     std::int16_t Lesson = 0;
     bool Finished = false;
     std::int16_t PlayerX = 0;
     std::int16_t PlayerY = 0;
     bool Dead = false;
-    std::string KilledBy;         // at most 255 characters
-    std::int16_t TimeLeft = 0;    // -1: no limit
-    std::int16_t TimeLimit = 0;   // 0: none
+    std::string KilledBy;       // at most 255 characters
+    std::int16_t TimeLeft = 0;  // -1: no limit
+    std::int16_t TimeLimit = 0; // 0: none
     std::int16_t MoneyCollected = 0;
     std::int16_t MoneyTotal = 0;
     std::int16_t MonstersLeft = 0;
     std::int16_t BabiesToCage = 0;
-    std::int16_t ArrivalX = 0;    // (0, 0): the lesson has no arrival spot
+    std::int16_t ArrivalX = 0; // (0, 0): the lesson has no arrival spot
     std::int16_t ArrivalY = 0;
     TMonsterStk LoadedMonsters;
     TMonsterStk Monsters;
@@ -46,23 +46,29 @@ struct TGameRec {
     TBoardGrid Board{};
 
     TCellKind& At(int X, int Y) { return Board[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)]; }
-    TCellKind At(int X, int Y) const { return Board[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)]; }
+    TCellKind At(int X, int Y) const {
+        return Board[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
+    }
 };
 
 // Board cell (X, Y), or ckOutside for a position outside the grid.
 TCellKind CellAt(const TGameRec& Game, int X, int Y);
 
+// The playfield of Grid as BoardHeight lines of BoardWidth characters (CellToChar), each ending in '\n'.
+std::string BoardToText(const TBoardGrid& Grid);
+
 // True when the cell is ckEmpty or ckArrivalSpot: an object may move into it.
 bool IsVacant(const TGameRec& Game, int X, int Y);
-// True when the cell is vacant or holds dirt, the player, a baby monster or a cage: a baby monster may walk there.
+// True when the cell is vacant or holds dirt, the player, a baby monster or a cage: a baby monster may walk
+// there.
 bool IsBabyPassable(const TGameRec& Game, int X, int Y);
 
 // The board model's shared state: the one game record and the two changed-cell matrices. The window owns one;
 // the replay tool and the tests make their own.
 struct TBoardModel {
     TGameRec Game{};
-    TBitVect ChangedCells;  // cells to paint at the next drawing
-    TBitVect LaterCells;    // cells to paint once the explosion timer has run
+    TBitVect ChangedCells; // cells to paint at the next drawing
+    TBitVect LaterCells;   // cells to paint once the explosion timer has run
     bool LessonLoaded = false;
 
     // A fresh model as the window creates it: zero-filled record, Board's playfield ckEmpty, Lesson 0.

@@ -24,7 +24,8 @@ public:
 
     // Appends an entry with Under = ckEmpty. A full list refuses the entry and returns false.
     bool Add(std::int16_t X, std::int16_t Y, std::int16_t DX, std::int16_t DY);
-    // Overwrites X, Y, DX and DY of entry I; its Index and Under stay. Positions outside 0..Count-1 are ignored.
+    // Overwrites X, Y, DX and DY of entry I; its Index and Under stay. Positions outside 0..Count-1 are
+    // ignored.
     void SetEntry(int I, std::int16_t X, std::int16_t Y, std::int16_t DX, std::int16_t DY);
     // Moves the last entry into position I (so a walk from the last entry down can delete where it stands).
     // Positions outside 0..Count-1 are ignored.

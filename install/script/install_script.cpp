@@ -1,0 +1,134 @@
+// The statement loop of the install script, its operand reader and its commands.
+#include "script/install_script.h"
+
+#include "script/script_text.h"
+
+void TInstallScript::ReadConfig(TSectionSet Sections) {
+    TSectionSet Current = 0; // the open section, or 0 outside any; not kept between calls
+    TToken Token;
+    while (Lexer.NextToken(Token)) {
+        if (Token.Kind == tkVariable) {
+            ReadAssignment(Token.Text);
+            continue;
+        }
+        if (Token.Kind != tkKeyword)
+            continue; // words, numbers, strings, spaces and statement ends outside a statement
+        const auto Keyword = static_cast<TKeyword>(Token.Value);
+        switch (Keyword) {
+        case kwDefaults: // defaults
+            Current = ssDefaults;
+            break;
+        case kwInstall: // install
+            Current = ssInstall;
+            break;
+        case kwUninstall: // uninstall
+            Current = ssUninstall;
+            break;
+        case kwEnd: // end: the start-up call stops at the end of its defaults section
+            if (Current == ssDefaults && (Sections & ssDefaults) != 0)
+                return;
+            Current = 0;
+            break;
+        default: // command operands
+            ReadCommand(Keyword, (Current & Sections) != 0);
+            break;
+        }
+    }
+}
+
+void TInstallScript::ReadOperands(std::string& First, std::string& Second) {
+    First.clear();
+    Second.clear();
+    std::string* Slot = &First;
+    bool TextSeen = false;
+    TToken Token;
+    while (Lexer.NextToken(Token)) {
+        switch (Token.Kind) {
+        case tkEndStmt:
+        case tkKeyword:
+            return;
+        case tkSpace:
+            if (!TextSeen)
+                break; // white space before an operand
+            if (Slot == &Second)
+                return;
+            Slot = &Second;
+            TextSeen = false;
+            break;
+        case tkNumber: // as its 16-bit value: 007 gives 7
+            AppendCut(*Slot, std::to_string(Token.Value));
+            TextSeen = true;
+            break;
+        case tkText:
+            AppendCut(*Slot, Token.Text);
+            TextSeen = true;
+            break;
+        case tkVariable: { // an undefined variable adds nothing but still counts as a piece
+            std::string Value;
+            if (VarTab.GetVar(Token.Text, Value))
+                AppendCut(*Slot, Value);
+            TextSeen = true;
+            break;
+        }
+        case tkNone:
+            return;
+        }
+    }
+}
+
+void TInstallScript::ReadAssignment(const std::string& Name) {
+    TToken Token;
+    do {
+        if (!Lexer.NextToken(Token))
+            return;
+    } while (Token.Kind == tkSpace);
+    if (Token.Kind != tkKeyword || Token.Value != kwAssign)
+        return; // "$x install" drops the keyword with the statement
+    std::string First, Second;
+    ReadOperands(First, Second);
+    VarTab.PutVar(Name, First);
+}
+
+void TInstallScript::ReadCommand(TKeyword Command, bool Active) {
+    std::string First, Second;
+    ReadOperands(First, Second);
+    if (Active)
+        CarryOut(Command, First, Second);
+}
+
+void TInstallScript::CarryOut(TKeyword Command, const std::string& First, const std::string& Second) {
+    switch (Command) {
+    case kwCopy: // copy pattern [folder]
+        Commands.CopyFiles(First, Second.empty() ? State.InstallDir : Second);
+        break;
+    case kwMkdir: // mkdir path
+        Commands.MakeFolder(First);
+        break;
+    case kwIcon: // icon name command
+        AddIcon(First, Second);
+        break;
+    case kwDel: // del path
+        Commands.DeleteFile(First);
+        break;
+    case kwRun: { // run program [arguments]
+        std::string CommandLine = First;
+        AppendCut(CommandLine, " ");
+        AppendCut(CommandLine, Second);
+        Commands.RunProgram(State.InstallDir, CommandLine);
+        break;
+    }
+    default: // deltree ..., none ..., = ...: operands read and dropped
+        break;
+    }
+}
+
+// The item line puts the command line first and the name second, the order the program group expects.
+void TInstallScript::AddIcon(const std::string& Name, const std::string& CommandLine) {
+    if (!State.MakeIcons || CommandLine.empty())
+        return;
+    std::string Item = CommandLine;
+    AppendCut(Item, ",");
+    AppendCut(Item, Name);
+    Commands.AddProgramItem(Item);
+    State.IconCount = static_cast<std::int16_t>(State.IconCount + 1);
+}
