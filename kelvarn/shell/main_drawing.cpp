@@ -10,8 +10,7 @@
 #include <cstring>
 
 namespace {
-// Where explosion pictures can reach: the playfield and the strip of border cells around it.
-const QRect BoardSurround(14, 160, 512, 240);
+const QRect Playfield(30, 180, 16 * BoardWidth, 20 * BoardHeight);
 } // namespace
 
 QRect TQuelForm::CellRect(int X, int Y) {
@@ -37,9 +36,10 @@ void TQuelForm::CopyPicture(const QImage& Source, const QRect& From, const QPoin
     Client->update(QRect(Target.topLeft(), Taken.size()));
 }
 
-void TQuelForm::EraseCanvas(const QRect& Area) {
+void TQuelForm::EraseCanvas(const QRegion& Area) {
     QPainter Painter(&Canvas);
-    Painter.fillRect(Area, palette().color(QPalette::Window));
+    for (const QRect& Part : Area)
+        Painter.fillRect(Part, palette().color(QPalette::Window));
     Client->update(Area);
 }
 
@@ -47,22 +47,35 @@ void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
     const int Tile = TileOfKind(Kind);
     if (Tile < 0)
         return; // codes above ckPlayer show nothing
+    if (!DueLeftovers.isEmpty()) {
+        // The cells an explosion held back are being painted: the rest of its picture goes with them.
+        EraseCanvas(DueLeftovers);
+        DueLeftovers = QRegion();
+    }
     CopyPicture(CellImages, TileRects[static_cast<std::size_t>(Tile)], CellRect(X, Y).topLeft());
 }
 
 void TQuelForm::ShowExplosion(int X, int Y) {
     CopyPicture(ExplodeImage, ExplodeRects[2], ExplosionRect(X, Y).topLeft());
+    HeldLeftovers += QRegion(ExplosionRect(X, Y)).subtracted(Playfield);
+}
+
+void TQuelForm::ReleaseLeftovers() {
+    DueLeftovers += HeldLeftovers;
+    HeldLeftovers = QRegion();
 }
 
 void TQuelForm::FormPaint() {
     // As a window paint does: the background first, then every cell.
     EraseCanvas(Canvas.rect());
+    HeldLeftovers = DueLeftovers = QRegion();
     DrawBoard(true);
 }
 
 void TQuelForm::DrawWholeBoard() {
-    // A new lesson also clears what an explosion at the edge left on the border strip.
-    EraseCanvas(BoardSurround);
+    // A new lesson starts without what explosions at the edge left beside the board.
+    EraseCanvas(HeldLeftovers + DueLeftovers);
+    HeldLeftovers = DueLeftovers = QRegion();
     DrawBoard(true);
 }
 

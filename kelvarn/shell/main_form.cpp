@@ -280,6 +280,7 @@ void TQuelForm::FormKeyPress(char Key) {
 void TQuelForm::TimerTimer() {
     Timer.stop();
     Rules.TimerTimer();
+    ReleaseLeftovers();
 }
 
 void TQuelForm::EnableTimer() {

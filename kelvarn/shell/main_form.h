@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QRect>
+#include <QRegion>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -132,7 +133,9 @@ private:
 
     // The client-area image.
     void CopyPicture(const QImage& Source, const QRect& From, const QPoint& To);
-    void EraseCanvas(const QRect& Area);
+    void EraseCanvas(const QRegion& Area);
+    // The timer has run: what explosions drew outside the playfield goes with the next cell drawing.
+    void ReleaseLeftovers();
 
     std::string DataDir;
     TBoardModel Model;
@@ -148,6 +151,10 @@ private:
     std::array<QRect, 3> ExplodeRects;
     // What the client area shows: cells, the explosion picture and the background around them.
     QImage Canvas;
+    // Parts of explosion pictures that lie outside the playfield, where no cell drawing reaches: those whose
+    // timer has not run yet, and those due to go with the next drawing of a cell.
+    QRegion HeldLeftovers;
+    QRegion DueLeftovers;
 
     TClientArea* Client = nullptr;
     QLabel* DeadLbl = nullptr;

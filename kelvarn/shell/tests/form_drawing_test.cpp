@@ -68,3 +68,20 @@ TEST_F(TFormTest, ResizePaintsTheWholeBoard) {
     EXPECT_FALSE(ShowsExplosion(Screen(), 11, 5));
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
+
+// A bomb at the edge: the part of its picture beside the playfield goes together with the cells it held back.
+TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
+    Folder.WriteBoard(0, BoardWith({{{2, 5}, '@'}, {{1, 5}, 'B'}}));
+    Open();
+    const QImage Before = Screen();
+    const QRect Beside(TQuelForm::ExplosionRect(1, 5).left(), TQuelForm::ExplosionRect(1, 5).top(), 16, 60);
+
+    Press('h');
+    EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
+    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
+
+    Press(' ');
+    EXPECT_EQ(Screen().copy(Beside), Before.copy(Beside));
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
