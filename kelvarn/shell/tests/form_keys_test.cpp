@@ -16,10 +16,11 @@ constexpr int StartY = 5;
 
 struct TKeyCase {
     const char* Name;
-    char Character; // 0: the case presses Arrow instead
-    Qt::Key Arrow;
+    char Character; // 0: the case presses Key instead
+    Qt::Key Key;
     int DX;
     int DY;
+    int BarValue; // HlpBar's position afterwards
 };
 
 void PrintTo(const TKeyCase& Case, std::ostream* Out) {
@@ -27,54 +28,76 @@ void PrintTo(const TKeyCase& Case, std::ostream* Out) {
 }
 
 const TKeyCase KeyCases[] = {
-    {"h", 'h', Qt::Key_unknown, -1, 0},      {"H", 'H', Qt::Key_unknown, -1, 0},
-    {"4", '4', Qt::Key_unknown, -1, 0},      {"j", 'j', Qt::Key_unknown, 0, 1},
-    {"J", 'J', Qt::Key_unknown, 0, 1},       {"2", '2', Qt::Key_unknown, 0, 1},
-    {"k", 'k', Qt::Key_unknown, 0, -1},      {"K", 'K', Qt::Key_unknown, 0, -1},
-    {"8", '8', Qt::Key_unknown, 0, -1},      {"l", 'l', Qt::Key_unknown, 1, 0},
-    {"L", 'L', Qt::Key_unknown, 1, 0},       {"6", '6', Qt::Key_unknown, 1, 0},
-    {"space", ' ', Qt::Key_unknown, 0, 0},   {"x", 'x', Qt::Key_unknown, 0, 0},
-    {"Left", 0, Qt::Key_Left, -1, 0},        {"Up", 0, Qt::Key_Up, 0, -1},
-    {"Right", 0, Qt::Key_Right, 1, 0},       {"Down", 0, Qt::Key_Down, 0, 1},
-    {"PageDown", 0, Qt::Key_PageDown, 0, 0},
+    {"h", 'h', Qt::Key_unknown, -1, 0, 0},
+    {"H", 'H', Qt::Key_unknown, -1, 0, 0},
+    {"4", '4', Qt::Key_unknown, -1, 0, 0},
+    {"j", 'j', Qt::Key_unknown, 0, 1, 0},
+    {"J", 'J', Qt::Key_unknown, 0, 1, 0},
+    {"2", '2', Qt::Key_unknown, 0, 1, 0},
+    {"k", 'k', Qt::Key_unknown, 0, -1, 0},
+    {"K", 'K', Qt::Key_unknown, 0, -1, 0},
+    {"8", '8', Qt::Key_unknown, 0, -1, 0},
+    {"l", 'l', Qt::Key_unknown, 1, 0, 0},
+    {"L", 'L', Qt::Key_unknown, 1, 0, 0},
+    {"6", '6', Qt::Key_unknown, 1, 0, 0},
+    {"space", ' ', Qt::Key_unknown, 0, 0, 0},
+    {"x", 'x', Qt::Key_unknown, 0, 0, 0},
+    {"Left", 0, Qt::Key_Left, -1, 0, 0},
+    {"Up", 0, Qt::Key_Up, 0, -1, 0},
+    {"Right", 0, Qt::Key_Right, 1, 0, 0},
+    {"Down", 0, Qt::Key_Down, 0, 1, 0},
+    // No move: the key is left to HlpBar, which scrolls a page.
+    {"PageDown", 0, Qt::Key_PageDown, 0, 0, 6},
 };
 
-class TKeyTest : public TFormTest, public ::testing::WithParamInterface<std::tuple<TKeyCase, bool>> {};
-
-std::string KeyCaseName(const ::testing::TestParamInfo<std::tuple<TKeyCase, bool>>& Info) {
-    return std::string(std::get<0>(Info.param).Name) + (std::get<1>(Info.param) ? "_OnHlpBar" : "_OnWindow");
+void Click(QWidget* Target, const TKeyCase& Case) {
+    if (Case.Character != 0) {
+        QTest::keyClick(Target, Case.Character);
+    } else {
+        QTest::keyClick(Target, Case.Key);
+    }
 }
+
+class TKeyTest : public TFormTest, public ::testing::WithParamInterface<TKeyCase> {
+protected:
+    void OpenInTheMiddle() {
+        Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'}}));
+        Folder.WriteNumberedText(0, 20);
+        Open();
+    }
+};
 } // namespace
 
-// One press is one move, whether the focus is on HlpBar or on the window itself, and the screen follows.
+// One press is one move, and the screen follows. A key that moved the player is not also a scroll command for
+// HlpBar, which holds the focus and shares the window's key handlers.
 TEST_P(TKeyTest, OnePressIsOneMove) {
-    const auto& [Key, OnHlpBar] = GetParam();
-    Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'}}));
-    Folder.WriteNumberedText(0, 20);
-    Open();
+    const TKeyCase& Key = GetParam();
+    OpenInTheMiddle();
     ASSERT_EQ(QApplication::focusWidget(), HlpBar());
-    if (!OnHlpBar)
-        HlpBar()->clearFocus();
 
-    QWidget* Target = OnHlpBar ? static_cast<QWidget*>(HlpBar()) : Form.get();
-    if (Key.Character != 0) {
-        QTest::keyClick(Target, Key.Character);
-    } else {
-        QTest::keyClick(Target, Key.Arrow);
-    }
+    Click(HlpBar(), Key);
 
     EXPECT_EQ(Game().PlayerX, StartX + Key.DX);
     EXPECT_EQ(Game().PlayerY, StartY + Key.DY);
+    EXPECT_EQ(HlpBar()->value(), Key.BarValue);
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
-    // A key that moved the player is not also a scroll command for HlpBar.
-    const bool Moved = Key.DX != 0 || Key.DY != 0;
-    if (Moved || Key.Character != 0) {
-        EXPECT_EQ(HlpBar()->value(), 0);
-    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TKeyTest, ::testing::Combine(::testing::ValuesIn(KeyCases), ::testing::Bool()),
-                         KeyCaseName);
+INSTANTIATE_TEST_SUITE_P(Keys, TKeyTest, ::testing::ValuesIn(KeyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Without the focus on HlpBar the keys reach the same handlers through the window itself.
+TEST_F(TKeyTest, KeysReachTheWindowWithoutTheFocusOnHlpBar) {
+    OpenInTheMiddle();
+    HlpBar()->clearFocus();
+    const TKeyCase Right = {"l", 'l', Qt::Key_unknown, 1, 0, 0};
+    const TKeyCase Down = {"Down", 0, Qt::Key_Down, 0, 1, 0};
+    for (const TKeyCase& Key : {Right, Down, Right})
+        Click(Form.get(), Key);
+    EXPECT_EQ(Game().PlayerX, StartX + 2);
+    EXPECT_EQ(Game().PlayerY, StartY + 1);
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
 
 class TDeadTest : public TFormTest {
 protected:
