@@ -1,0 +1,417 @@
+// A long run of random keys and lesson commands through the window over the shipped lessons: nothing may
+// crash, and the board, the creature list and the labels stay consistent after every single step.
+#include "../form_fixture.h"
+#include "shell/help_text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <array>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int LessonCount = 8;
+
+// The run is the same every time. KELVARN_FAULT_SEED and KELVARN_FAULT_STEPS choose another or a longer one.
+constexpr unsigned DefaultSeed = 20240609;
+constexpr int DefaultSteps = 6000;
+
+unsigned long EnvNumber(const char* Name, unsigned long Default) {
+    const char* Text = std::getenv(Name);
+    return Text != nullptr && *Text != '\0' ? std::strtoul(Text, nullptr, 10) : Default;
+}
+
+std::string LessonFile(int Lesson) {
+    return "tutor." + std::to_string(Lesson);
+}
+
+std::string TextFile(int Lesson) {
+    return "tuttxt." + std::to_string(Lesson);
+}
+
+// The menu items that jump to lessons 0 to 7.
+constexpr std::array<const char*, LessonCount> LessonItems = {"WelcomeMItm", "MoneyMItm",    "ArrowsMItm",
+                                                              "BallonMItm",  "TeleportMItm", "MonsterMItm",
+                                                              "BabyMItm",    "HistoryMItm"};
+
+// Keys that make no move: they scroll the lesson text, move the focus, or do nothing at all.
+constexpr std::array<Qt::Key, 8> OtherKeys = {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home,  Qt::Key_End,
+                                              Qt::Key_Tab,      Qt::Key_Escape, Qt::Key_Enter, Qt::Key_X};
+constexpr std::array<Qt::Key, 4> ArrowKeys = {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down};
+constexpr std::array<char, 12> MoveChars = {'h', 'j', 'k', 'l', 'H', 'J', 'K', 'L', '4', '2', '8', '6'};
+
+enum class TActionKind {
+    Arrow,      // an arrow key
+    MoveChar,   // h j k l, upper case or digits
+    Wait,       // the space bar
+    OtherKey,   // a key that moves nothing
+    PostedKey,  // a move key queued behind the events that are waiting, then the events run
+    RunEvents,  // the waiting events run (the explosion timer among them, if it is due)
+    AwaitTimer, // the explosion timer runs out
+    Reset,
+    Next,
+    Prev,
+    Jump, // a lesson of the Tutorial menu
+};
+
+struct TAction {
+    TActionKind Kind;
+    int Detail = 0; // which key or lesson
+};
+
+// Relative weights of the actions; a dead player is mostly brought back by Reset.
+struct TWeight {
+    TActionKind Kind;
+    int Alive;
+    int Dead;
+};
+constexpr TWeight Weights[] = {
+    {TActionKind::Arrow, 400, 40},   {TActionKind::MoveChar, 300, 30}, {TActionKind::Wait, 80, 10},
+    {TActionKind::OtherKey, 40, 10}, {TActionKind::PostedKey, 30, 5},  {TActionKind::RunEvents, 30, 10},
+    {TActionKind::AwaitTimer, 3, 3}, {TActionKind::Reset, 30, 300},    {TActionKind::Next, 15, 40},
+    {TActionKind::Prev, 15, 40},     {TActionKind::Jump, 20, 60},
+};
+
+std::string Describe(const TAction& Action) {
+    switch (Action.Kind) {
+    case TActionKind::Arrow:
+        return "arrow " + std::to_string(Action.Detail);
+    case TActionKind::MoveChar:
+        return std::string("key '") + MoveChars[static_cast<std::size_t>(Action.Detail)] + "'";
+    case TActionKind::Wait:
+        return "space";
+    case TActionKind::OtherKey:
+        return "other key " + std::to_string(Action.Detail);
+    case TActionKind::PostedKey:
+        return "posted arrow " + std::to_string(Action.Detail);
+    case TActionKind::RunEvents:
+        return "run events";
+    case TActionKind::AwaitTimer:
+        return "await timer";
+    case TActionKind::Reset:
+        return "Reset";
+    case TActionKind::Next:
+        return "Next";
+    case TActionKind::Prev:
+        return "Prev";
+    case TActionKind::Jump:
+        return std::string("menu ") + LessonItems[static_cast<std::size_t>(Action.Detail)];
+    }
+    return "?";
+}
+
+bool IsBorderCell(int X, int Y) {
+    return !InsidePlayfield(X, Y);
+}
+
+int CountCells(const TGameRec& Game, TCellKind Kind) {
+    int Count = 0;
+    for (int X = 1; X <= BoardWidth; ++X)
+        for (int Y = 1; Y <= BoardHeight; ++Y)
+            Count += Game.At(X, Y) == Kind ? 1 : 0;
+    return Count;
+}
+
+// What the creature list holds, one entry a line.
+std::string MonsterListText(const TMonsterStk& List) {
+    std::ostringstream Out;
+    for (int I = 0; I < List.Count && I < TMonsterStk::Capacity; ++I) {
+        const TMonsterRec& M = List.Items[static_cast<std::size_t>(I)];
+        Out << "  [" << I << "] index " << M.Index << " at (" << M.X << "," << M.Y << ") step (" << M.DX
+            << "," << M.DY << ") under '" << CellToChar(M.Under) << "'\n";
+    }
+    return Out.str();
+}
+
+bool SameList(const TMonsterStk& A, const TMonsterStk& B) {
+    if (A.Count != B.Count)
+        return false;
+    for (int I = 0; I < A.Count; ++I) {
+        const TMonsterRec& L = A.Items[static_cast<std::size_t>(I)];
+        const TMonsterRec& R = B.Items[static_cast<std::size_t>(I)];
+        if (L.Index != R.Index || L.X != R.X || L.Y != R.Y || L.DX != R.DX || L.DY != R.DY ||
+            L.Under != R.Under)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+class TRandomKeysTest : public TFormTest {
+protected:
+    void SetUp() override {
+        TFormTest::SetUp();
+        CopyShippedLessons();
+    }
+
+    // The lessons the build ships, from bin/tutor, go into the test's own data folder.
+    void CopyShippedLessons() {
+        const char* Binary = std::getenv("PROJECT_BINARY_DIR");
+        const char* Source = std::getenv("PROJECT_SOURCE_DIR");
+        ASSERT_NE(Binary, nullptr) << "PROJECT_BINARY_DIR is not set: run this test through ctest";
+        const fs::path Shipped = fs::path(Binary) / "bin" / "tutor";
+        if (Source != nullptr && !fs::exists(fs::path(Source) / "kelvarn/data/tutor" / LessonFile(0)))
+            GTEST_SKIP() << "the source tree has no lesson files yet (kelvarn/data/tutor)";
+        for (int Lesson = 0; Lesson < LessonCount; ++Lesson) {
+            for (const std::string& Name : {LessonFile(Lesson), TextFile(Lesson)}) {
+                ASSERT_TRUE(fs::is_regular_file(Shipped / Name))
+                    << (Shipped / Name).string() << " is missing: the build ships all eight lessons there";
+                fs::copy_file(Shipped / Name, fs::path(Folder.Path()) / "tutor" / Name);
+            }
+            Texts[static_cast<std::size_t>(Lesson)] =
+                SplitHelpText(ReadFileBytes(Folder.Path() + "tutor/" + TextFile(Lesson)));
+        }
+    }
+
+    // A move key is pressed several times in a row, as a player walks, so that the runs reach the far parts
+    // of a board; everything else comes one at a time.
+    TAction Choose(std::mt19937& Random) {
+        if (Repeats > 0 && !Game().Dead) {
+            --Repeats;
+            return Repeated;
+        }
+        Repeated = ChooseOne(Random);
+        if (Repeated.Kind == TActionKind::Arrow || Repeated.Kind == TActionKind::MoveChar)
+            Repeats = std::uniform_int_distribution<int>(0, 9)(Random);
+        return Repeated;
+    }
+
+    TAction ChooseOne(std::mt19937& Random) const {
+        const bool Dead = Game().Dead;
+        int Total = 0;
+        for (const TWeight& W : Weights)
+            Total += Dead ? W.Dead : W.Alive;
+        int Pick = std::uniform_int_distribution<int>(0, Total - 1)(Random);
+        TActionKind Kind = TActionKind::Arrow;
+        for (const TWeight& W : Weights) {
+            Pick -= Dead ? W.Dead : W.Alive;
+            if (Pick < 0) {
+                Kind = W.Kind;
+                break;
+            }
+        }
+        const auto Detail = [&Random](std::size_t Size) {
+            return std::uniform_int_distribution<int>(0, static_cast<int>(Size) - 1)(Random);
+        };
+        switch (Kind) {
+        case TActionKind::Arrow:
+        case TActionKind::PostedKey:
+            return {Kind, Detail(ArrowKeys.size())};
+        case TActionKind::MoveChar:
+            return {Kind, Detail(MoveChars.size())};
+        case TActionKind::OtherKey:
+            return {Kind, Detail(OtherKeys.size())};
+        case TActionKind::Jump:
+            return {Kind, Detail(LessonItems.size())};
+        default:
+            return {Kind, 0};
+        }
+    }
+
+    void Perform(const TAction& Action) {
+        switch (Action.Kind) {
+        case TActionKind::Arrow:
+            Press(ArrowKeys[static_cast<std::size_t>(Action.Detail)]);
+            break;
+        case TActionKind::MoveChar:
+            Press(MoveChars[static_cast<std::size_t>(Action.Detail)]);
+            break;
+        case TActionKind::Wait:
+            Press(' ');
+            break;
+        case TActionKind::OtherKey:
+            Press(OtherKeys[static_cast<std::size_t>(Action.Detail)]);
+            break;
+        case TActionKind::PostedKey: {
+            QWidget* Target =
+                QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Form.get();
+            QCoreApplication::postEvent(
+                Target, new QKeyEvent(QEvent::KeyPress, ArrowKeys[static_cast<std::size_t>(Action.Detail)],
+                                      Qt::NoModifier));
+            QCoreApplication::processEvents();
+            break;
+        }
+        case TActionKind::RunEvents:
+            QCoreApplication::processEvents();
+            break;
+        case TActionKind::AwaitTimer:
+            if (ExplosionTimer()->isActive())
+                WaitUntil([this] { return !ExplosionTimer()->isActive(); });
+            break;
+        case TActionKind::Reset:
+            Click("ResetBtn");
+            break;
+        case TActionKind::Next:
+            Click("NextBtn");
+            break;
+        case TActionKind::Prev:
+            Click("PrevBtn");
+            break;
+        case TActionKind::Jump:
+            MenuItem(LessonItems[static_cast<std::size_t>(Action.Detail)])->trigger();
+            break;
+        }
+        if (Action.Kind >= TActionKind::Reset)
+            LessonStarted();
+    }
+
+    void Click(const char* Button) {
+        QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
+    }
+
+    QTimer* ExplosionTimer() const { return Form->findChild<QTimer*>(QStringLiteral("Timer")); }
+
+    // A lesson command has run: the loaded half it started from is what every later step must leave alone.
+    void LessonStarted() {
+        LoadedBoard = Game().LoadedBoard;
+        LoadedMonsters.Assign(Game().LoadedMonsters);
+        Visited.insert(Game().Lesson);
+    }
+
+    // Everything that must hold between two steps; one text per broken rule.
+    std::vector<std::string> Problems() const {
+        std::vector<std::string> Found;
+        const TGameRec& G = Game();
+        const auto Report = [&Found](const std::string& Text) { Found.push_back(Text); };
+
+        // The creature list: a sane count, each entry at its own index, on a playfield cell.
+        if (G.Monsters.Count < 0 || G.Monsters.Count > TMonsterStk::Capacity) {
+            Report("creature count " + std::to_string(G.Monsters.Count));
+            return Found;
+        }
+        for (int I = 0; I < G.Monsters.Count; ++I) {
+            const TMonsterRec& M = G.Monsters.Items[static_cast<std::size_t>(I)];
+            if (M.Index != I)
+                Report("entry " + std::to_string(I) + " has index " + std::to_string(M.Index));
+            if (!InsidePlayfield(M.X, M.Y))
+                Report("entry " + std::to_string(I) + " stands off the playfield at (" + std::to_string(M.X) +
+                       "," + std::to_string(M.Y) + ")");
+        }
+
+        // The board: the border ring and the unused columns and rows stay ckOutside, the playfield holds
+        // only kinds that belong there, and every creature shown has an entry that moves it.
+        for (int X = 0; X < GridColumns; ++X) {
+            for (int Y = 0; Y < GridRows; ++Y) {
+                const std::string Cell = "(" + std::to_string(X) + "," + std::to_string(Y) + ")";
+                const TCellKind Kind = G.At(X, Y);
+                if (IsBorderCell(X, Y)) {
+                    if (Kind != ckOutside)
+                        Report("border cell " + Cell + " holds kind " + std::to_string(Kind));
+                    continue;
+                }
+                if (Kind == ckOutside || Kind == ckPlayerStart || Kind >= CellKindCount)
+                    Report("playfield cell " + Cell + " holds kind " + std::to_string(Kind));
+                if ((Kind == ckMonster || Kind == ckBabyMonster) &&
+                    G.Monsters.CountAt(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y)) == 0)
+                    Report("creature at " + Cell + " has no entry in the list");
+            }
+        }
+
+        // The player: alive means shown where PlayerX/PlayerY say.
+        if (!G.Dead && (!InsidePlayfield(G.PlayerX, G.PlayerY) || G.At(G.PlayerX, G.PlayerY) != ckPlayer))
+            Report("the living player at (" + std::to_string(G.PlayerX) + "," + std::to_string(G.PlayerY) +
+                   ") is not on the board");
+
+        // Counters: money cannot be collected twice, a monster cannot die twice, the clock runs only with a
+        // limit and the player dies when it runs out.
+        if (G.MoneyCollected < 0 || G.MoneyCollected + CountCells(G, ckMoney) > G.MoneyTotal)
+            Report("money: collected " + std::to_string(G.MoneyCollected) + ", on the board " +
+                   std::to_string(CountCells(G, ckMoney)) + ", total " + std::to_string(G.MoneyTotal));
+        if (G.MonstersLeft != CountCells(G, ckMonster))
+            Report("MonstersLeft " + std::to_string(G.MonstersLeft) + " but " +
+                   std::to_string(CountCells(G, ckMonster)) + " monsters on the board");
+        if ((G.TimeLimit == 0) != (G.TimeLeft == -1) || G.TimeLeft < -1 || (G.TimeLeft == 0 && !G.Dead))
+            Report("time left " + std::to_string(G.TimeLeft) + " with limit " + std::to_string(G.TimeLimit));
+
+        // The loaded half is read only while a lesson is played.
+        if (G.LoadedBoard != LoadedBoard || !SameList(G.LoadedMonsters, LoadedMonsters))
+            Report("the loaded lesson changed during play");
+
+        // The window: lesson number, its text and the death labels follow the model.
+        if (G.Lesson < 0 || G.Lesson >= LessonCount)
+            Report("lesson " + std::to_string(G.Lesson));
+        else if (Form->HelpText() != Texts[static_cast<std::size_t>(G.Lesson)])
+            Report("the text shown is not lesson " + std::to_string(G.Lesson) + "'s");
+        if (Label("DeadLbl")->isVisible() != G.Dead || Label("KilledByLbl")->isVisible() != G.Dead)
+            Report(std::string("death labels ") + (Label("DeadLbl")->isVisible() ? "shown" : "hidden") +
+                   " while the player is " + (G.Dead ? "dead" : "alive"));
+        if (!Errors.isEmpty())
+            Report("error box: " + Errors.join(" | ").toStdString());
+        return Found;
+    }
+
+    // True when no cell waits for painting, so the screen must show the board as it is.
+    bool ScreenSettled() const {
+        const TBoardModel& Model = Form->BoardModel();
+        for (int X = 1; X <= BoardWidth; ++X)
+            for (int Y = 1; Y <= BoardHeight; ++Y)
+                if (Model.ChangedCells.GetBit(X, Y) || Model.LaterCells.GetBit(X, Y))
+                    return false;
+        return !ExplosionTimer()->isActive();
+    }
+
+    std::string Context(int Step, unsigned Seed, const std::deque<std::string>& Recent) const {
+        std::ostringstream Out;
+        Out << "seed " << Seed << ", step " << Step << ", lesson " << Game().Lesson << "; the last actions:";
+        for (const std::string& Action : Recent)
+            Out << ' ' << Action << ';';
+        Out << "\nboard:\n"
+            << BoardToText(Game().Board) << "creatures:\n"
+            << MonsterListText(Game().Monsters);
+        return Out.str();
+    }
+
+    std::array<QStringList, LessonCount> Texts;
+    TBoardGrid LoadedBoard{};
+    TMonsterStk LoadedMonsters;
+    std::set<int> Visited;
+    TAction Repeated{TActionKind::Wait};
+    int Repeats = 0;
+};
+
+TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
+    const auto Seed = static_cast<unsigned>(EnvNumber("KELVARN_FAULT_SEED", DefaultSeed));
+    const auto Steps = static_cast<int>(EnvNumber("KELVARN_FAULT_STEPS", DefaultSteps));
+    Open();
+    LessonStarted();
+    ASSERT_EQ(Problems(), std::vector<std::string>{}) << Context(0, Seed, {});
+
+    std::mt19937 Random(Seed);
+    std::deque<std::string> Recent;
+    int Deaths = 0;
+    int ScreenChecks = 0;
+    for (int Step = 1; Step <= Steps; ++Step) {
+        const TAction Action = Choose(Random);
+        const bool WasDead = Game().Dead;
+        Perform(Action);
+        Deaths += !WasDead && Game().Dead ? 1 : 0;
+        Recent.push_back(Describe(Action));
+        if (Recent.size() > 16)
+            Recent.pop_front();
+
+        const std::vector<std::string> Found = Problems();
+        ASSERT_EQ(Found, std::vector<std::string>{}) << Context(Step, Seed, Recent);
+        // Now and then, once nothing waits for painting, the screen must show the board exactly.
+        if (Step % 250 == 0 && ScreenSettled()) {
+            ++ScreenChecks;
+            ASSERT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{}) << Context(Step, Seed, Recent);
+        }
+    }
+    EXPECT_EQ(Visited.size(), static_cast<std::size_t>(LessonCount)) << "the run did not reach every lesson";
+    EXPECT_GT(Deaths, 0) << "the run never got the player killed, so it hardly touched the rules";
+    EXPECT_GT(ScreenChecks, 0);
+    RecordProperty("Deaths", Deaths);
+
+    RecordProperty("ScreenChecks", ScreenChecks);
+}
