@@ -209,6 +209,7 @@ void TInsFrm::OkBtnClick() {
         TInstallRun Run(*this);
         Installer_.Install(Utf8(DstDirEdit->text()), Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
     }
+    CancelBtn->setEnabled(false); // the program ends once the message is read
     ShowMessageBox(TBoxKind::Information, QStringLiteral("Done with install"));
     EndProgram();
 }
