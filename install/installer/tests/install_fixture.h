@@ -34,6 +34,10 @@ bool HaveMenuReader();
 // (HOME and the XDG variables point into the root while the fixture lives, also for the programs it runs),
 // and a current folder of its own.
 class TInstallFixture : public ::testing::Test {
+public:
+    static void WriteFile(const std::filesystem::path& Path, const std::string& Bytes);
+    static std::string ReadFile(const std::filesystem::path& Path);
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -43,8 +47,6 @@ protected:
     std::filesystem::path Path(const std::string& Relative) const { return Root / Relative; }
 
     void WriteManifest(const std::string& Text) const { WriteFile(Root / "src" / "manifest", Text); }
-    static void WriteFile(const std::filesystem::path& Path, const std::string& Bytes);
-    static std::string ReadFile(const std::filesystem::path& Path);
 
     // The groups of the desktop menu, read by the desktop's menu library.
     std::vector<TMenuGroup> MenuGroups() const;
