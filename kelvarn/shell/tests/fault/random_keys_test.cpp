@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -25,7 +27,7 @@ constexpr int LessonCount = 8;
 
 // The run is the same every time. KELVARN_FAULT_SEED and KELVARN_FAULT_STEPS choose another or a longer one.
 constexpr unsigned DefaultSeed = 20240609;
-constexpr int DefaultSteps = 6000;
+constexpr int DefaultSteps = 10000;
 
 unsigned long EnvNumber(const char* Name, unsigned long Default) {
     const char* Text = std::getenv(Name);
@@ -59,10 +61,12 @@ enum class TActionKind {
     PostedKey,  // a move key queued behind the events that are waiting, then the events run
     RunEvents,  // the waiting events run (the explosion timer among them, if it is due)
     AwaitTimer, // the explosion timer runs out
+    // The lesson commands, from here on.
     Reset,
     Next,
     Prev,
-    Jump, // a lesson of the Tutorial menu
+    Jump,     // a lesson of the Tutorial menu
+    Solution, // the lesson again from its start, then the first part of its solution, key by key
 };
 
 struct TAction {
@@ -76,12 +80,22 @@ struct TWeight {
     int Alive;
     int Dead;
 };
+// clang-format off
 constexpr TWeight Weights[] = {
-    {TActionKind::Arrow, 400, 40},   {TActionKind::MoveChar, 300, 30}, {TActionKind::Wait, 80, 10},
-    {TActionKind::OtherKey, 40, 10}, {TActionKind::PostedKey, 30, 5},  {TActionKind::RunEvents, 30, 10},
-    {TActionKind::AwaitTimer, 3, 3}, {TActionKind::Reset, 30, 300},    {TActionKind::Next, 15, 40},
-    {TActionKind::Prev, 15, 40},     {TActionKind::Jump, 20, 60},
+    {TActionKind::Arrow,      400,  40},
+    {TActionKind::MoveChar,   300,  30},
+    {TActionKind::Wait,        80,  10},
+    {TActionKind::OtherKey,    40,  10},
+    {TActionKind::PostedKey,   30,   5},
+    {TActionKind::RunEvents,   30,  10},
+    {TActionKind::AwaitTimer,   3,   3},
+    {TActionKind::Reset,       30, 300},
+    {TActionKind::Next,        15,  40},
+    {TActionKind::Prev,        15,  40},
+    {TActionKind::Jump,        20,  60},
+    {TActionKind::Solution,    25,  80},
 };
+// clang-format on
 
 std::string Describe(const TAction& Action) {
     switch (Action.Kind) {
@@ -107,12 +121,30 @@ std::string Describe(const TAction& Action) {
         return "Prev";
     case TActionKind::Jump:
         return std::string("menu ") + LessonItems[static_cast<std::size_t>(Action.Detail)];
+    case TActionKind::Solution:
+        return "solution";
     }
     return "?";
 }
 
+// Outside columns 1 to 30 and rows 1 to 10; written out here rather than taken from the code under test.
 bool IsBorderCell(int X, int Y) {
-    return !InsidePlayfield(X, Y);
+    return X < 1 || X > 30 || Y < 1 || Y > 10;
+}
+
+// The entries that move as baby monsters: those whose cell does not show a monster.
+int BabyEntries(const TGameRec& Game) {
+    int Count = 0;
+    for (int I = 0; I < Game.Monsters.Count; ++I) {
+        const TMonsterRec& M = Game.Monsters.Items[static_cast<std::size_t>(I)];
+        Count += CellAt(Game, M.X, M.Y) != ckMonster ? 1 : 0;
+    }
+    return Count;
+}
+
+// The objects that can lie on top of a baby monster.
+bool IsCover(TCellKind Kind) {
+    return Kind == ckStone || Kind == ckLeftArrow || Kind == ckRightArrow || Kind == ckBalloon;
 }
 
 int CountCells(const TGameRec& Game, TCellKind Kind) {
@@ -172,19 +204,60 @@ protected:
             Texts[static_cast<std::size_t>(Lesson)] =
                 SplitHelpText(ReadFileBytes(Folder.Path() + "tutor/" + TextFile(Lesson)));
         }
+        ReadSolutions(fs::path(Source != nullptr ? Source : "") / "kelvarn/tests/solutions.txt");
     }
 
-    // A move key is pressed several times in a row, as a player walks, so that the runs reach the far parts
-    // of a board; everything else comes one at a time.
-    TAction Choose(std::mt19937& Random) {
-        if (Repeats > 0 && !Game().Dead) {
-            --Repeats;
-            return Repeated;
+    // Lines "<lesson> <keys>" of the file that proves every lesson can be finished.
+    void ReadSolutions(const fs::path& File) {
+        std::ifstream In(File);
+        ASSERT_TRUE(In) << File.string() << " cannot be read: the run plays parts of the lessons' solutions";
+        std::string Line;
+        while (std::getline(In, Line)) {
+            const std::size_t Blank = Line.find(' ');
+            const int Lesson = std::atoi(Line.substr(0, Blank).c_str());
+            if (Blank != std::string::npos && Lesson >= 0 && Lesson < LessonCount)
+                Solutions[static_cast<std::size_t>(Lesson)] = Line.substr(Blank + 1);
         }
-        Repeated = ChooseOne(Random);
-        if (Repeated.Kind == TActionKind::Arrow || Repeated.Kind == TActionKind::MoveChar)
-            Repeats = std::uniform_int_distribution<int>(0, 9)(Random);
-        return Repeated;
+        for (int Lesson = 0; Lesson < LessonCount; ++Lesson)
+            ASSERT_FALSE(Solutions[static_cast<std::size_t>(Lesson)].empty())
+                << "no solution of lesson " << Lesson << " in " << File.string();
+    }
+
+    // A move key is pressed several times in a row, as a player walks, so that the run reaches the far parts
+    // of a board; a solution's keys follow one another. A death cuts both short.
+    TAction Choose(std::mt19937& Random) {
+        if (Game().Dead)
+            Pending.clear();
+        if (!Pending.empty()) {
+            const TAction Action = Pending.front();
+            Pending.pop_front();
+            return Action;
+        }
+        const TAction Action = ChooseOne(Random);
+        if (Action.Kind == TActionKind::Arrow || Action.Kind == TActionKind::MoveChar)
+            Pending.assign(static_cast<std::size_t>(std::uniform_int_distribution<int>(0, 9)(Random)),
+                           Action);
+        if (Action.Kind == TActionKind::Solution) {
+            // Half the time all of it, so that lessons are solved and the next one starts inside a key press;
+            // otherwise a part, after which the random keys take the lesson somewhere new.
+            const std::string& Keys = Solutions[static_cast<std::size_t>(Game().Lesson)];
+            const std::size_t Length =
+                std::bernoulli_distribution(0.5)(Random)
+                    ? Keys.size()
+                    : std::uniform_int_distribution<std::size_t>(1, Keys.size())(Random);
+            for (const char Key : Keys.substr(0, Length))
+                Pending.push_back(KeyAction(Key));
+            return {TActionKind::Reset, 0};
+        }
+        return Action;
+    }
+
+    // The action that presses Key of a solution.
+    static TAction KeyAction(char Key) {
+        for (std::size_t I = 0; I < MoveChars.size(); ++I)
+            if (MoveChars[I] == Key)
+                return {TActionKind::MoveChar, static_cast<int>(I)};
+        return {TActionKind::Wait, 0};
     }
 
     TAction ChooseOne(std::mt19937& Random) const {
@@ -261,6 +334,8 @@ protected:
         case TActionKind::Jump:
             MenuItem(LessonItems[static_cast<std::size_t>(Action.Detail)])->trigger();
             break;
+        case TActionKind::Solution: // Choose turns it into Reset and keys
+            break;
         }
         if (Action.Kind >= TActionKind::Reset)
             LessonStarted();
@@ -277,6 +352,39 @@ protected:
         LoadedBoard = Game().LoadedBoard;
         LoadedMonsters.Assign(Game().LoadedMonsters);
         Visited.insert(Game().Lesson);
+        BabiesAndMoney = BabyEntries(Game()) + Game().MoneyTotal;
+        MonstersLeft = Game().MonstersLeft;
+    }
+
+    // The step the action's key makes, if it is a move key.
+    static std::optional<std::pair<std::int16_t, std::int16_t>> StepOf(const TAction& Action) {
+        std::int16_t DX = 0;
+        std::int16_t DY = 0;
+        switch (Action.Kind) {
+        case TActionKind::Arrow:
+        case TActionKind::PostedKey:
+            ArrowKeyToStep(37 + Action.Detail, DX, DY); // virtual keys 37 to 40, in the order of ArrowKeys
+            return std::pair(DX, DY);
+        case TActionKind::MoveChar:
+            KeyToStep(MoveChars[static_cast<std::size_t>(Action.Detail)], DX, DY);
+            return std::pair(DX, DY);
+        case TActionKind::Wait:
+            return std::pair(DX, DY);
+        default:
+            return std::nullopt;
+        }
+    }
+
+    // True when the action's key takes the living player through an open exit.
+    bool LeavesThroughTheExit(const TAction& Action) const {
+        const TGameRec& G = Game();
+        const auto Step = StepOf(Action);
+        if (G.Dead || !Step)
+            return false;
+        const int X = G.PlayerX + Step->first;
+        const int Y = G.PlayerY + Step->second;
+        return !IsBorderCell(X, Y) && G.At(X, Y) == ckExit && G.MoneyCollected == G.MoneyTotal &&
+               G.MonstersLeft == 0 && G.BabiesToCage == 0;
     }
 
     // Everything that must hold between two steps; one text per broken rule.
@@ -285,7 +393,10 @@ protected:
         const TGameRec& G = Game();
         const auto Report = [&Found](const std::string& Text) { Found.push_back(Text); };
 
-        // The creature list: a sane count, each entry at its own index, on a playfield cell.
+        // The creature list: a sane count, each entry at its own index, on a playfield cell that shows a
+        // creature. Only a baby monster may be out of sight: under the stone, arrow or balloon that covers
+        // it, or in the empty cell left when an explosion destroyed that cover (it keeps the cover's kind as
+        // what lies under it, and shows again with its next step).
         if (G.Monsters.Count < 0 || G.Monsters.Count > TMonsterStk::Capacity) {
             Report("creature count " + std::to_string(G.Monsters.Count));
             return Found;
@@ -294,9 +405,15 @@ protected:
             const TMonsterRec& M = G.Monsters.Items[static_cast<std::size_t>(I)];
             if (M.Index != I)
                 Report("entry " + std::to_string(I) + " has index " + std::to_string(M.Index));
-            if (!InsidePlayfield(M.X, M.Y))
-                Report("entry " + std::to_string(I) + " stands off the playfield at (" + std::to_string(M.X) +
-                       "," + std::to_string(M.Y) + ")");
+            const std::string Cell = "(" + std::to_string(M.X) + "," + std::to_string(M.Y) + ")";
+            if (IsBorderCell(M.X, M.Y)) {
+                Report("entry " + std::to_string(I) + " stands off the playfield at " + Cell);
+                continue;
+            }
+            const TCellKind Shown = G.At(M.X, M.Y);
+            if (Shown != ckMonster && Shown != ckBabyMonster && !IsCover(M.Under))
+                Report("entry " + std::to_string(I) + " at " + Cell + " stands on '" + CellToChar(Shown) +
+                       "', which shows no creature");
         }
 
         // The board: the border ring and the unused columns and rows stay ckOutside, the playfield holds
@@ -319,7 +436,7 @@ protected:
         }
 
         // The player: alive means shown where PlayerX/PlayerY say.
-        if (!G.Dead && (!InsidePlayfield(G.PlayerX, G.PlayerY) || G.At(G.PlayerX, G.PlayerY) != ckPlayer))
+        if (!G.Dead && (IsBorderCell(G.PlayerX, G.PlayerY) || G.At(G.PlayerX, G.PlayerY) != ckPlayer))
             Report("the living player at (" + std::to_string(G.PlayerX) + "," + std::to_string(G.PlayerY) +
                    ") is not on the board");
 
@@ -328,9 +445,17 @@ protected:
         if (G.MoneyCollected < 0 || G.MoneyCollected + CountCells(G, ckMoney) > G.MoneyTotal)
             Report("money: collected " + std::to_string(G.MoneyCollected) + ", on the board " +
                    std::to_string(CountCells(G, ckMoney)) + ", total " + std::to_string(G.MoneyTotal));
-        if (G.MonstersLeft != CountCells(G, ckMonster))
-            Report("MonstersLeft " + std::to_string(G.MonstersLeft) + " but " +
-                   std::to_string(CountCells(G, ckMonster)) + " monsters on the board");
+        // Creatures: one entry for each monster shown, none made during play; a caged baby monster leaves the
+        // list as one more piece of money.
+        const int MonsterEntries = G.Monsters.Count - BabyEntries(G);
+        if (G.MonstersLeft != CountCells(G, ckMonster) || G.MonstersLeft != MonsterEntries ||
+            G.MonstersLeft > MonstersLeft)
+            Report("MonstersLeft " + std::to_string(G.MonstersLeft) + " (before " +
+                   std::to_string(MonstersLeft) + ") but " + std::to_string(CountCells(G, ckMonster)) +
+                   " monsters on the board and " + std::to_string(MonsterEntries) + " entries on them");
+        if (BabyEntries(G) + G.MoneyTotal != BabiesAndMoney)
+            Report(std::to_string(BabyEntries(G)) + " baby monsters and money total " +
+                   std::to_string(G.MoneyTotal) + ": a creature came or went outside the rules");
         if ((G.TimeLimit == 0) != (G.TimeLeft == -1) || G.TimeLeft < -1 || (G.TimeLeft == 0 && !G.Dead))
             Report("time left " + std::to_string(G.TimeLeft) + " with limit " + std::to_string(G.TimeLimit));
 
@@ -376,8 +501,10 @@ protected:
     TBoardGrid LoadedBoard{};
     TMonsterStk LoadedMonsters;
     std::set<int> Visited;
-    TAction Repeated{TActionKind::Wait};
-    int Repeats = 0;
+    int BabiesAndMoney = 0; // constant during a lesson
+    int MonstersLeft = 0;   // as of the last step
+    std::array<std::string, LessonCount> Solutions;
+    std::deque<TAction> Pending;
 };
 
 TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
@@ -389,19 +516,35 @@ TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
 
     std::mt19937 Random(Seed);
     std::deque<std::string> Recent;
+    // What the run went through, so that a run that stops reaching the rules shows.
     int Deaths = 0;
+    int Solved = 0;
+    int Explosions = 0;
+    int Cagings = 0;
     int ScreenChecks = 0;
     for (int Step = 1; Step <= Steps; ++Step) {
         const TAction Action = Choose(Random);
         const bool WasDead = Game().Dead;
+        const bool WasExploding = ExplosionTimer()->isActive();
+        const int Lesson = Game().Lesson;
+        const bool Leaves = LeavesThroughTheExit(Action);
+        const int MoneyTotal = Game().MoneyTotal;
         Perform(Action);
+        Cagings += Action.Kind < TActionKind::Reset && Game().MoneyTotal > MoneyTotal ? 1 : 0;
         Deaths += !WasDead && Game().Dead ? 1 : 0;
+        Explosions += !WasExploding && ExplosionTimer()->isActive() ? 1 : 0;
+        if (Leaves) {
+            // The key finished the lesson and the next one started (the last lesson starts again).
+            ++Solved;
+            ASSERT_EQ(Game().Lesson, std::min(Lesson + 1, LessonCount - 1)) << Context(Step, Seed, Recent);
+            LessonStarted();
+        }
         Recent.push_back(Describe(Action));
         if (Recent.size() > 16)
             Recent.pop_front();
 
-        const std::vector<std::string> Found = Problems();
-        ASSERT_EQ(Found, std::vector<std::string>{}) << Context(Step, Seed, Recent);
+        ASSERT_EQ(Problems(), std::vector<std::string>{}) << Context(Step, Seed, Recent);
+        MonstersLeft = Game().MonstersLeft;
         // Now and then, once nothing waits for painting, the screen must show the board exactly.
         if (Step % 250 == 0 && ScreenSettled()) {
             ++ScreenChecks;
@@ -409,9 +552,14 @@ TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
         }
     }
     EXPECT_EQ(Visited.size(), static_cast<std::size_t>(LessonCount)) << "the run did not reach every lesson";
-    EXPECT_GT(Deaths, 0) << "the run never got the player killed, so it hardly touched the rules";
+    EXPECT_GT(Deaths, 0) << "the run never got the player killed";
+    EXPECT_GT(Solved, 0) << "the run never finished a lesson";
+    EXPECT_GT(Explosions, 0) << "the run never set off a bomb";
+    EXPECT_GT(Cagings, 0) << "the run never caged a baby monster";
     EXPECT_GT(ScreenChecks, 0);
     RecordProperty("Deaths", Deaths);
-
+    RecordProperty("Solved", Solved);
+    RecordProperty("Explosions", Explosions);
+    RecordProperty("Cagings", Cagings);
     RecordProperty("ScreenChecks", ScreenChecks);
 }
