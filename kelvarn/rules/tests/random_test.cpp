@@ -90,7 +90,8 @@ private:
     std::mt19937 Rng;
 };
 
-void ExpectSound(const TBoardModel& Model, const TGameRules& Rules) {
+// Moved: a turn has just run, so the rules' count of creatures per cell must match the list.
+void ExpectSound(const TBoardModel& Model, const TGameRules& Rules, bool Moved) {
     const TGameRec& Game = Model.Game;
     for (int X = 0; X < GridColumns; ++X)
         for (int Y = 0; Y < GridRows; ++Y) {
@@ -98,6 +99,11 @@ void ExpectSound(const TBoardModel& Model, const TGameRules& Rules) {
             ASSERT_LT(Kind, CellKindCount);
             if (!InsidePlayfield(X, Y)) {
                 ASSERT_EQ(Kind, ckOutside) << "border cell " << X << "," << Y;
+            }
+            if (Moved) {
+                ASSERT_EQ(Rules.CreaturesAt(X, Y),
+                          Game.Monsters.CountAt(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y)))
+                    << "creatures on " << X << "," << Y;
             }
         }
     ASSERT_GE(Game.Monsters.Count, 0);
@@ -124,13 +130,14 @@ TEST(RandomTurns, StayInsideTheGrids) {
         for (char Key : Random.Keys()) {
             std::int16_t DX = 0;
             std::int16_t DY = 0;
-            if (!Model.Game.Dead && KeyToStep(Key, DX, DY))
+            const bool Moved = !Model.Game.Dead && KeyToStep(Key, DX, DY);
+            if (Moved)
                 Rules.MovePlayer(DX, DY);
             Rules.EndMove();
             Rules.DrawBoard(false);
             if (Random.Chance(30))
                 Rules.TimerTimer();
-            ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules)) << "round " << Round;
+            ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, Moved)) << "round " << Round;
             if (Model.Game.Finished)
                 break;
         }
@@ -188,7 +195,7 @@ TEST(RandomTurns, CrowdedBoardKeepsRecursionShallow) {
                 std::int16_t DY = 0;
                 KeyToStep(Key, DX, DY);
                 Rules.MovePlayer(DX, DY);
-                ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules)) << PlayerX << " " << Key;
+                ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, true)) << PlayerX << " " << Key;
                 Deepest = std::max(Deepest, Rules.DeepestFall());
             }
         }
