@@ -1,5 +1,4 @@
-// Any board and any keys: the rules stay inside the grids, keep the border and the creature list sound, and
-// their recursion stays shallow, also on crowded boards.
+// Any board and any keys: the rules stay in the grids and keep the board sound; recursion stays shallow.
 #include "turn_fixture.h"
 
 #include <random>
