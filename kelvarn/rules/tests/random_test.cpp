@@ -6,7 +6,7 @@
 namespace {
 
 // Fall nests a few calls per object that moves in the turn. The deepest board known, seven full rows of
-// stones over three empty ones, reaches about 620 nested calls (some 130 KB of stack, 420 KB with the
+// stones over three empty ones, reaches about 620 nested calls (some 160 KB of stack, 550 KB with the
 // sanitizers).
 constexpr int FallDepthLimit = 1000;
 
