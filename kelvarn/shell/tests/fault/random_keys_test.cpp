@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -52,6 +55,9 @@ constexpr std::array<Qt::Key, 8> OtherKeys = {Qt::Key_PageDown, Qt::Key_PageUp, 
                                               Qt::Key_Tab,      Qt::Key_Escape, Qt::Key_Enter, Qt::Key_X};
 constexpr std::array<Qt::Key, 4> ArrowKeys = {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down};
 constexpr std::array<char, 12> MoveChars = {'h', 'j', 'k', 'l', 'H', 'J', 'K', 'L', '4', '2', '8', '6'};
+// Typed input marks a click on one of the lesson buttons with a character no key of the game uses.
+constexpr std::array<char, 3> ButtonMarks = {'R', 'N', 'P'};
+constexpr std::array<const char*, 3> ButtonNames = {"ResetBtn", "NextBtn", "PrevBtn"};
 
 enum class TActionKind {
     Arrow,      // an arrow key
@@ -59,6 +65,7 @@ enum class TActionKind {
     Wait,       // the space bar
     OtherKey,   // a key that moves nothing
     PostedKey,  // a move key queued behind the events that are waiting, then the events run
+    TypedKeys,  // keys (and a click) typed ahead: each one's turn runs with the next ones already waiting
     RunEvents,  // the waiting events run (the explosion timer among them, if it is due)
     AwaitTimer, // the explosion timer runs out
     // The lesson commands, from here on.
@@ -109,6 +116,8 @@ std::string Describe(const TAction& Action) {
         return "other key " + std::to_string(Action.Detail);
     case TActionKind::PostedKey:
         return "posted arrow " + std::to_string(Action.Detail);
+    case TActionKind::TypedKeys:
+        return Action.Detail != 0 ? "typed solution" : "typed keys";
     case TActionKind::RunEvents:
         return "run events";
     case TActionKind::AwaitTimer:
@@ -132,6 +141,28 @@ bool IsBorderCell(int X, int Y) {
     return X < 1 || X > 30 || Y < 1 || Y > 10;
 }
 
+// What the creature list holds, one entry a line.
+std::string MonsterListText(const TMonsterStk& List) {
+    std::ostringstream Out;
+    for (int I = 0; I < List.Count && I < TMonsterStk::Capacity; ++I) {
+        const TMonsterRec& M = List.Items[static_cast<std::size_t>(I)];
+        Out << "  [" << I << "] index " << M.Index << " at (" << M.X << "," << M.Y << ") step (" << M.DX
+            << "," << M.DY << ") under '" << CellToChar(M.Under) << "'\n";
+    }
+    return Out.str();
+}
+
+// What a turn can change, as text: board, creature list and counters.
+std::string GameText(const TGameRec& G) {
+    std::ostringstream Out;
+    Out << "lesson " << G.Lesson << ", player (" << G.PlayerX << "," << G.PlayerY << ")"
+        << (G.Dead ? ", dead: " + G.KilledBy : ", alive") << (G.Finished ? ", finished" : "") << ", time "
+        << G.TimeLeft << ", money " << G.MoneyCollected << "/" << G.MoneyTotal << ", monsters "
+        << G.MonstersLeft << ", babies to cage " << G.BabiesToCage << "\n"
+        << BoardToText(G.Board) << MonsterListText(G.Monsters);
+    return Out.str();
+}
+
 // The entries that move as baby monsters: those whose cell does not show a monster.
 int BabyEntries(const TGameRec& Game) {
     int Count = 0;
@@ -153,17 +184,6 @@ int CountCells(const TGameRec& Game, TCellKind Kind) {
         for (int Y = 1; Y <= BoardHeight; ++Y)
             Count += Game.At(X, Y) == Kind ? 1 : 0;
     return Count;
-}
-
-// What the creature list holds, one entry a line.
-std::string MonsterListText(const TMonsterStk& List) {
-    std::ostringstream Out;
-    for (int I = 0; I < List.Count && I < TMonsterStk::Capacity; ++I) {
-        const TMonsterRec& M = List.Items[static_cast<std::size_t>(I)];
-        Out << "  [" << I << "] index " << M.Index << " at (" << M.X << "," << M.Y << ") step (" << M.DX
-            << "," << M.DY << ") under '" << CellToChar(M.Under) << "'\n";
-    }
-    return Out.str();
 }
 
 bool SameList(const TMonsterStk& A, const TMonsterStk& B) {
@@ -245,8 +265,18 @@ protected:
                 std::bernoulli_distribution(0.5)(Random)
                     ? Keys.size()
                     : std::uniform_int_distribution<std::size_t>(1, Keys.size())(Random);
-            for (const char Key : Keys.substr(0, Length))
-                Pending.push_back(KeyAction(Key));
+            if (std::bernoulli_distribution(0.5)(Random)) {
+                for (const char Key : Keys.substr(0, Length))
+                    Pending.push_back(KeyAction(Key));
+            } else {
+                // Typed ahead: the keys wait behind the turns, explosions included. A part may end in a
+                // click on a lesson button, typed ahead as well.
+                Typed = Keys.substr(0, Length);
+                TypedLesson = Game().Lesson;
+                if (Length < Keys.size() && std::bernoulli_distribution(0.3)(Random))
+                    Typed += ButtonMarks[std::uniform_int_distribution<std::size_t>(0, 2)(Random)];
+                Pending.push_back({TActionKind::TypedKeys, Length == Keys.size() ? 1 : 0});
+            }
             return {TActionKind::Reset, 0};
         }
         return Action;
@@ -315,6 +345,9 @@ protected:
             QCoreApplication::processEvents();
             break;
         }
+        case TActionKind::TypedKeys:
+            TypeAhead();
+            break;
         case TActionKind::RunEvents:
             QCoreApplication::processEvents();
             break;
@@ -339,6 +372,54 @@ protected:
         }
         if (Action.Kind >= TActionKind::Reset)
             LessonStarted();
+    }
+
+    // Types Typed faster than the turns run. Each key is pressed while the next few already wait in the
+    // queue; an explosion lets waiting events run, and they must wait for the end of the turn. The queued
+    // copies are dropped after each turn, as each key is pressed in its own turn, so the outcome is that of
+    // pressing the keys one after another.
+    void TypeAhead() {
+        constexpr std::size_t Lookahead = 3;
+        for (std::size_t K = 0; K < Typed.size(); ++K) {
+            for (std::size_t Ahead = K + 1; Ahead < std::min(Typed.size(), K + 1 + Lookahead); ++Ahead)
+                PostInput(Typed[Ahead]);
+            DeliverInput(Typed[K]);
+            for (const QEvent::Type Type :
+                 {QEvent::KeyPress, QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::removePostedEvents(nullptr, Type);
+        }
+    }
+
+    // Presses a solution's key, or clicks the button that a mark names.
+    void DeliverInput(char Key) {
+        if (const auto* Mark = std::find(ButtonMarks.begin(), ButtonMarks.end(), Key);
+            Mark != ButtonMarks.end())
+            Click(ButtonNames[static_cast<std::size_t>(Mark - ButtonMarks.begin())]);
+        else
+            Press(Key);
+    }
+
+    // Queues what DeliverInput(Key) does.
+    void PostInput(char Key) {
+        if (const auto* Mark = std::find(ButtonMarks.begin(), ButtonMarks.end(), Key);
+            Mark != ButtonMarks.end()) {
+            auto* Button = Form->findChild<QPushButton*>(
+                QString::fromLatin1(ButtonNames[static_cast<std::size_t>(Mark - ButtonMarks.begin())]));
+            const QPointF Local = QRectF(Button->rect()).center();
+            const QPointF Global = Button->mapToGlobal(Local);
+            for (const QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+                QCoreApplication::postEvent(
+                    Button, new QMouseEvent(Type, Local, Global, Qt::LeftButton,
+                                            Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                            Qt::NoModifier));
+            return;
+        }
+        const int QtKey = Key == ' '                 ? Qt::Key_Space
+                          : Key >= '0' && Key <= '9' ? Qt::Key_0 + (Key - '0')
+                                                     : Qt::Key_A + (std::tolower(Key) - 'a');
+        QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Form.get();
+        QCoreApplication::postEvent(
+            Target, new QKeyEvent(QEvent::KeyPress, QtKey, Qt::NoModifier, QString(QChar(Key))));
     }
 
     void Click(const char* Button) {
@@ -505,6 +586,8 @@ protected:
     int MonstersLeft = 0;   // as of the last step
     std::array<std::string, LessonCount> Solutions;
     std::deque<TAction> Pending;
+    std::string Typed;   // what the next TypedKeys action types
+    int TypedLesson = 0; // and the lesson it starts from
 };
 
 TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
@@ -530,18 +613,38 @@ TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
         const bool Leaves = LeavesThroughTheExit(Action);
         const int MoneyTotal = Game().MoneyTotal;
         Perform(Action);
-        Cagings += Action.Kind < TActionKind::Reset && Game().MoneyTotal > MoneyTotal ? 1 : 0;
+        Recent.push_back(Describe(Action));
+        if (Recent.size() > 16)
+            Recent.pop_front();
+        Cagings += Action.Kind < TActionKind::Reset && !Leaves && Game().Lesson == Lesson &&
+                           Game().MoneyTotal > MoneyTotal
+                       ? 1
+                       : 0;
         Deaths += !WasDead && Game().Dead ? 1 : 0;
         Explosions += !WasExploding && ExplosionTimer()->isActive() ? 1 : 0;
+        if (Action.Kind == TActionKind::TypedKeys) {
+            // Typed ahead or pressed one by one, the keys do the same: the lesson again, the same keys
+            // pressed, the same game.
+            const std::string TypedGame = GameText(Game());
+            MenuItem(LessonItems[static_cast<std::size_t>(TypedLesson)])->trigger();
+            for (const char Key : Typed)
+                DeliverInput(Key);
+            ASSERT_EQ(TypedGame, GameText(Game())) << "typed ahead (left) and pressed (right) differ\n"
+                                                   << Context(Step, Seed, Recent);
+            // A whole solution finishes the lesson; anything typed may have started another lesson.
+            if (Action.Detail != 0 && Lesson + 1 < LessonCount) {
+                ++Solved;
+                ASSERT_EQ(Game().Lesson, Lesson + 1) << "the typed solution did not finish the lesson\n"
+                                                     << Context(Step, Seed, Recent);
+            }
+            LessonStarted();
+        }
         if (Leaves) {
             // The key finished the lesson and the next one started (the last lesson starts again).
             ++Solved;
             ASSERT_EQ(Game().Lesson, std::min(Lesson + 1, LessonCount - 1)) << Context(Step, Seed, Recent);
             LessonStarted();
         }
-        Recent.push_back(Describe(Action));
-        if (Recent.size() > 16)
-            Recent.pop_front();
 
         ASSERT_EQ(Problems(), std::vector<std::string>{}) << Context(Step, Seed, Recent);
         MonstersLeft = Game().MonstersLeft;
