@@ -339,8 +339,26 @@ TEST_F(UnreadableSourceTest, PipeNamedLikeTheFile) {
     ExpectNothingLost(false);
 }
 
-// A file that may be written but not read. Root reads everything, so the copy runs in a child process that
-// is user nobody when the test runs as root.
+// Runs Copy in a child process as the user nobody (as root) or as this user (otherwise), and returns the
+// message of the TCopyError it raised, or "" when it raised none. Root reads everything, so the permission
+// cases need another user; the modes used below stop their owner from reading as well.
+std::string CopyErrorOfAnotherUser(const std::function<void()>& Copy) {
+    TPipe Message;
+    TChild Copier([&] {
+        Message.CloseReading();
+        constexpr uid_t Nobody = 65534;
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
+            ::_exit(2);
+        Message.Send(CopyError(Copy));
+    });
+    const std::string Error = Message.ReceiveAll();
+    const int Status = Copier.Wait();
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the child could not become nobody";
+    return Error;
+}
+
+// A file that may be written but not read.
 TEST_F(UnreadableSourceTest, FileWithoutReadPermission) {
     WriteFile(SrcPath, "secret");
     WriteFile(DstPath, "old");
@@ -349,23 +367,31 @@ TEST_F(UnreadableSourceTest, FileWithoutReadPermission) {
     ::chmod(Dst.Path().c_str(), 0777);
     ::chmod(DstPath.c_str(), 0666);
 
-    TPipe Message;
-    TChild Copier([&] {
-        Message.CloseReading();
-        constexpr uid_t Nobody = 65534;
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0))
-            ::_exit(2);
-        Message.Send(CopyError([&] { ExpandCopy(DstPath, SrcPath); }));
-    });
-    const std::string Error = Message.ReceiveAll();
-    const int Status = Copier.Wait();
-    ASSERT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "the child could not become nobody";
+    const std::string Error = CopyErrorOfAnotherUser([&] { ExpandCopy(DstPath, SrcPath); });
     ::chmod(SrcPath.c_str(), 0600);
 
     EXPECT_EQ(Error, "Error opening source file " + Quoted(SrcPath));
     EXPECT_EQ(ReadFile(SrcPath), "secret");
     ExpectNothingLost(true);
+}
+
+// A source folder whose entries may not be listed: an error, where a folder that is not there copies nothing.
+// (Silently copying nothing from it made an install report success without its files.)
+TEST_F(UnreadableSourceTest, FolderWithoutReadPermission) {
+    std::filesystem::create_directory(Src / "data");
+    WriteFile(Src / "data/a.txt", "alpha");
+    ::chmod((Src / "data").c_str(), 0300);
+    ::chmod(Src.Path().c_str(), 0755);
+    ::chmod(Dst.Path().c_str(), 0777);
+
+    const std::string Error =
+        CopyErrorOfAnotherUser([&] { CopyFiles(Src.Path() + "/", "data/*.txt", Dst.Path()); });
+    ::chmod((Src / "data").c_str(), 0755);
+
+    EXPECT_EQ(Error, "Error reading source file " + Quoted(Src / "data/*.txt"));
+    EXPECT_TRUE(Listing(Dst.Path()).empty());
+    EXPECT_EQ(ReadFile(Src / "data/a.txt"), "alpha");
+    EXPECT_EQ(CopyError([&] { CopyFiles(Src.Path() + "/", "missing/*.txt", Dst.Path()); }), "");
 }
 
 // --- destinations that cannot be written

@@ -199,26 +199,50 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
 // --- sources and destinations that cannot be used
 // ------------------------------------------------------------
 
-// A source file without read permission for the user who installs (root reads everything, so the install
-// runs as user nobody).
-TEST_F(InstallFaultsTest, UnreadableSourceStopsTheInstall) {
+// Sources that the user who installs may not read: a file, and a folder whose files the copy asks for. Root
+// reads everything, so the install runs as user nobody.
+struct TUnreadableCase {
+    const char* Name;
+    const char* Copy;     // the copy statement's pattern
+    const char* Unusable; // made unreadable: mode 0200 for a file, 0300 for a folder
+    const char* Message;  // without the path
+    const char* Path;     // what the message names, below the source folder
+    friend void PrintTo(const TUnreadableCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class UnreadableInstallSourceTest : public InstallFaultsTest,
+                                    public ::testing::WithParamInterface<TUnreadableCase> {};
+
+TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
     if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
         GTEST_SKIP() << "running the install as another user needs root and setpriv";
+    const TUnreadableCase& Case = GetParam();
     WriteFile(Path("src/a.txt"), "alpha");
     WriteFile(Path("src/b.txt"), "secret");
+    WriteFile(Path("src/data/b.txt"), "secret");
     WriteFile(Path("src/c.txt"), "gamma");
-    WriteManifest("defaults\nend\ninstall\ncopy a.txt\ncopy b.txt\ncopy c.txt\nend\n");
-    ::chmod(Path("src/b.txt").c_str(), 0600);
+    WriteManifest(std::string("defaults\nend\ninstall\ncopy a.txt\ncopy ") + Case.Copy +
+                  "\ncopy c.txt\nend\n");
+    const fs::path Unusable = Path("src") / Case.Unusable;
+    ::chmod(Unusable.c_str(), fs::is_directory(Unusable) ? 0300 : 0200);
     for (const fs::path& Folder : {Root, Path("src"), Path("work")})
         ::chmod(Folder.c_str(), 0755);
     ::chmod(Dst.c_str(), 0777);
 
-    ExpectFailure("Error opening source file " + Quoted(Path("src/b.txt")),
+    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)),
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
     EXPECT_EQ(ReadFile(Path("src/b.txt")), "secret");
+    EXPECT_EQ(ReadFile(Path("src/data/b.txt")), "secret");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableInstallSourceTest,
+                         ::testing::Values(TUnreadableCase{"File", "b.txt", "b.txt",
+                                                           "Error opening source file", "b.txt"},
+                                           TUnreadableCase{"Folder", "data/*.txt", "data",
+                                                           "Error reading source file", "data/*.txt"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
     if (!MountsUnavailable().empty())
