@@ -1,7 +1,7 @@
 // Whole-run probes of the installer's file operations, timed and measured from outside by the benchmark
 // script.
 //
-//   bench_installer copy DESTINATION SOURCE   one ExpandCopy (the script reads wall time and peak memory)
+//   bench_installer copy DESTINATION SOURCE   one ExpandCopy; prints the program's peak memory
 //   bench_installer wait COMMAND_LINE         one RunAndWait; prints the processor and wall time of the wait
 //
 // A whole run can be set beside `cp` and `msexpand`, which are programs too, on the same files.
@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -33,9 +34,22 @@ double ProcessorSeconds() {
     return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
 }
 
+// The high-water mark of this program's resident memory, in KiB. Unlike getrusage's figure it starts afresh at
+// the program's start, so the forked starter's memory is not counted in.
+long PeakResidentKiB() {
+    std::ifstream Status("/proc/self/status");
+    std::string Line;
+    while (std::getline(Status, Line))
+        if (Line.starts_with("VmHWM:"))
+            return std::stol(Line.substr(6));
+    return -1;
+}
+
+// Prints "peak_rss_kib=...".
 int Copy(const std::string& DstPath, const std::string& SrcPath) {
     try {
         ExpandCopy(DstPath, SrcPath);
+        std::printf("peak_rss_kib=%ld\n", PeakResidentKiB());
         return 0;
     } catch (const TCopyError& Error) {
         std::fprintf(stderr, "bench_installer: %s\n", Error.what());
