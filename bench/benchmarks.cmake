@@ -25,10 +25,20 @@ if(TARGET kelvarn)
     add_dependencies(bench kelvarn)
 endif()
 
-# The rules and the board loader on each lesson board.
+# The rules on each lesson board and on a crowded one; the board loader on each lesson file.
 if(TARGET kelvarn_rules)
-    bench_program(bench_lessons SOURCES lesson_bench.cpp LIBS kelvarn_rules kelvarn_board benchmark::benchmark)
-    target_compile_definitions(bench_lessons PRIVATE
+    bench_program(bench_turns SOURCES turn_bench.cpp LIBS kelvarn_rules kelvarn_board benchmark::benchmark)
+    target_compile_definitions(bench_turns PRIVATE
         KELVARN_LESSON_FOLDER="${PROJECT_SOURCE_DIR}/kelvarn/data/tutor"
         STAND_IN_LESSON_FOLDER="${CMAKE_CURRENT_SOURCE_DIR}/boards")
+endif()
+
+# The window's drawing, in Qt's offscreen mode.
+if(TARGET kelvarn_shell)
+    find_package(Qt6 REQUIRED COMPONENTS Test)
+    bench_program(bench_drawing SOURCES draw_bench.cpp LIBS kelvarn_shell Qt6::Test benchmark::benchmark)
+    target_compile_definitions(bench_drawing PRIVATE KELVARN_DATA_FOLDER="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/")
+    if(TARGET kelvarn_data)
+        add_dependencies(bench_drawing kelvarn_data)
+    endif()
 endif()

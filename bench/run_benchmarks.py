@@ -119,8 +119,10 @@ def run_google_benchmark(program, env, repetitions, min_time):
 
 
 def seconds_of(entry):
+    # Processor time: on a busy machine the wall time of a benchmark that never waits also holds the time
+    # other programs had the processor.
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
-    return entry["real_time"] * scale
+    return entry["cpu_time"] * scale
 
 
 def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
@@ -146,70 +148,63 @@ def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 # ------------------------------------------------------------------------------------- Google Benchmarks
 
 
+def frame_row(table, measure, seconds):
+    table.add(measure, seconds, format_time(seconds), "one 60 Hz frame", FRAME_SECONDS, format_time(FRAME_SECONDS))
+
+
 def rules_and_loads(table, bench_dir, args):
-    lessons = bench_dir / "bench_lessons"
-    rules = bench_dir / "bench_rules"
-    table.section("Rules (one turn, do-nothing view)")
-    results = {}
-    context = {}
-    for program in (lessons, rules):
-        if program.exists():
-            say(f"== {program.name}")
-            ctx, medians = run_google_benchmark(program, quiet_env(), args.repetitions, args.min_time)
-            context.update(ctx)
-            results.update(medians)
-    frame = format_time(FRAME_SECONDS)
-    lesson_numbers = sorted(
-        int(name.split("/")[1]) for name in results if name.startswith("BM_LessonKeys/")
-    )
-    for lesson in lesson_numbers:
+    table.section("Rules: one turn with a do-nothing view")
+    turns = bench_dir / "bench_turns"
+    if not turns.exists():
+        table.missing("Lesson and crowded boards", "bench_turns not built (needs the rules library)")
+        return
+    say(f"== {turns.name}")
+    context, results = run_google_benchmark(turns, quiet_env(), args.repetitions, args.min_time)
+    lessons = sorted(int(name.split("/")[1]) for name in results if name.startswith("BM_LessonKeys/"))
+    for lesson in lessons:
         entry = results[f"BM_LessonKeys/{lesson}"]
         keys = int(entry["keys"])
-        per_key = seconds_of(entry) / keys
-        outcome = "dies" if entry.get("dead") else "finishes" if entry.get("finished") else "plays"
-        table.add(
-            f"Lesson {lesson}: one key of {keys} ({outcome})",
-            per_key,
-            format_time(per_key),
-            "one 60 Hz frame",
-            FRAME_SECONDS,
-            frame,
-        )
+        outcome = "the player dies" if entry["dead"] else "solved" if entry["finished"] else "played"
+        frame_row(table, f"Lesson {lesson}: a key of a fixed {keys}-key sequence ({outcome})", seconds_of(entry) / keys)
     for name, what in (
-        ("BM_CrowdedTurn", "Crowded board: the first turn (cascade)"),
-        ("BM_CrowdedWait", "Crowded board: a wait, every creature steps"),
+        ("BM_CrowdedCascade", "Crowded board: the turn that sets it off"),
+        ("BM_CrowdedStep", "Crowded board: a wait after it, every creature steps"),
     ):
-        if name in results:
-            entry = results[name]
-            creatures = int(entry.get("creatures", 0))
-            table.add(
-                f"{what}, {creatures} creatures",
-                seconds_of(entry),
-                format_time(seconds_of(entry)),
-                "one 60 Hz frame",
-                FRAME_SECONDS,
-                frame,
+        entry = results[name]
+        happened = f"{int(entry['creatures'])} creatures"
+        if entry["bangs"]:
+            happened += (
+                f", {int(entry['bangs'])} bombs in a chain, {int(entry['crushed'])} crushed by falling stones, "
+                f"{int(entry['popped'])} hit by arrows"
             )
-    if not lesson_numbers:
-        table.missing("Lesson boards", "bench_lessons not built (needs the rules library)")
-    if "BM_CrowdedTurn" not in results:
-        table.missing("Crowded board", "bench_rules not built")
+        frame_row(table, f"{what} ({happened})", seconds_of(entry))
+
+    rules = bench_dir / "bench_rules"
+    if rules.exists():
+        say(f"== {rules.name}")
+        _, own = run_google_benchmark(rules, quiet_env(), args.repetitions, args.min_time)
+        for name, what in (
+            ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
+            ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
+            ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
+        ):
+            if name in own:
+                frame_row(table, what, seconds_of(own[name]))
 
     table.section("Board load")
-    for lesson in lesson_numbers:
-        load = results.get(f"BM_LoadLesson/{lesson}")
-        read = results.get(f"BM_ReadLessonFile/{lesson}")
+    for lesson in lessons:
+        load = seconds_of(results[f"BM_LoadLesson/{lesson}"])
+        read = seconds_of(results[f"BM_ReadLessonFile/{lesson}"])
         table.add(
             f"Lesson {lesson}: LoadBoard + StartLesson",
-            seconds_of(load),
-            format_time(seconds_of(load)),
+            load,
+            format_time(load),
             "reading the file whole",
-            seconds_of(read),
-            format_time(seconds_of(read)),
+            read,
+            format_time(read),
         )
-    if "lessons" in context:
-        folder = Path(context["lessons"])
-        table.note(f"Lesson boards read from `{folder.parent.name}/{folder.name}`.")
+    folder = Path(context.get("lessons", "?"))
+    table.note(f"Lesson boards read from `{folder.parent.name}/{folder.name}`.")
 
 
 def drawing(table, bench_dir, args):

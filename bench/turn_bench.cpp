@@ -1,16 +1,17 @@
-// Time of the rules on the lesson boards: a fixed key sequence played on each lesson, and the load and start
-// of each lesson file beside a plain read of the same file.
+// Time of the rules: a fixed key sequence on each lesson board, a cascade on a crowded board, and the load
+// and start of each lesson file beside a plain read of the same file.
 //
-//   bench_lessons [--lessons=FOLDER] [benchmark options]
+//   bench_turns [--lessons=FOLDER] [benchmark options]
 //
 // FOLDER holds tutor.0, tutor.1, ... (by default kelvarn's lessons in the source tree, or the stand-in boards
 // beside this file while there are none).
 #include "board/board_file.h"
 #include "rules/game_rules.h"
+#include "rules/turn_log.h"
 
+#include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,11 +70,11 @@ int PlayKeys(TBoardModel& Model, TGameRules& Rules, std::string_view Keys) {
     return Played;
 }
 
-// A started lesson, as the window has it after loading the board and drawing it.
-TBoardModel StartedLesson(const std::string& Path) {
+// A started board, as the window has it after loading the lesson and drawing it.
+TBoardModel StartedBoard(std::string_view Bytes) {
     TBoardModel Model;
     TQuietView View;
-    LoadBoard(Path, Model.Game);
+    LoadBoardFromBytes(Bytes, Model.Game);
     StartLesson(Model, View);
     SetBabyDirections(Model.Game);
     TGameRules Rules(Model, View);
@@ -83,8 +84,8 @@ TBoardModel StartedLesson(const std::string& Path) {
 
 // The whole key sequence from the lesson's start each time; "keys" is its length, so the time per key is the
 // time of the sequence divided by it (the board put back before each sequence included).
-void BM_LessonKeys(benchmark::State& State, const std::string& Path, std::string_view Keys) {
-    const TBoardModel Start = StartedLesson(Path);
+void BM_LessonKeys(benchmark::State& State, const std::string& Bytes, std::string_view Keys) {
+    const TBoardModel Start = StartedBoard(Bytes);
     TBoardModel Model = Start;
     TQuietView View;
     TGameRules Rules(Model, View);
@@ -102,6 +103,90 @@ void BM_LessonKeys(benchmark::State& State, const std::string& Path, std::string
     State.counters["creatures"] = Start.Game.Monsters.Count;
 }
 
+// About 200 creatures under a row of stones, a row of bombs across the middle and arrows at the ends of the
+// rows the bombs clear. The player, walled in at the top, steps left from under a stone; it falls down a
+// shaft onto the bombs, which go off one after the other. The stones above the cleared rows then fall and
+// crush what lies below them, and the arrows fly across.
+std::string CrowdedBoard() {
+    std::array<std::string, BoardHeight> Rows;
+    for (int Y = 1; Y <= BoardHeight; ++Y)
+        for (int X = 1; X <= BoardWidth; ++X)
+            Rows[static_cast<std::size_t>(Y - 1)] += (X + Y) % 2 == 0 ? 'S' : 'M';
+    const auto Put = [&Rows](int X, int Y, char Kind) {
+        Rows[static_cast<std::size_t>(Y - 1)][static_cast<std::size_t>(X - 1)] = Kind;
+    };
+    for (int X = 1; X <= BoardWidth; ++X) {
+        Put(X, 1, 'O');
+        if (X % 3 == 1)
+            Put(X, 4, 'O');
+        if (X >= 3 && X <= BoardWidth - 2)
+            Put(X, 6, 'B');
+    }
+    Put(12, 2, '#');
+    Put(13, 2, ':');
+    Put(14, 2, '@');
+    Put(15, 2, '#');
+    for (int Y = 3; Y <= 5; ++Y) {
+        Put(13, Y, '#');
+        Put(14, Y, ' ');
+        Put(15, Y, '#');
+    }
+    for (int Y : {5, 7}) {
+        Put(1, Y, '>');
+        Put(BoardWidth, Y, '<');
+    }
+    std::string Bytes;
+    for (const std::string& Row : Rows)
+        Bytes += Row + "\r\n";
+    return Bytes + "0\r\n";
+}
+
+// One key press on the crowded board, from the same position each time. The counters say what the turn did,
+// from one run with a view that records it.
+void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
+    TBoardModel Start = StartedBoard(CrowdedBoard());
+    {
+        TQuietView View;
+        TGameRules Rules(Start, View);
+        PlayKeys(Start, Rules, Before);
+    }
+    TBoardModel Model = Start;
+    TTurnLog Log;
+    TGameRules Logged(Model, Log);
+    PressKey(Logged, Model.Game, Key);
+    const auto SoundCount = [&Log](std::string_view Name) {
+        return static_cast<double>(std::count_if(Log.Sounds.begin(), Log.Sounds.end(),
+                                                 [Name](const auto& Sound) { return Sound.Name == Name; }));
+    };
+    State.counters["creatures"] = Start.Game.Monsters.Count;
+    State.counters["survivors"] = Model.Game.Monsters.Count;
+    State.counters["bangs"] = static_cast<double>(Log.Explosions.size());
+    State.counters["crushed"] = SoundCount("sound/thud2.wav");
+    State.counters["popped"] = SoundCount("sound/pop.wav");
+    State.counters["dead"] = Model.Game.Dead ? 1 : 0;
+
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    for (auto _ : State) {
+        Model = Start;
+        Rules.InFlight = false;
+        PressKey(Rules, Model.Game, Key);
+        benchmark::DoNotOptimize(Model.Game.Board);
+    }
+}
+
+// The turn that sets everything off.
+void BM_CrowdedCascade(benchmark::State& State) {
+    CrowdedTurn(State, "", 'h');
+}
+BENCHMARK(BM_CrowdedCascade);
+
+// A wait after the cascade: every creature left takes a step.
+void BM_CrowdedStep(benchmark::State& State) {
+    CrowdedTurn(State, "h", ' ');
+}
+BENCHMARK(BM_CrowdedStep);
+
 // What a lesson button does with the board: load the file into the model the window keeps, then start it.
 void BM_LoadLesson(benchmark::State& State, const std::string& Path) {
     TBoardModel Model;
@@ -114,11 +199,15 @@ void BM_LoadLesson(benchmark::State& State, const std::string& Path) {
     }
 }
 
+std::string FileBytes(const std::string& Path) {
+    std::ifstream File(Path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+}
+
 // The floor for the load: opening and reading the same file whole.
 void BM_ReadLessonFile(benchmark::State& State, const std::string& Path) {
     for (auto _ : State) {
-        std::ifstream File(Path, std::ios::binary);
-        std::string Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+        std::string Bytes = FileBytes(Path);
         benchmark::DoNotOptimize(Bytes.data());
     }
 }
@@ -149,7 +238,7 @@ void RegisterLessons(const std::string& Folder) {
         if (!std::filesystem::is_regular_file(Path))
             break;
         const std::string Suffix = "/" + std::to_string(Lesson);
-        benchmark::RegisterBenchmark(("BM_LessonKeys" + Suffix).c_str(), BM_LessonKeys, Path,
+        benchmark::RegisterBenchmark(("BM_LessonKeys" + Suffix).c_str(), BM_LessonKeys, FileBytes(Path),
                                      KeysOfLesson(Lesson));
         benchmark::RegisterBenchmark(("BM_LoadLesson" + Suffix).c_str(), BM_LoadLesson, Path);
         benchmark::RegisterBenchmark(("BM_ReadLessonFile" + Suffix).c_str(), BM_ReadLessonFile, Path);
