@@ -36,7 +36,7 @@ class Table:
         self.rows.append((f"**{title}**", "", "", "", ""))
 
     def add(self, measure, figure, figure_text, peer, peer_value, peer_text):
-        ratio = "n/a" if not figure or not peer_value else format_ratio(figure / peer_value)
+        ratio = "n/a" if figure is None or not peer_value else format_ratio(figure / peer_value)
         self.rows.append((measure, figure_text, peer, peer_text, ratio))
 
     def missing(self, measure, why):
@@ -353,7 +353,7 @@ def make_szdd_file(plain):
         return packed
     if not shutil.which("mscompress"):
         raise RuntimeError("mscompress is missing (Debian package mscompress)")
-    say(f"making {packed.name} with mscompress, once (about {plain.stat().st_size // MIB * 0.8:.0f} s)")
+    say(f"making {packed.name} with mscompress, once (about a second per MiB)")
     work = Path(tempfile.mkdtemp(prefix="szdd-", dir=plain.parent))
     try:
         os.link(plain, work / plain.name)
@@ -543,6 +543,10 @@ def main():
     if "KELVARN_SANITIZE:BOOL=ON" in cache:
         table.note("This build has the sanitizers on: its times are not representative.")
     sections = args.only or SECTIONS
+    table.note(
+        f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f} at the start. Google Benchmark "
+        f"figures are processor time, the median of {args.repetitions} repetitions; whole runs are wall time."
+    )
     if "rules" in sections:
         rules_and_loads(table, bench_dir, args)
     if "drawing" in sections:
