@@ -11,9 +11,9 @@
 #include <QPaintEvent>
 #include <QTest>
 #include <array>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
-#include <benchmark/benchmark.h>
 #include <memory>
 
 namespace {

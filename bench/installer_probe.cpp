@@ -34,8 +34,8 @@ double ProcessorSeconds() {
     return Seconds(Usage.ru_utime) + Seconds(Usage.ru_stime);
 }
 
-// The high-water mark of this program's resident memory, in KiB. Unlike getrusage's figure it starts afresh at
-// the program's start, so the forked starter's memory is not counted in.
+// The high-water mark of this program's resident memory, in KiB. Unlike getrusage's figure it starts afresh
+// at the program's start, so the forked starter's memory is not counted in.
 long PeakResidentKiB() {
     std::ifstream Status("/proc/self/status");
     std::string Line;
