@@ -20,17 +20,14 @@ protected:
     }
 };
 
-// Ends the program once the paint event that it sees first has been handled (the timer runs after it).
+// The same as kelvarn's: ends the program once its first paint has been handled.
 class TExitAfterFirstPaint : public QObject {
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) {
-            Watched->removeEventFilter(this);
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
             QTimer::singleShot(0, [] {
                 std::fflush(nullptr);
                 std::_Exit(0);
             });
-        }
         return false;
     }
 };
