@@ -164,8 +164,10 @@ def rules_and_loads(table, bench_dir, args):
     for lesson in lessons:
         entry = results[f"BM_LessonKeys/{lesson}"]
         keys = int(entry["keys"])
-        outcome = "the player dies" if entry["dead"] else "solved" if entry["finished"] else "played"
-        frame_row(table, f"Lesson {lesson}: a key of a fixed {keys}-key sequence ({outcome})", seconds_of(entry) / keys)
+        outcome = "solved" if entry["finished"] else "the player dies" if entry["dead"] else "not solved"
+        frame_row(table, f"Lesson {lesson}: a key of its {keys}-key solution ({outcome})", seconds_of(entry) / keys)
+    if not lessons:
+        table.missing("Lesson boards", "no lesson files or solutions found")
     for name, what in (
         ("BM_CrowdedCascade", "Crowded board: the turn that sets it off"),
         ("BM_CrowdedStep", "Crowded board: a wait after it, every creature steps"),
@@ -204,7 +206,10 @@ def rules_and_loads(table, bench_dir, args):
             format_time(read),
         )
     folder = Path(context.get("lessons", "?"))
-    table.note(f"Lesson boards read from `{folder.parent.name}/{folder.name}`.")
+    table.note(
+        f"Lessons from `{folder.parent.parent.name}/{folder.parent.name}/{folder.name}`, each played with the "
+        "keys that solve it (the solutions the lesson tests replay), from its start every time."
+    )
 
 
 def drawing(table, bench_dir, args):

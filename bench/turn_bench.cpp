@@ -1,10 +1,10 @@
 // Time of the rules: a fixed key sequence on each lesson board, a cascade on a crowded board, and the load
 // and start of each lesson file beside a plain read of the same file.
 //
-//   bench_turns [--lessons=FOLDER] [benchmark options]
+//   bench_turns [--lessons=FOLDER] [--solutions=FILE] [benchmark options]
 //
-// FOLDER holds tutor.0, tutor.1, ... (by default kelvarn's lessons in the source tree, or the stand-in boards
-// beside this file while there are none).
+// FOLDER holds tutor.0, tutor.1, ... and FILE a line "N KEYS" for lesson N, the keys that solve it (by
+// default kelvarn's lessons and the solutions its tests replay, in the source tree).
 #include "board/board_file.h"
 #include "rules/game_rules.h"
 #include "rules/turn_log.h"
@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,17 +37,6 @@ public:
     void SetDeadText(const std::string&) override {}
     void DrawWholeBoard() override {}
 };
-
-// The keys played on lesson N, as kelvarn-replay reads them: h j k l step, a space waits. A lesson without
-// an entry gets the walk of the last entry.
-const std::array<std::string_view, 2> LessonKeys = {
-    "llllllljjjjjhhhhhkkkllllllllll jjjllllllll",
-    "llllljjjllllkkkhhhhhjjjjjjlllllll   llll",
-};
-
-std::string_view KeysOfLesson(std::size_t Lesson) {
-    return LessonKeys[std::min(Lesson, LessonKeys.size() - 1)];
-}
 
 // One character key press as the window handles it; the step to the next lesson is left out.
 void PressKey(TGameRules& Rules, const TGameRec& Game, char Key) {
@@ -84,7 +74,7 @@ TBoardModel StartedBoard(std::string_view Bytes) {
 
 // The whole key sequence from the lesson's start each time; "keys" is its length, so the time per key is the
 // time of the sequence divided by it (the board put back before each sequence included).
-void BM_LessonKeys(benchmark::State& State, const std::string& Bytes, std::string_view Keys) {
+void BM_LessonKeys(benchmark::State& State, const std::string& Bytes, const std::string& Keys) {
     const TBoardModel Start = StartedBoard(Bytes);
     TBoardModel Model = Start;
     TQuietView View;
@@ -212,34 +202,49 @@ void BM_ReadLessonFile(benchmark::State& State, const std::string& Path) {
     }
 }
 
-std::string LessonFolder(int& Argc, char** Argv) {
-    constexpr std::string_view Option = "--lessons=";
-    std::string Folder;
-    int Kept = 1;
-    for (int I = 1; I < Argc; ++I) {
-        const std::string_view Arg = Argv[I];
-        if (Arg.starts_with(Option))
-            Folder = Arg.substr(Option.size());
-        else
-            Argv[Kept++] = Argv[I];
+// Takes --lessons=FOLDER and --solutions=FILE out of the arguments.
+struct TLessonFiles {
+    std::filesystem::path Folder = KELVARN_LESSON_FOLDER;
+    std::filesystem::path Solutions = KELVARN_SOLUTIONS_FILE;
+
+    TLessonFiles(int& Argc, char** Argv) {
+        int Kept = 1;
+        for (int I = 1; I < Argc; ++I) {
+            const std::string_view Arg = Argv[I];
+            if (Arg.starts_with("--lessons="))
+                Folder = Arg.substr(Arg.find('=') + 1);
+            else if (Arg.starts_with("--solutions="))
+                Solutions = Arg.substr(Arg.find('=') + 1);
+            else
+                Argv[Kept++] = Argv[I];
+        }
+        Argc = Kept;
     }
-    Argc = Kept;
-    if (!Folder.empty())
-        return Folder;
-    if (std::filesystem::exists(std::filesystem::path(KELVARN_LESSON_FOLDER) / "tutor.0"))
-        return KELVARN_LESSON_FOLDER;
-    return STAND_IN_LESSON_FOLDER;
+};
+
+// The solution of each lesson, by lesson number: the keys follow the number and one blank.
+std::map<int, std::string> ReadSolutions(const std::filesystem::path& Path) {
+    std::map<int, std::string> Solutions;
+    std::ifstream File(Path);
+    std::string Line;
+    while (std::getline(File, Line)) {
+        const std::size_t Blank = Line.find(' ');
+        if (Blank != std::string::npos && Blank > 0)
+            Solutions[std::stoi(Line.substr(0, Blank))] = Line.substr(Blank + 1);
+    }
+    return Solutions;
 }
 
-void RegisterLessons(const std::string& Folder) {
-    for (std::size_t Lesson = 0;; ++Lesson) {
-        const std::string Path =
-            (std::filesystem::path(Folder) / ("tutor." + std::to_string(Lesson))).string();
+void RegisterLessons(const TLessonFiles& Files) {
+    const std::map<int, std::string> Solutions = ReadSolutions(Files.Solutions);
+    for (int Lesson = 0;; ++Lesson) {
+        const std::string Path = (Files.Folder / ("tutor." + std::to_string(Lesson))).string();
         if (!std::filesystem::is_regular_file(Path))
             break;
         const std::string Suffix = "/" + std::to_string(Lesson);
-        benchmark::RegisterBenchmark(("BM_LessonKeys" + Suffix).c_str(), BM_LessonKeys, FileBytes(Path),
-                                     KeysOfLesson(Lesson));
+        if (const auto Solution = Solutions.find(Lesson); Solution != Solutions.end())
+            benchmark::RegisterBenchmark(("BM_LessonKeys" + Suffix).c_str(), BM_LessonKeys, FileBytes(Path),
+                                         Solution->second);
         benchmark::RegisterBenchmark(("BM_LoadLesson" + Suffix).c_str(), BM_LoadLesson, Path);
         benchmark::RegisterBenchmark(("BM_ReadLessonFile" + Suffix).c_str(), BM_ReadLessonFile, Path);
     }
@@ -248,12 +253,12 @@ void RegisterLessons(const std::string& Folder) {
 } // namespace
 
 int main(int Argc, char** Argv) {
-    const std::string Folder = LessonFolder(Argc, Argv);
+    const TLessonFiles Files(Argc, Argv);
     benchmark::Initialize(&Argc, Argv);
     if (benchmark::ReportUnrecognizedArguments(Argc, Argv))
         return 1;
-    benchmark::AddCustomContext("lessons", Folder);
-    RegisterLessons(Folder);
+    benchmark::AddCustomContext("lessons", Files.Folder.string());
+    RegisterLessons(Files);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
