@@ -83,10 +83,10 @@ std::array<int, 2> BackAndForthKeys(TQuelForm& Form) {
             int Code = Key;
             Form.FormKeyDown(Code);
         }
-        const bool Moved = !Game.Dead && Game.PlayerX == StartX && Game.PlayerY == StartY;
+        const bool Back = !Game.Dead && Game.PlayerX == StartX && Game.PlayerY == StartY;
         int Code = Pair[0];
-        Form.FormKeyDown(Code);
-        if (Moved && !Game.Dead && (Game.PlayerX != StartX || Game.PlayerY != StartY)) {
+        Form.FormKeyDown(Code); // back where it started, the player must also have left
+        if (Back && !Game.Dead && (Game.PlayerX != StartX || Game.PlayerY != StartY)) {
             Form.ResetBtnClick();
             return Pair;
         }
@@ -95,7 +95,7 @@ std::array<int, 2> BackAndForthKeys(TQuelForm& Form) {
 }
 
 // One key press that moves the player, as the window handles it: the turn, then the drawing of the changed
-// cells and their paint. The player walks one cell and back; the first step digs, the rest walk.
+// cells and their paint. The player walks one cell and back; the first two steps, untimed, may dig the way.
 void BM_DrawOneMove(benchmark::State& State) {
     TShownForm Shown;
     const std::array<int, 2> Keys = BackAndForthKeys(Shown.Form);
