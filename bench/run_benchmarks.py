@@ -113,8 +113,12 @@ def run_google_benchmark(program, env, repetitions, min_time):
         report = json.load(open(out.name))
     medians = {}
     for entry in report["benchmarks"]:
+        if entry.get("error_occurred"):
+            continue
         if entry.get("aggregate_name") == "median":
             medians[entry["run_name"]] = entry
+        elif entry.get("run_type") == "iteration" and repetitions == 1:
+            medians[entry["run_name"]] = entry  # one repetition has no aggregates
     return report.get("context", {}), medians
 
 
@@ -311,7 +315,7 @@ def start_up(table, build, bench_dir, args):
             except TimeoutError:
                 table.missing(
                     f"kelvarn, {server or platform}",
-                    "did not end after its first paint (KELVARN_EXIT_AFTER_FIRST_PAINT not built in)",
+                    "did not end after its first paint (KELVARN_EXIT_AFTER_FIRST_PAINT not built in?)",
                 )
                 continue
             table.add(
@@ -548,22 +552,31 @@ def main():
     if "KELVARN_SANITIZE:BOOL=ON" in cache:
         table.note("This build has the sanitizers on: its times are not representative.")
     sections = args.only or SECTIONS
+    repeated = f"the median of {args.repetitions} repetitions" if args.repetitions > 1 else "one repetition"
     table.note(
         f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f} at the start. Google Benchmark "
-        f"figures are processor time, the median of {args.repetitions} repetitions; whole runs are wall time."
+        f"figures are processor time, {repeated}; whole runs are wall time."
     )
-    if "rules" in sections:
-        rules_and_loads(table, bench_dir, args)
-    if "drawing" in sections:
-        drawing(table, bench_dir, args)
-    if "startup" in sections:
-        start_up(table, build, bench_dir, args)
-    if "installer" in sections:
-        installer(table, bench_dir, args)
+    parts = {
+        "rules": lambda: rules_and_loads(table, bench_dir, args),
+        "drawing": lambda: drawing(table, bench_dir, args),
+        "startup": lambda: start_up(table, build, bench_dir, args),
+        "installer": lambda: installer(table, bench_dir, args),
+    }
+    failed = False
+    for name in SECTIONS:
+        if name in sections:
+            try:
+                parts[name]()
+            except (OSError, RuntimeError, subprocess.SubprocessError, KeyError, ValueError) as error:
+                # One part that fails leaves the others' figures standing; the run still ends in failure.
+                table.missing(f"The {name} part", f"failed: {error}")
+                failed = True
     text = table.markdown()
     (bench_dir / "results.md").write_text(text)
     print(text)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
