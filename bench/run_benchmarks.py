@@ -110,7 +110,8 @@ def run_google_benchmark(program, env, repetitions, min_time):
             check=True,
             stdout=sys.stderr,
         )
-        report = json.load(open(out.name))
+        with open(out.name) as results:
+            report = json.load(results)
     medians = {}
     for entry in report["benchmarks"]:
         if entry.get("error_occurred"):
