@@ -101,12 +101,17 @@ void CheckMonsters(const TMonsterStk& List, const char* OffBoard) {
     }
 }
 
+// The loaded half, after each load.
+void CheckLoaded(const TGameRec& Game) {
+    CheckGrid(Game.LoadedBoard, "a border cell of the loaded board changed", "an unknown kind loaded");
+    CheckMonsters(Game.LoadedMonsters, "a loaded creature entry off the playfield");
+}
+
+// The playing half, after each key.
 void CheckRecord(const TBoardModel& Model) {
     const TGameRec& Game = Model.Game;
     CheckGrid(Game.Board, "a border cell of the board changed", "an unknown kind on the board");
-    CheckGrid(Game.LoadedBoard, "a border cell of the loaded board changed", "an unknown kind loaded");
     CheckMonsters(Game.Monsters, "a creature entry off the playfield");
-    CheckMonsters(Game.LoadedMonsters, "a loaded creature entry off the playfield");
     Require(Game.KilledBy.size() <= 255, "a killed-by text longer than 255 characters");
     // (0, 0) stands for "none": no arrival spot, or a board without a player.
     Require((Game.ArrivalX == 0 && Game.ArrivalY == 0) || InsidePlayfield(Game.ArrivalX, Game.ArrivalY),
@@ -130,6 +135,7 @@ public:
         } catch (const EConvertError& Error) {
             Require(Error.what()[0] != '\0', "a conversion error without a message");
         }
+        CheckLoaded(Model.Game);
         StartLesson(Model, View);
         SetBabyDirections(Model.Game);
         Rules.DrawBoard(true);
