@@ -1,0 +1,346 @@
+// The current user's freedesktop.org application menu: groups as submenus, program items as launchers.
+#include "progman/desktop_menu.h"
+
+#include "progman/atomic_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace progman {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How many ids "<slug>", "<slug>-2", ... are tried before a name counts as impossible to place.
+constexpr int MaxIdAttempts = 1000;
+// Menu and entry files are small; anything larger is not one of them.
+constexpr std::uintmax_t MaxReadSize = 1 << 20;
+
+std::optional<fs::path> AbsolutePathVariable(const char* Name) {
+    const char* Value = std::getenv(Name);
+    if (Value == nullptr || *Value == '\0')
+        return std::nullopt;
+    fs::path Path(Value);
+    if (!Path.is_absolute())
+        return std::nullopt;
+    return Path;
+}
+
+std::vector<fs::path> AbsolutePaths(std::string_view List) {
+    std::vector<fs::path> Paths;
+    while (!List.empty()) {
+        const auto Colon = List.find(':');
+        const fs::path Path(List.substr(0, Colon));
+        if (Path.is_absolute())
+            Paths.push_back(Path);
+        List = Colon == std::string_view::npos ? std::string_view{} : List.substr(Colon + 1);
+    }
+    return Paths;
+}
+
+// A colon-separated folder list; relative entries are dropped, and a list left empty gives Default.
+std::vector<fs::path> PathListVariable(const char* Name, std::string_view Default) {
+    const char* Value = std::getenv(Name);
+    auto Paths = AbsolutePaths(Value != nullptr ? Value : "");
+    return Paths.empty() ? AbsolutePaths(Default) : Paths;
+}
+
+std::optional<fs::path> HomeFolder() {
+    if (auto Home = AbsolutePathVariable("HOME"))
+        return Home;
+    std::array<char, 4096> Buffer{};
+    passwd Entry{};
+    passwd* Found = nullptr;
+    if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr &&
+        Found->pw_dir != nullptr && fs::path(Found->pw_dir).is_absolute())
+        return fs::path(Found->pw_dir);
+    return std::nullopt;
+}
+
+bool Exists(const fs::path& Path) {
+    std::error_code Error;
+    return fs::exists(fs::symlink_status(Path, Error));
+}
+
+// The whole content of a small regular file; nothing when it is missing, too large or unreadable.
+std::optional<std::string> ReadSmallFile(const fs::path& Path) {
+    std::error_code Error;
+    const auto Size = fs::file_size(Path, Error);
+    if (Error || Size > MaxReadSize)
+        return std::nullopt;
+    std::ifstream In(Path, std::ios::binary);
+    if (!In)
+        return std::nullopt;
+    std::ostringstream Text;
+    Text << In.rdbuf();
+    if (In.bad())
+        return std::nullopt;
+    return Text.str();
+}
+
+std::string NumberedId(const std::string& Base, int Attempt) {
+    return Attempt == 1 ? Base : Base + "-" + std::to_string(Attempt);
+}
+
+// A launcher file name this menu may have written: only id characters, so it can be used as a path part.
+bool IsLauncherFileName(std::string_view Name) {
+    constexpr std::string_view Suffix = ".desktop";
+    if (Name.size() <= Suffix.size() || !Name.ends_with(Suffix))
+        return false;
+    return std::all_of(Name.begin(), Name.end() - static_cast<std::ptrdiff_t>(Suffix.size()),
+                       [](char C) { return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-'; });
+}
+
+// A .directory name read from a menu of any origin: a plain file name, never a path.
+bool IsPlainFileName(std::string_view Name) {
+    return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos;
+}
+
+bool SameLetters(std::string_view A, std::string_view B) {
+    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
+        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+    });
+}
+
+struct TMainCategory {
+    std::string_view Id;
+    std::array<std::string_view, 2> Titles;
+};
+
+// The registered main categories and the titles desktops commonly give their menus.
+constexpr std::array<TMainCategory, 11> MainCategories = {{
+    {"AudioVideo", {"Sound & Video", "Multimedia"}},
+    {"Development", {"Programming", "Development Tools"}},
+    {"Education", {"Educational", ""}},
+    {"Game", {"Games", ""}},
+    {"Graphics", {"Graphic", ""}},
+    {"Network", {"Internet", "Networking"}},
+    {"Office", {"Productivity", ""}},
+    {"Science", {"Sciences", ""}},
+    {"Settings", {"Preferences", ""}},
+    {"System", {"System Tools", "Administration"}},
+    {"Utility", {"Accessories", "Utilities"}},
+}};
+
+} // namespace
+
+std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
+    const auto Home = HomeFolder();
+    auto DataHome = AbsolutePathVariable("XDG_DATA_HOME");
+    auto ConfigHome = AbsolutePathVariable("XDG_CONFIG_HOME");
+    if (!DataHome && Home)
+        DataHome = *Home / ".local/share";
+    if (!ConfigHome && Home)
+        ConfigHome = *Home / ".config";
+    if (!DataHome || !ConfigHome)
+        return std::nullopt;
+    return TXdgFolders{*DataHome, *ConfigHome,
+                       PathListVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share"),
+                       PathListVariable("XDG_CONFIG_DIRS", "/etc/xdg")};
+}
+
+TDesktopMenu::TDesktopMenu(TXdgFolders Folders, std::string Vendor)
+    : FXdg(std::move(Folders)), FVendor(std::move(Vendor)) {}
+
+fs::path TDesktopMenu::DirectoryFile(const std::string& Id) const {
+    return FXdg.DataHome / "desktop-directories" / (Id + ".directory");
+}
+
+fs::path TDesktopMenu::MenuFile(const std::string& Id) const {
+    return FXdg.ConfigHome / "menus" / "applications-merged" / (Id + ".menu");
+}
+
+fs::path TDesktopMenu::LauncherFile(const std::string& Id) const {
+    return FXdg.DataHome / "applications" / (Id + ".desktop");
+}
+
+std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
+    std::error_code Error;
+    fs::create_directories(FXdg.DataHome / "desktop-directories", Error);
+    fs::create_directories(FXdg.ConfigHome / "menus" / "applications-merged", Error);
+    const std::string Base = FVendor + "-" + NameSlug(Name, "group");
+    for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
+        const std::string Id = NumberedId(Base, Attempt);
+        if (Exists(DirectoryFile(Id))) {
+            const auto Text = ReadSmallFile(DirectoryFile(Id));
+            if (!Text || DesktopEntryValue(*Text, "Name") != Name)
+                continue; // another group's id
+            if (!Exists(MenuFile(Id)) && !WriteMenu(Id, {}))
+                return std::nullopt;
+            return Id;
+        }
+        switch (WriteFileAtomically(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
+        case TWriteResult::Exists:
+            continue; // made by someone else a moment ago
+        case TWriteResult::Failed:
+            return std::nullopt;
+        case TWriteResult::Written:
+            break;
+        }
+        if (!WriteMenu(Id, {})) {
+            fs::remove(DirectoryFile(Id), Error);
+            return std::nullopt;
+        }
+        LinkGnomeMergeFolder();
+        return Id;
+    }
+    return std::nullopt;
+}
+
+bool TDesktopMenu::LauncherIdTaken(const std::string& Id) const {
+    if (Exists(LauncherFile(Id)))
+        return true;
+    // A system launcher of the same id would be hidden by ours.
+    return std::any_of(FXdg.DataDirs.begin(), FXdg.DataDirs.end(),
+                       [&](const fs::path& Dir) { return Exists(Dir / "applications" / (Id + ".desktop")); });
+}
+
+bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher) {
+    auto Launchers = MenuLaunchers(GroupId);
+    if (!Launchers)
+        return false; // rewriting the menu now would drop the launchers it lists
+    std::error_code Error;
+    fs::create_directories(FXdg.DataHome / "applications", Error);
+    const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
+    for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
+        const std::string Id = NumberedId(Base, Attempt);
+        if (LauncherIdTaken(Id))
+            continue;
+        switch (WriteFileAtomically(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
+        case TWriteResult::Exists:
+            continue;
+        case TWriteResult::Failed:
+            return false;
+        case TWriteResult::Written:
+            break;
+        }
+        Launchers->push_back(Id + ".desktop");
+        if (!WriteMenu(GroupId, *Launchers)) {
+            fs::remove(LauncherFile(Id), Error);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::string& GroupId) const {
+    std::vector<std::string> Launchers;
+    if (!Exists(MenuFile(GroupId)))
+        return Launchers;
+    const auto Text = ReadSmallFile(MenuFile(GroupId));
+    if (!Text)
+        return std::nullopt;
+    for (auto& File : MenuElementTexts(*Text, "Filename")) {
+        if (IsLauncherFileName(File))
+            Launchers.push_back(std::move(File));
+    }
+    return Launchers;
+}
+
+bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const {
+    return WriteFileAtomically(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
+                               TWriteMode::Replace) == TWriteResult::Written;
+}
+
+// GNOME's menu reads merged menus from gnome-applications-merged; where that menu exists, that folder is made
+// a link to ours, as the freedesktop menu tools do.
+void TDesktopMenu::LinkGnomeMergeFolder() const {
+    std::vector<fs::path> ConfigDirs{FXdg.ConfigHome};
+    ConfigDirs.insert(ConfigDirs.end(), FXdg.ConfigDirs.begin(), FXdg.ConfigDirs.end());
+    const bool GnomeMenu = std::any_of(ConfigDirs.begin(), ConfigDirs.end(), [](const fs::path& Dir) {
+        return Exists(Dir / "menus" / "gnome-applications.menu");
+    });
+    const fs::path Link = FXdg.ConfigHome / "menus" / "gnome-applications-merged";
+    if (!GnomeMenu || Exists(Link))
+        return;
+    std::error_code Error;
+    fs::create_directory_symlink("applications-merged", Link,
+                                 Error); // a menu without it still works elsewhere
+}
+
+std::vector<std::string> TDesktopMenu::GroupNames() const {
+    std::vector<fs::path> ConfigDirs{FXdg.ConfigHome};
+    ConfigDirs.insert(ConfigDirs.end(), FXdg.ConfigDirs.begin(), FXdg.ConfigDirs.end());
+    std::vector<fs::path> DataDirs{FXdg.DataHome};
+    DataDirs.insert(DataDirs.end(), FXdg.DataDirs.begin(), FXdg.DataDirs.end());
+
+    std::vector<std::string> Names;
+    const auto AddDirectoryName = [&](const std::string& DirectoryFileName) {
+        for (const auto& Dir : DataDirs) {
+            const auto Text = ReadSmallFile(Dir / "desktop-directories" / DirectoryFileName);
+            if (!Text)
+                continue;
+            const auto Name = DesktopEntryValue(*Text, "Name");
+            // One name per line: a name holding a line end cannot be listed.
+            if (Name && !Name->empty() && Name->find_first_of("\r\n") == std::string::npos &&
+                std::find(Names.begin(), Names.end(), *Name) == Names.end())
+                Names.push_back(*Name);
+            return;
+        }
+    };
+    for (const auto& ConfigDir : ConfigDirs) {
+        std::error_code Error;
+        std::vector<fs::path> MenuFiles;
+        for (const auto& Entry : fs::directory_iterator(ConfigDir / "menus" / "applications-merged", Error)) {
+            if (Entry.path().extension() == ".menu")
+                MenuFiles.push_back(Entry.path());
+        }
+        std::sort(MenuFiles.begin(), MenuFiles.end());
+        for (const auto& MenuPath : MenuFiles) {
+            const auto Text = ReadSmallFile(MenuPath);
+            if (!Text)
+                continue;
+            for (const auto& DirectoryFileName : MenuElementTexts(*Text, "Directory")) {
+                if (IsPlainFileName(DirectoryFileName))
+                    AddDirectoryName(DirectoryFileName);
+            }
+        }
+    }
+    return Names;
+}
+
+std::string CategoryForGroup(std::string_view GroupName) {
+    for (const auto& Category : MainCategories) {
+        if (SameLetters(GroupName, Category.Id))
+            return std::string(Category.Id);
+        for (const auto Title : Category.Titles) {
+            if (!Title.empty() && SameLetters(GroupName, Title))
+                return std::string(Category.Id);
+        }
+    }
+    return "Utility";
+}
+
+std::string NameSlug(std::string_view Name, std::string_view Fallback) {
+    constexpr std::size_t MaxSlug = 40;
+    std::string Slug;
+    bool Gap = false;
+    for (const char C : Name) {
+        if (Slug.size() >= MaxSlug)
+            break;
+        const auto U = static_cast<unsigned char>(C);
+        if (U < 0x80 && std::isalnum(U)) {
+            if (Gap && !Slug.empty())
+                Slug += '-';
+            Gap = false;
+            Slug += static_cast<char>(std::tolower(U));
+        } else {
+            Gap = true;
+        }
+    }
+    if (Slug.size() > MaxSlug)
+        Slug.resize(MaxSlug);
+    while (!Slug.empty() && Slug.back() == '-')
+        Slug.pop_back();
+    return Slug.empty() ? std::string(Fallback) : Slug;
+}
+
+} // namespace progman

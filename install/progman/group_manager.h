@@ -1,0 +1,46 @@
+// The in-process program-group manager behind the "progman" service: its commands carried out on the desktop
+// menu.
+#pragma once
+
+#include "progman/dde_client.h"
+#include "progman/desktop_menu.h"
+#include "progman/progman_commands.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace progman {
+
+// One conversation with the manager. Execute carries out every command of an execute string in order and
+// stops at the first that fails; a string that does not parse carries out nothing.
+// - [CreateGroup(name)] makes the submenu, or finds the existing one of that name, and makes it current.
+// - [ShowGroup(name,n)] is accepted: a menu has no group window to show.
+// - [AddItem(cmd,name,icon)] adds a launcher to the current group. cmd is split into program and arguments;
+//   a program found in the current folder, or given by a relative path, is made absolute. An empty name
+//   gives the program's file name; the icon is made an absolute path.
+// Names that are not valid UTF-8 are read as Windows-1252; a command line or icon that is not valid UTF-8
+// fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
+class TProgramGroupManager final : public TDdeServerConv {
+public:
+    explicit TProgramGroupManager(TDesktopMenu Menu);
+
+    bool Execute(std::string_view Command) override;
+    std::optional<std::string> Request(std::string_view Item) override;
+
+private:
+    bool CarryOut(const TProgmanCommand& Command);
+    bool CreateGroup(const TProgmanCommand& Command);
+    bool AddItem(const TProgmanCommand& Command);
+
+    TDesktopMenu FMenu;
+    std::optional<std::string> CurrentGroupId; // the group AddItem adds to
+    std::string CurrentGroupName;
+};
+
+// True when Text is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
+bool IsValidUtf8(std::string_view Text);
+// Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
+std::string Utf8FromLegacyText(std::string_view Text);
+
+} // namespace progman

@@ -1,0 +1,58 @@
+// TProgMan: creates a program group and its items through a conversation with the "progman" service.
+#pragma once
+
+#include "progman/dde_client.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// How the group is shown once it is made. ORDER ACTIVATE TYPES: ShowCommands in progman.cpp follows this
+// order.
+enum TActivateType : std::uint8_t {
+    activateNormalSize, // 0, show command 1
+    activateAndIconize, // 1, show command 2
+    activateMaximize,   // 2, show command 3
+    iconizeNoActivate,  // 3, show command 7
+};
+inline constexpr std::size_t ActivateTypeCount = 4;
+
+// The show command that ShowGroup sends for an activate type.
+int ShowCommand(TActivateType Type);
+
+// The installer sets programGroup and programItems, then calls MakeGroup once. Each line of programItems is
+// "command line,item name,icon file" (the last parts optional). Every command text is at most 255 characters,
+// its CR LF included; names and parts are inserted as they are, without quotes or escapes.
+class TProgMan : public TDdeClientConv {
+public:
+    using TNotifyEvent = std::function<void(TProgMan& Sender)>;
+
+    explicit TProgMan(TDdeConnector Connector = ConnectDdeService);
+    ~TProgMan() override;
+
+    TNotifyEvent OnGroupError;             // the CreateGroup command could not be handed over
+    TNotifyEvent OnItemError;              // an AddItem command could not be handed over (once per item)
+    std::string programGroup;              // the group to make; at most 255 characters are used
+    std::vector<std::string> programItems; // one line per item; owned, never replaced as an object
+    TActivateType ShowGroup = activateNormalSize;
+
+    // Copies the lines of Lines into programItems.
+    void SetProgramItems(const std::vector<std::string>& Lines);
+
+    // Connects, sends CreateGroup and ShowGroup for programGroup and one AddItem per line of programItems,
+    // and closes the conversation again. Failures reach only OnGroupError and OnItemError.
+    void MakeGroup();
+    // Opens the conversation with service "progman" on the conversation's current topic; failure is silent.
+    void Connect();
+    // Sends "[CreateGroup(GroupName)]" (OnGroupError when it cannot be handed over), then
+    // "[ShowGroup(GroupName,n)]" with n the show command of ShowGroup (its failure ignored).
+    void CreateGroup(const std::string& GroupName);
+    // Sends "[AddItem(CmdLine,ItemName,IconFile)]", leaving out each empty ItemName or IconFile with its
+    // comma (OnItemError when it cannot be handed over).
+    void AddItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile);
+    // Cuts Line at its first three commas into up to three parts; text after a third comma is dropped.
+    static void SplitItem(const std::string& Line, std::string& Part1, std::string& Part2,
+                          std::string& Part3);
+};

@@ -1,0 +1,173 @@
+// The program-group command language: "[CreateGroup(name)][ShowGroup(name,n)][AddItem(cmd,name,icon)]".
+#include "progman/progman_commands.h"
+
+#include <array>
+#include <cctype>
+#include <limits>
+
+namespace progman {
+
+namespace {
+
+struct TVerbForm {
+    std::string_view Name;
+    TProgmanVerb Verb;
+    std::size_t MinArgs;
+    std::size_t MaxArgs;
+};
+
+constexpr std::size_t AnyCount = std::numeric_limits<std::size_t>::max();
+
+// A group name may hold commas: the commas of CreateGroup and all but the last of ShowGroup belong to the
+// name.
+constexpr std::array<TVerbForm, 3> VerbForms = {{
+    {"CreateGroup", TProgmanVerb::CreateGroup, 1, AnyCount},
+    {"ShowGroup", TProgmanVerb::ShowGroup, 2, AnyCount},
+    {"AddItem", TProgmanVerb::AddItem, 1, 3},
+}};
+
+bool SameLetters(std::string_view A, std::string_view B) {
+    if (A.size() != B.size())
+        return false;
+    for (std::size_t I = 0; I < A.size(); ++I) {
+        if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
+            return false;
+    }
+    return true;
+}
+
+bool IsControl(char C) {
+    const auto U = static_cast<unsigned char>(C);
+    return (U < 0x20 && C != '\t') || U == 0x7F;
+}
+
+bool IsShowCommand(std::string_view Arg) {
+    return Arg.size() == 1 && Arg[0] >= '1' && Arg[0] <= '8';
+}
+
+// Reads commands one at a time from the execute string.
+class TCommandReader {
+public:
+    explicit TCommandReader(std::string_view Text) : FText(Text) {}
+
+    bool AtEnd() {
+        while (FPos < FText.size() && std::string_view(" \t\r\n").find(FText[FPos]) != std::string_view::npos)
+            ++FPos;
+        return FPos == FText.size();
+    }
+
+    // "[" verb [ "(" args ")" ] "]"
+    std::optional<TProgmanCommand> ReadCommand() {
+        if (!Take('['))
+            return std::nullopt;
+        const std::size_t VerbStart = FPos;
+        while (FPos < FText.size() && std::isalpha(static_cast<unsigned char>(FText[FPos])))
+            ++FPos;
+        const auto Form = FindForm(FText.substr(VerbStart, FPos - VerbStart));
+        if (!Form)
+            return std::nullopt;
+        std::vector<std::string> Args;
+        if (Take('(')) {
+            if (!ReadArgs(Args))
+                return std::nullopt;
+        } else if (!Take(']')) {
+            return std::nullopt;
+        }
+        if (Args.size() < Form->MinArgs || Args.size() > Form->MaxArgs)
+            return std::nullopt;
+        if (Form->Verb == TProgmanVerb::ShowGroup && !IsShowCommand(Args.back()))
+            return std::nullopt;
+        if (Form->Verb != TProgmanVerb::AddItem)
+            JoinGroupName(Args, Form->Verb == TProgmanVerb::ShowGroup ? 1 : 0);
+        return TProgmanCommand{Form->Verb, std::move(Args)};
+    }
+
+private:
+    static const TVerbForm* FindForm(std::string_view Verb) {
+        for (const auto& Form : VerbForms) {
+            if (SameLetters(Verb, Form.Name))
+                return &Form;
+        }
+        return nullptr;
+    }
+
+    // Joins the arguments before the last Kept ones back into one, commas included.
+    static void JoinGroupName(std::vector<std::string>& Args, std::size_t Kept) {
+        while (Args.size() > Kept + 1) {
+            Args[0] += "," + Args[1];
+            Args.erase(Args.begin() + 1);
+        }
+    }
+
+    bool Take(char C) {
+        if (FPos < FText.size() && FText[FPos] == C) {
+            ++FPos;
+            return true;
+        }
+        return false;
+    }
+
+    bool AtCommandEnd() const { return FText.substr(FPos, 2) == ")]"; }
+
+    // The arguments after "(", through the closing ")]".
+    bool ReadArgs(std::vector<std::string>& Args) {
+        for (;;) {
+            std::string Arg;
+            if (!ReadArg(Arg))
+                return false;
+            Args.push_back(std::move(Arg));
+            if (AtCommandEnd()) {
+                FPos += 2;
+                return true;
+            }
+            ++FPos; // the ',' that ended the argument
+        }
+    }
+
+    // One argument up to the ',' or ")]" that ends it (left in place).
+    bool ReadArg(std::string& Arg) {
+        if (FPos < FText.size() && FText[FPos] == '"') {
+            const auto Close = FText.find('"', FPos + 1);
+            if (Close == std::string_view::npos)
+                return false;
+            Arg.assign(FText.substr(FPos, Close + 1 - FPos));
+            FPos = Close + 1;
+        }
+        while (FPos < FText.size() && FText[FPos] != ',' && !AtCommandEnd())
+            Arg += FText[FPos++];
+        if (FPos == FText.size())
+            return false;
+        for (const char C : Arg) {
+            if (IsControl(C))
+                return false;
+        }
+        return true;
+    }
+
+    std::string_view FText;
+    std::size_t FPos = 0;
+};
+
+} // namespace
+
+std::optional<std::vector<TProgmanCommand>> ParseProgmanCommands(std::string_view Text) {
+    TCommandReader Reader(Text);
+    std::vector<TProgmanCommand> Commands;
+    while (!Reader.AtEnd()) {
+        auto Command = Reader.ReadCommand();
+        if (!Command)
+            return std::nullopt;
+        Commands.push_back(std::move(*Command));
+    }
+    if (Commands.empty())
+        return std::nullopt;
+    return Commands;
+}
+
+std::string Unquoted(std::string_view Arg) {
+    if (Arg.size() >= 2 && Arg.front() == '"' && Arg.find('"', 1) == Arg.size() - 1)
+        return std::string(Arg.substr(1, Arg.size() - 2));
+    return std::string(Arg);
+}
+
+} // namespace progman

@@ -1,0 +1,62 @@
+// Kelvarn's pictures: the picture sheet of cell tiles, the explosion, the legend pictures, the window icon.
+#pragma once
+
+#include "board/cell_kind.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+
+// The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top
+// 20 * (k div 6). Tiles 0 to 23 are the cell pictures; tiles 24 to 47 repeat them with a dark line along the
+// top and left edge.
+inline constexpr int TileWidth = 16;
+inline constexpr int TileHeight = 20;
+inline constexpr int SheetColumns = 6;
+inline constexpr int SheetRows = 8;
+inline constexpr int SheetTileCount = SheetColumns * SheetRows;
+inline constexpr int CellTileCount = 24;
+inline constexpr int SheetWidth = SheetColumns * TileWidth;
+inline constexpr int SheetHeight = SheetRows * TileHeight;
+
+// The explosion picture holds three frames side by side, each covering 3 x 3 cells: a small burst, a large
+// burst, and the large burst with the word BOOM!, which the game shows.
+inline constexpr int ExplosionFrameCount = 3;
+inline constexpr int ExplosionFrameWidth = 3 * TileWidth;
+inline constexpr int ExplosionFrameHeight = 3 * TileHeight;
+
+// Colour of the line along the top and left edge of tiles 24 to 47.
+inline constexpr QRgb TileEdgeColour = 0xFF808080;
+
+// The tile that shows Kind on the board: 22 (the empty cell) for ckOutside, ckPlayerStart and ckEmpty, 1 for
+// ckPlayer, the kind's own number for the others; -1 for codes above ckPlayer, which show nothing.
+constexpr int TileOfKind(TCellKind Kind) {
+    switch (Kind) {
+    case ckOutside:
+    case ckPlayerStart:
+    case ckEmpty:
+        return 22;
+    case ckPlayer:
+        return 1;
+    default:
+        return Kind < ckPlayer ? int{Kind} : -1;
+    }
+}
+
+// The 96 x 160 picture sheet (RGB32). Built on the first call, shared afterwards.
+QImage PictureSheet();
+
+// The 144 x 60 explosion picture (RGB32), frame i at left 48 * i. Built on the first call, shared afterwards.
+QImage ExplosionPicture();
+
+// The 16 x 20 legend picture of Kind (RGB32): the board's tile of Kind, except that the teleporter is drawn
+// one pixel further left and the balloon carries a few highlight pixels. A null image for codes above
+// ckPlayer.
+QImage LegendPicture(TCellKind Kind);
+
+// The picture of an XPM text, as the picture sources are written; a null image when the text is not a
+// complete XPM picture (no "/* XPM */" line, a bad header, fewer or more strings than the header announces).
+QImage ImageFromXpm(const QByteArray& Text);
+
+// The window icon in 16 x 16 and 32 x 32 pixels. Needs a QGuiApplication, as every QIcon does.
+QIcon WindowIcon();
