@@ -21,6 +21,10 @@
 #include <string>
 #include <string_view>
 
+// The checks run after every key; they are left out of the coverage the fuzzer steers by, which keeps them
+// fast and keeps the fuzzer's attention on the rules.
+#define FUZZ_CHECK __attribute__((no_sanitize("coverage")))
+
 namespace {
 
 [[noreturn]] void Fail(const char* What, int X = -1, int Y = -1) {
@@ -28,12 +32,12 @@ namespace {
     std::abort();
 }
 
-void Require(bool Condition, const char* What, int X = -1, int Y = -1) {
+FUZZ_CHECK void Require(bool Condition, const char* What, int X = -1, int Y = -1) {
     if (!Condition)
         Fail(What, X, Y);
 }
 
-bool KnownKind(TCellKind Kind) {
+FUZZ_CHECK bool KnownKind(TCellKind Kind) {
     return static_cast<int>(Kind) < CellKindCount;
 }
 
@@ -79,7 +83,7 @@ public:
     bool DeathLabelsShown = false;
 };
 
-void CheckGrid(const TBoardGrid& Grid, const char* Border, const char* Unknown) {
+FUZZ_CHECK void CheckGrid(const TBoardGrid& Grid, const char* Border, const char* Unknown) {
     for (int X = 0; X < GridColumns; ++X)
         for (int Y = 0; Y < GridRows; ++Y) {
             const TCellKind Kind = Grid[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
@@ -89,7 +93,7 @@ void CheckGrid(const TBoardGrid& Grid, const char* Border, const char* Unknown) 
         }
 }
 
-void CheckMonsters(const TMonsterStk& List, const char* OffBoard) {
+FUZZ_CHECK void CheckMonsters(const TMonsterStk& List, const char* OffBoard) {
     Require(List.Count >= 0 && List.Count <= TMonsterStk::Capacity, "a creature count outside the list");
     for (int I = 0; I < List.Count; ++I) {
         const TMonsterRec& Rec = List.Items[static_cast<std::size_t>(I)];
@@ -102,13 +106,13 @@ void CheckMonsters(const TMonsterStk& List, const char* OffBoard) {
 }
 
 // The loaded half, after each load.
-void CheckLoaded(const TGameRec& Game) {
+FUZZ_CHECK void CheckLoaded(const TGameRec& Game) {
     CheckGrid(Game.LoadedBoard, "a border cell of the loaded board changed", "an unknown kind loaded");
     CheckMonsters(Game.LoadedMonsters, "a loaded creature entry off the playfield");
 }
 
 // The playing half, after each key.
-void CheckRecord(const TBoardModel& Model) {
+FUZZ_CHECK void CheckRecord(const TBoardModel& Model) {
     const TGameRec& Game = Model.Game;
     CheckGrid(Game.Board, "a border cell of the board changed", "an unknown kind on the board");
     CheckMonsters(Game.Monsters, "a creature entry off the playfield");
