@@ -1,0 +1,169 @@
+// Copies with expansion, the copy command, folder paths, and programs awaited while events run.
+#include "installer/file_ops.h"
+
+#include "installer/folder_search.h"
+#include "installer/lz_file.h"
+#include "installer/path_text.h"
+#include "installer/pending_file.h"
+#include "installer/program_start.h"
+
+#include <algorithm>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// How long RunAndWait sleeps between two rounds of event handling.
+constexpr int EventIntervalMs = 20;
+
+TCopyError CopyError(std::string_view What, std::string_view Path) {
+    std::string Message(What);
+    Message += " \"";
+    Message += Path;
+    Message += '"';
+    return TCopyError(Message);
+}
+
+bool IsHiddenName(std::string_view Path) {
+    const std::size_t Slash = LastSeparator(Path);
+    const std::string_view Name = Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+    return !Name.empty() && Name.front() == '.';
+}
+
+// The ordinary-file test: a regular file (or a link to one) whose name does not mark it hidden.
+bool IsOrdinaryFile(const std::string& Path) {
+    struct stat Info {};
+    return !IsHiddenName(Path) && ::stat(FileSystemPath(Path).c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
+}
+
+// True when both paths lead to one file, however they are spelt ("dir" and "dir/", links).
+bool IsSameFile(const std::string& A, const std::string& B) {
+    struct stat InfoA {};
+    struct stat InfoB {};
+    return ::stat(FileSystemPath(A).c_str(), &InfoA) == 0 && ::stat(FileSystemPath(B).c_str(), &InfoB) == 0 &&
+           InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+}
+
+bool IsScriptName(std::string_view Name) {
+    constexpr std::string_view Script = "manifest";
+    return Name.size() == Script.size() &&
+           std::equal(Name.begin(), Name.end(), Script.begin(), [](char A, char B) {
+               return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
+           });
+}
+
+// The path without one trailing separator.
+std::string_view WithoutTrailingSeparator(std::string_view Path) {
+    if (!Path.empty() && IsPathSeparator(Path.back())) {
+        Path.remove_suffix(1);
+    }
+    return Path;
+}
+
+// The parent MakeDirPath makes first: the path cut at its last separator, or the path itself without one.
+std::string ParentFolder(const std::string& Path) {
+    const std::string_view P = WithoutTrailingSeparator(Path);
+    const std::size_t Slash = LastSeparator(P);
+    return std::string(Slash == std::string_view::npos ? P : P.substr(0, Slash));
+}
+
+void MakeFolderOnDisk(const std::string& Path) {
+    ::mkdir(FileSystemPath(Path).c_str(), 0777); // a folder that exists or cannot be made passes silently
+}
+
+} // namespace
+
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress) {
+    const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
+    if (!Source) {
+        throw CopyError("Error opening source file", SrcPath);
+    }
+    TPendingFile Dest;
+    if (!Dest.Create(FileSystemPath(DstPath))) {
+        throw CopyError("Error opening destination file", DstPath);
+    }
+
+    TCopyProgress Step{SrcPath, DstPath, 0, Source->Length()};
+    if (Progress) {
+        Progress(Step);
+    }
+    const std::int64_t Result = LZCopy(*Source, Dest.Fd(), [&](std::uint64_t Done) {
+        Step.BytesDone = Done;
+        if (Progress) {
+            Progress(Step);
+        }
+    });
+    if (Result == LzErrorRead) {
+        throw CopyError("Error reading source file", SrcPath);
+    }
+    if (Result < 0 || !Dest.Commit(Source->Permissions())) {
+        throw CopyError("Error writing destination file", DstPath);
+    }
+}
+
+void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
+             const TCopyOptions& Options) {
+    if (DstDir == SrcDir) {
+        return;
+    }
+    const std::string DstPath = JoinPath(DstDir, Name);
+    const std::string SrcPath = JoinPath(SrcDir, Name);
+    // The same-file test keeps a source spelt differently from its folder ("app" for "app/") from being
+    // "copied" onto itself and then deleted by the clean-up.
+    if (!IsOrdinaryFile(SrcPath) || IsSameFile(SrcPath, DstPath)) {
+        return;
+    }
+    ExpandCopy(DstPath, SrcPath, Options.Progress);
+    if (Options.Cleanup && !IsScriptName(Name)) {
+        ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
+    }
+}
+
+void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
+               const TCopyOptions& Options) {
+    const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
+    for (const std::string& Entry : FindEntries(Search.Folder, Search.NamePattern)) {
+        CopyOne(DstDir, Search.Folder, Entry, Options);
+    }
+}
+
+void MakeDirPath(const std::string& Path) {
+    MakeDirPath(Path, MakeFolderOnDisk);
+}
+
+void MakeDirPath(const std::string& Path, const std::function<void(const std::string&)>& MakeFolder) {
+    // The chain of parents, Path first, up to the first path that is its own parent; made from the top down.
+    std::vector<std::string> Chain{Path};
+    for (std::string Parent = ParentFolder(Path); Parent != Chain.back();
+         Parent = ParentFolder(Chain.back())) {
+        Chain.push_back(Parent);
+    }
+    for (auto Folder = Chain.rbegin(); Folder != Chain.rend(); ++Folder) {
+        const std::string_view P = WithoutTrailingSeparator(*Folder);
+        if (P.empty() || P.back() != ':') {
+            MakeFolder(*Folder);
+        }
+    }
+}
+
+std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events) {
+    const TStartResult Started = StartProgram(CommandLine, ShowMode);
+    if (Started.Code < StartedOk) {
+        return Started.Code;
+    }
+    for (;;) {
+        if (Events != nullptr) {
+            Events->ProcessPendingEvents();
+            if (Events->Terminated()) {
+                break;
+            }
+        }
+        if (!Started.Program->InUse()) {
+            break;
+        }
+        Started.Program->WaitForEnd(Events != nullptr ? EventIntervalMs : -1);
+    }
+    return StartedOk;
+}

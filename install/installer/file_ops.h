@@ -1,0 +1,77 @@
+// The installer's file operations: copies with expansion, the copy command, folder paths, awaited programs.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// The error a failed copy raises; its message is the one the user sees.
+class TCopyError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where a copy stands: the file being copied and the bytes written of the bytes it will have.
+struct TCopyProgress {
+    std::string_view SrcPath;
+    std::string_view DstPath;
+    std::uint64_t BytesDone = 0;
+    std::uint64_t BytesTotal = 0;
+};
+// Called once before a file's first byte is written (BytesDone 0) and after every block; the paths are valid
+// during the call. An exception thrown by the hook stops the copy as a failed copy would, and propagates.
+using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
+
+struct TCopyOptions {
+    bool Cleanup = false;       // delete each source file once it is copied, except any file named "manifest"
+    TCopyProgressHook Progress; // optional
+};
+
+// Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's permission
+// bits. The copy is written beside DstPath and renamed over it only when complete, so on any failure DstPath
+// is as it was. Raises TCopyError with "Error opening source file "%s"", "Error opening destination file
+// "%s"", "Error reading source file "%s"" (also for corrupt or cut-short compressed data) or "Error writing
+// destination file "%s"", with the path as given in place of %s.
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
+                const TCopyProgressHook& Progress = {});
+
+// Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
+// source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
+// when the destination is the source file itself. With Options.Cleanup the source is deleted after a
+// successful copy unless Name is "manifest" in any case. Copy errors propagate as TCopyError.
+void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
+             const TCopyOptions& Options = {});
+
+// copy pattern [folder]: calls CopyOne(DstDir, folder, entry) for every entry of SrcDir + Pattern, in name
+// order. Only the part after the last separator of Pattern takes wildcards; a folder part ("data/*.txt",
+// "data\*.txt") names a subfolder of SrcDir, written as it is, and the entries are copied from there into
+// DstDir under their own names. The caller passes InstallDir as DstDir when the statement names no folder.
+void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
+               const TCopyOptions& Options = {});
+
+// Makes the folder Path with its missing parents, parents first; failures are silent. A path that is only a
+// drive such as "C:" is not created. The second form hands each folder to MakeFolder instead of the file
+// system.
+void MakeDirPath(const std::string& Path);
+void MakeDirPath(const std::string& Path, const std::function<void(const std::string&)>& MakeFolder);
+
+// What RunAndWait asks of the application while it waits.
+class TEventPump {
+public:
+    virtual ~TEventPump() = default;
+    // Lets the application handle the events that are waiting, without blocking.
+    virtual void ProcessPendingEvents() = 0;
+    // True once the application has been told to end.
+    virtual bool Terminated() const = 0;
+};
+
+// The show mode the installer passes.
+inline constexpr int ShowNormal = 5;
+
+// Starts CommandLine (see StartProgram) and returns its start error (below 32) when it cannot be started.
+// Otherwise waits until the program has ended or Events says the application is ending, and returns 32. While
+// it waits, Events handles the application's events every few milliseconds and the processor sleeps in
+// between; without Events it simply blocks until the program ends.
+std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);

@@ -1,0 +1,22 @@
+// Folder search with the wildcards install scripts are written for.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// True when Name matches Pattern: '*' matches any run of characters (also none), '?' any one character,
+// letters match without regard to case, and a pattern ending in ".*" also matches a name that has no dot.
+bool MatchesWildcard(std::string_view Pattern, std::string_view Name);
+
+// A search path taken apart: the folder, as written and ending in its separator (empty for the current
+// folder), and the name pattern after the last separator.
+struct TSearchPath {
+    std::string Folder;
+    std::string NamePattern;
+};
+TSearchPath SplitSearchPath(std::string_view SearchPath);
+
+// The names of all entries of Folder that match NamePattern, folders and hidden entries included, sorted by
+// name; "." and ".." are left out. A folder that cannot be read has no entries.
+std::vector<std::string> FindEntries(const std::string& Folder, std::string_view NamePattern);

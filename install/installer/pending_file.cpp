@@ -1,0 +1,81 @@
+// Writing a file beside its destination and renaming it into place once it is complete and on disk.
+#include "installer/pending_file.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string FolderOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string::npos) {
+        return ".";
+    }
+    return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// Makes the rename itself durable; a folder that cannot be flushed does not undo a completed copy.
+void SyncFolder(const std::string& Folder) {
+    const int Fd = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (Fd >= 0) {
+        ::fsync(Fd);
+        ::close(Fd);
+    }
+}
+
+} // namespace
+
+TPendingFile::~TPendingFile() {
+    Discard();
+}
+
+bool TPendingFile::Create(const std::string& Path) {
+    Discard();
+    struct stat Info {};
+    if (Path.empty() || Path.back() == '/' || (::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode))) {
+        return false;
+    }
+    // A short fixed name, so that a long destination name cannot make it too long; hidden while it is
+    // written.
+    std::string Template = FolderOf(Path) + "/.install-XXXXXX";
+    std::vector<char> Name(Template.begin(), Template.end());
+    Name.push_back('\0');
+    const int Fd = ::mkostemp(Name.data(), O_CLOEXEC);
+    if (Fd < 0) {
+        return false;
+    }
+    Path_ = Path;
+    TempPath_ = Name.data();
+    Fd_ = Fd;
+    return true;
+}
+
+bool TPendingFile::Commit(mode_t Permissions) {
+    if (Fd_ < 0) {
+        return false;
+    }
+    const bool Flushed = ::fchmod(Fd_, Permissions) == 0 && ::fsync(Fd_) == 0;
+    const bool Closed = ::close(Fd_) == 0;
+    Fd_ = -1;
+    if (!Flushed || !Closed || ::rename(TempPath_.c_str(), Path_.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    TempPath_.clear();
+    SyncFolder(FolderOf(Path_));
+    return true;
+}
+
+void TPendingFile::Discard() {
+    if (Fd_ >= 0) {
+        ::close(Fd_);
+        Fd_ = -1;
+    }
+    if (!TempPath_.empty()) {
+        ::unlink(TempPath_.c_str());
+        TempPath_.clear();
+    }
+}

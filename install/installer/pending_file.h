@@ -1,0 +1,31 @@
+// A file written under a temporary name beside its destination and put in place only once it is complete.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+// Until Commit succeeds the destination is untouched: a file that did not exist stays absent, an existing one
+// keeps its content. Destroying an uncommitted file removes the temporary file.
+class TPendingFile {
+public:
+    TPendingFile() = default;
+    ~TPendingFile();
+    TPendingFile(const TPendingFile&) = delete;
+    TPendingFile& operator=(const TPendingFile&) = delete;
+
+    // Creates the temporary file in the folder of Path (a file-system path). False when that folder cannot
+    // take a new file or Path names a folder.
+    bool Create(const std::string& Path);
+    // The descriptor to write to; valid between Create and Commit.
+    int Fd() const { return Fd_; }
+    // Gives the file the permission bits Permissions, flushes it to disk and renames it over the destination.
+    // False when any of these fails; the temporary file is then removed.
+    bool Commit(mode_t Permissions);
+
+private:
+    void Discard();
+
+    std::string Path_;
+    std::string TempPath_;
+    int Fd_ = -1;
+};

@@ -1,0 +1,236 @@
+// Program start with posix_spawn, and the end of a started program seen through its process descriptor.
+#include "installer/program_start.h"
+
+#include "installer/path_text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool IsBlank(char C) {
+    return C == ' ' || C == '\t';
+}
+
+std::int16_t StartErrorOf(int Error) {
+    switch (Error) {
+    case ENOENT:
+        return StartFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+        return StartPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return StartAccessDenied;
+    case ENOMEM:
+    case E2BIG:
+        return StartOutOfMemory;
+    case ENOEXEC:
+    case ELIBBAD:
+    case EINVAL:
+        return StartBadFormat;
+    default:
+        return StartOutOfResources;
+    }
+}
+
+enum class TCandidate { cnMissing, cnNotExecutable, cnExecutable };
+
+TCandidate Examine(const std::string& Path) {
+    struct stat Info {};
+    if (::stat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+        return TCandidate::cnMissing;
+    }
+    if (!S_ISREG(Info.st_mode) || ::access(Path.c_str(), X_OK) != 0) {
+        return TCandidate::cnNotExecutable;
+    }
+    return TCandidate::cnExecutable;
+}
+
+// The file to start for a program name without '/': the current folder first, then each folder of PATH. Error
+// says why nothing was found.
+std::string FindProgram(const std::string& Name, int& Error) {
+    Error = ENOENT;
+    if (Name.empty()) {
+        return {};
+    }
+    const TCandidate Here = Examine(Name);
+    if (Here == TCandidate::cnExecutable) {
+        return "./" + Name;
+    }
+    if (Here == TCandidate::cnNotExecutable) {
+        Error = EACCES;
+    }
+    const char* SearchPath = std::getenv("PATH");
+    const std::string_view Folders = SearchPath != nullptr ? SearchPath : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t Start = 0;
+    while (Start <= Folders.size()) {
+        std::size_t End = Folders.find(':', Start);
+        if (End == std::string_view::npos) {
+            End = Folders.size();
+        }
+        const std::string_view Folder = Folders.substr(Start, End - Start);
+        Start = End + 1;
+        if (Folder.empty()) {
+            continue; // the current folder, looked at first
+        }
+        std::string Candidate = JoinPath(Folder, Name);
+        const TCandidate Found = Examine(Candidate);
+        if (Found == TCandidate::cnExecutable) {
+            return Candidate;
+        }
+        if (Found == TCandidate::cnNotExecutable) {
+            Error = EACCES;
+        }
+    }
+    return {};
+}
+
+// posix_spawn with the caller's environment, an empty signal mask and every signal at its default action, so
+// that what the installer blocks or ignores does not leak into the program.
+int Spawn(const std::string& File, const std::vector<std::string>& Words, pid_t& Pid) {
+    std::vector<char*> Argv;
+    Argv.reserve(Words.size() + 1);
+    for (const std::string& Word : Words) {
+        Argv.push_back(const_cast<char*>(Word.c_str()));
+    }
+    Argv.push_back(nullptr);
+
+    posix_spawnattr_t Attributes;
+    if (posix_spawnattr_init(&Attributes) != 0) {
+        return ENOMEM;
+    }
+    sigset_t NoSignals;
+    sigset_t AllSignals;
+    sigemptyset(&NoSignals);
+    sigfillset(&AllSignals);
+    posix_spawnattr_setsigmask(&Attributes, &NoSignals);
+    posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
+    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int Error = posix_spawn(&Pid, File.c_str(), nullptr, &Attributes, Argv.data(), environ);
+    posix_spawnattr_destroy(&Attributes);
+    return Error;
+}
+
+// A descriptor that becomes readable when the process ends, or -1 where the kernel has none.
+int OpenProcessDescriptor(pid_t Pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, Pid, 0));
+}
+
+void SleepMs(int Ms) {
+    timespec Delay{Ms / 1000, static_cast<long>(Ms % 1000) * 1000000L};
+    while (::nanosleep(&Delay, &Delay) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+std::vector<std::string> SplitCommandLine(std::string_view CommandLine) {
+    std::vector<std::string> Words;
+    std::string Word;
+    bool InWord = false;
+    bool InQuotes = false;
+    for (const char C : CommandLine) {
+        if (C == '"') {
+            InQuotes = !InQuotes;
+            InWord = true;
+        } else if (IsBlank(C) && !InQuotes) {
+            if (InWord) {
+                Words.push_back(std::move(Word));
+                Word.clear();
+                InWord = false;
+            }
+        } else {
+            Word += C;
+            InWord = true;
+        }
+    }
+    if (InWord) {
+        Words.push_back(std::move(Word));
+    }
+    return Words;
+}
+
+TStartedProgram::~TStartedProgram() {
+    if (!Ended_) {
+        int Status = 0;
+        ::waitpid(Pid_, &Status, WNOHANG); // collects a program that has just ended; a running one goes on
+    }
+    if (PidFd_ >= 0) {
+        ::close(PidFd_);
+    }
+}
+
+bool TStartedProgram::InUse() {
+    while (!Ended_) {
+        int Status = 0;
+        const pid_t Result = ::waitpid(Pid_, &Status, WNOHANG);
+        if (Result == 0) {
+            return true;
+        }
+        if (Result < 0 && errno == EINTR) {
+            continue;
+        }
+        Ended_ = true; // ended and collected, or collected by someone else
+    }
+    return false;
+}
+
+void TStartedProgram::WaitForEnd(int TimeoutMs) {
+    if (Ended_) {
+        return;
+    }
+    if (PidFd_ >= 0) {
+        pollfd Watch{PidFd_, POLLIN, 0};
+        ::poll(&Watch, 1, TimeoutMs); // an interrupted wait only ends this round early
+        return;
+    }
+    if (TimeoutMs >= 0) {
+        SleepMs(TimeoutMs);
+        return;
+    }
+    int Status = 0;
+    while (::waitpid(Pid_, &Status, 0) < 0 && errno == EINTR) {
+    }
+    Ended_ = true;
+}
+
+TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
+    TStartResult Result;
+    std::vector<std::string> Words = SplitCommandLine(CommandLine);
+    if (Words.empty()) {
+        return Result;
+    }
+    Words.front() = FileSystemPath(Words.front());
+    const std::string& Name = Words.front();
+    std::string File = Name;
+    if (Name.find('/') == std::string::npos) {
+        int Error = 0;
+        File = FindProgram(Name, Error);
+        if (File.empty()) {
+            Result.Code = StartErrorOf(Error);
+            return Result;
+        }
+    }
+    pid_t Pid = 0;
+    const int Error = Spawn(File, Words, Pid);
+    if (Error != 0) {
+        Result.Code = StartErrorOf(Error);
+        return Result;
+    }
+    Result.Code = StartedOk;
+    Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
+    return Result;
+}

@@ -1,0 +1,53 @@
+// The program-start layer: a command line split and started directly, never through a shell.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+// Start results below 32 mean the program did not start; StartedOk is the result of a program that did.
+inline constexpr std::int16_t StartOutOfResources = 0;
+inline constexpr std::int16_t StartFileNotFound = 2;
+inline constexpr std::int16_t StartPathNotFound = 3;
+inline constexpr std::int16_t StartAccessDenied = 5;
+inline constexpr std::int16_t StartOutOfMemory = 8;
+inline constexpr std::int16_t StartBadFormat = 11;
+inline constexpr std::int16_t StartedOk = 32;
+
+// Blanks (space, TAB) separate the words of a command line; double quotes group blanks into a word and are
+// removed ("a b"c is the one word a bc, "" an empty word). An unclosed quote runs to the end of the line.
+std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
+
+// A started program. Destroying the object forgets the program without stopping it.
+class TStartedProgram {
+public:
+    TStartedProgram(pid_t Pid, int PidFd) : Pid_(Pid), PidFd_(PidFd) {}
+    ~TStartedProgram();
+    TStartedProgram(const TStartedProgram&) = delete;
+    TStartedProgram& operator=(const TStartedProgram&) = delete;
+
+    // False once the program has ended.
+    bool InUse();
+    // Blocks until the program ends or TimeoutMs milliseconds have passed; a negative TimeoutMs has no limit.
+    void WaitForEnd(int TimeoutMs);
+    pid_t Pid() const { return Pid_; }
+
+private:
+    pid_t Pid_;
+    int PidFd_; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
+    bool Ended_ = false;
+};
+
+struct TStartResult {
+    std::int16_t Code = StartFileNotFound; // StartedOk, or the reason it did not start
+    std::unique_ptr<TStartedProgram> Program;
+};
+
+// Starts the program of CommandLine with the rest of its words as arguments, passed as written. In the
+// program name '\' becomes '/'; a name without '/' is taken from the current folder when an executable file
+// of that name is there, else from PATH. ShowMode is accepted for the callers' sake; programs here open their
+// own windows.
+TStartResult StartProgram(const std::string& CommandLine, int ShowMode);
