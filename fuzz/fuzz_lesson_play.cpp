@@ -59,9 +59,7 @@ public:
     }
     void UpdateLabels() override {}
     void ShowDeathLabels() override { DeathLabelsShown = true; }
-    void SetSound(const std::string& Name, bool) override {
-        Require(!Name.empty(), "an empty sound name");
-    }
+    void SetSound(const std::string& Name, bool) override { Require(!Name.empty(), "an empty sound name"); }
     void PlaySound() override {}
     void ProcessPendingEvents() override {
         if (TimerFiresDuringExplosions)
@@ -209,7 +207,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
     const std::size_t Split = Input.rfind('\0');
     const std::string_view BoardFile = Split == std::string_view::npos ? Input : Input.substr(0, Split);
-    const std::string_view Keys = Split == std::string_view::npos ? std::string_view() : Input.substr(Split + 1);
+    const std::string_view Keys =
+        Split == std::string_view::npos ? std::string_view() : Input.substr(Split + 1);
 
     TLessonPlay Play(BoardFile);
     Play.Start();
