@@ -49,14 +49,15 @@ for target in $targets; do
     fi
     work=$build_dir/fuzz-run/$target
     rm -rf "$work"
-    mkdir -p "$work/corpus"
+    mkdir -p "$work/corpus" "$work/tmp"
     cp -R "$here/fuzz/corpus/$target/." "$work/corpus/"
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
     [[ -f $here/fuzz/$target.dict ]] && options+=(-dict="$here/fuzz/$target.dict")
 
     echo "=== $target: ${seconds} s"
     status=0
-    "$binary" "${options[@]}" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
+    # Temporary folders a target makes (and leaves behind when it crashes) stay in its work folder.
+    TMPDIR="$work/tmp" "$binary" "${options[@]}" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt" | tail -n 1)
     coverage=$(grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' "$work/log.txt" | tail -n 1 || true)
