@@ -57,9 +57,10 @@ public:
         Record("copy", Pattern, Folder);
     }
     void MakeFolder(const std::string& Path) override { Record("mkdir", Path); }
+    // The item "command,name" is cut to 255 characters like every operand, so a command line of 254 or more
+    // characters leaves no name and may leave no comma either.
     void AddProgramItem(const std::string& Item) override {
         Require(State.MakeIcons, "a program item was added before icons were asked for");
-        Require(Item.find(',') != std::string::npos, "a program item without its comma");
         ++Items;
         Record("icon", Item);
     }
