@@ -6,7 +6,9 @@
 //   a byte >= 0x80    the key-down handler with virtual key (byte - 0x80): 0xA5..0xA8 are the arrows;
 //   'R'               Reset: the board file is loaded and the lesson started again;
 //   'T'               the explosion timer fires, when it is running;
-//   'P'               switches whether the timer may fire while an explosion lets waiting events run.
+//   'P'               switches whether the timer may fire while an explosion lets waiting events run;
+//   'S'               the next sound request fails with an error, which abandons the rest of that key's
+//                     handling as the application's error box does.
 // After every key the record must be sound: the border cells stay ckOutside, every cell holds a known kind,
 // and every creature entry sits on a playfield cell with a step of at most one cell.
 #include "board/board_file.h"
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -79,6 +82,16 @@ public:
     bool TimerRunning = true; // the window starts its timer when it is created
     bool TimerFiresDuringExplosions = false;
     bool DeathLabelsShown = false;
+    bool FailNextSound = false;
+
+private:
+    // A sound file that cannot be played raises an error in the window's sound output.
+    void FailIfAsked() {
+        if (!FailNextSound)
+            return;
+        FailNextSound = false;
+        throw std::runtime_error("Cannot open file sound");
+    }
 };
 
 FUZZ_CHECK void CheckGrid(const TBoardGrid& Grid, const char* Border, const char* Unknown) {
@@ -141,9 +154,27 @@ public:
         StartLesson(Model, View);
         SetBabyDirections(Model.Game);
         Rules.DrawBoard(true);
+        LabelsInStep = true;
     }
 
     void Key(unsigned char Byte) {
+        try {
+            HandleKey(Byte);
+        } catch (const std::runtime_error&) {
+            // Shown in the error box; the rest of the handler does not run, so the labels may lag behind
+            // until the next key handler or lesson start has run to its end.
+            LabelsInStep = false;
+        }
+        if (LabelsInStep)
+            Require(Model.Game.Dead == View.DeathLabelsShown,
+                    "the death labels do not show whether the player is dead");
+        Check();
+    }
+
+    void Check() const { CheckRecord(Model); }
+
+private:
+    void HandleKey(unsigned char Byte) {
         switch (Byte) {
         case 'R':
             Start();
@@ -154,6 +185,9 @@ public:
         case 'P':
             View.TimerFiresDuringExplosions = !View.TimerFiresDuringExplosions;
             break;
+        case 'S':
+            View.FailNextSound = true;
+            break;
         default:
             if (Byte >= 0x80)
                 KeyDown(Byte - 0x80);
@@ -161,14 +195,8 @@ public:
                 KeyPress(static_cast<char>(Byte));
             break;
         }
-        Require(Model.Game.Dead == View.DeathLabelsShown || Byte == 'T' || Byte == 'P',
-                "the death labels do not show whether the player is dead");
-        Check();
     }
 
-    void Check() const { CheckRecord(Model); }
-
-private:
     void KeyPress(char Ch) {
         std::int16_t DX = 0, DY = 0;
         if (!Model.Game.Dead && KeyToStep(Ch, DX, DY))
@@ -177,6 +205,7 @@ private:
         if (Model.Game.Finished)
             Start(); // the next lesson: this one again, as Next past the last lesson does
         Rules.DrawBoard(false);
+        LabelsInStep = true;
     }
 
     void KeyDown(int VirtualKey) {
@@ -193,12 +222,14 @@ private:
         }
         if (Handled)
             Rules.DrawBoard(false);
+        LabelsInStep = true;
     }
 
     std::string Board;
     TBoardModel Model;
     TFuzzView View;
     TGameRules Rules;
+    bool LabelsInStep = true;
 };
 
 } // namespace

@@ -38,6 +38,15 @@ cmake --build "$build_dir" --target fuzzers -j "$jobs" >"$build_dir/fuzz-build.l
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_stack_use_after_return=1}
 
+# Temporary folders the targets make go to a memory file system when there is one (file-system work runs
+# several times faster there); everything in it is removed when the run ends, a crash's leftovers included.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+    temp_root=$(mktemp -d /dev/shm/kelvarn-fuzz.XXXXXX)
+else
+    temp_root=$(mktemp -d "$build_dir/fuzz-tmp.XXXXXX")
+fi
+trap 'rm -rf "$temp_root"' EXIT
+
 targets=${FUZZ_TARGETS:-$(cd "$here/fuzz/corpus" && ls)}
 failed=0
 results=()
@@ -49,15 +58,16 @@ for target in $targets; do
     fi
     work=$build_dir/fuzz-run/$target
     rm -rf "$work"
-    mkdir -p "$work/corpus" "$work/tmp"
+    mkdir -p "$work/corpus" "$temp_root/$target"
     cp -R "$here/fuzz/corpus/$target/." "$work/corpus/"
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
     [[ -f $here/fuzz/$target.dict ]] && options+=(-dict="$here/fuzz/$target.dict")
+    # Long key sequences from the start: the board file alone fills the first few hundred bytes.
+    [[ $target == fuzz_lesson_play ]] && options+=(-len_control=0)
 
     echo "=== $target: ${seconds} s"
     status=0
-    # Temporary folders a target makes (and leaves behind when it crashes) stay in its work folder.
-    TMPDIR="$work/tmp" "$binary" "${options[@]}" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
+    TMPDIR="$temp_root/$target" "$binary" "${options[@]}" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
 
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt" | tail -n 1)
     coverage=$(grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' "$work/log.txt" | tail -n 1 || true)
