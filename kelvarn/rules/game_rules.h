@@ -33,12 +33,52 @@ public:
     // Paints every playfield cell (Full) or the marked ones, then the labels and the pending sound.
     void DrawBoard(bool Full);
 
+    // True while a stone or an arrow is moving and its onward path is being settled.
     bool InFlight = false;
 
+    // The deepest nesting of Fall reached so far (a health figure for tests and benchmarks).
+    int DeepestFall() const { return DeepestFallDepth; }
+
 private:
+    // Where objects coming into a cell would land (0: they cannot).
+    struct TLanding {
+        int SX; // column in row Y for a stone from above
+        int BX; // column in row Y for a balloon from below
+        int LY; // row in column X for a left arrow from the right
+        int RY; // row in column X for a right arrow from the left
+    };
+
+    static std::int16_t Short(int Value) { return static_cast<std::int16_t>(Value); }
+    TCellKind Kind(int X, int Y) const { return CellAt(Game, X, Y); }
+    bool Vacant(int X, int Y) const { return IsVacant(Game, X, Y); }
+    void Die(const char* Killer);
+
+    // player_move.cpp
+    bool Push(TCellKind Object, int PX, int PY, int TX, int TY);
+    void AfterStep(TCellKind Entered, int PX, int PY, int TX, int TY, int DX, int DY, int TeleporterX,
+                   int TeleporterY);
+    void CountDownTime();
+
+    // falling.cpp
+    void FallSettle(int X, int Y);
+    TLanding Landing(int X, int Y) const;
+    bool CanLand(int LX, int LY, TCellKind Object) const;
+    bool StoneFromAbove(int X, int Y, int SX);
+    bool ArrowFromSide(int X, int Y, int Row, TCellKind Arrow);
+    void BalloonFromBelow(int X, int Y, int BX);
+    void ShoveRug(int X, int Y);
+    void Vacate(int X, int Y);
+    void KillMonster(int X, int Y);
+
+    // monsters.cpp
+    void MonsterStep(int N);
+    void BabyStep(int N);
+
     TBoardModel& Model;
     TGameRec& Game;
     TTurnView& View;
+    int FallDepth = 0;
+    int DeepestFallDepth = 0;
 };
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.

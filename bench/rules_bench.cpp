@@ -1,0 +1,137 @@
+// Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
+#include "board/board_file.h"
+#include "rules/game_rules.h"
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Paints and plays nothing: only the rules are timed.
+class TQuietView : public TTurnView {
+public:
+    void DrawCell(int, int, TCellKind) override {}
+    void ShowExplosion(int, int) override {}
+    void UpdateLabels() override {}
+    void ShowDeathLabels() override {}
+    void SetSound(const std::string&, bool) override {}
+    void PlaySound() override {}
+    void ProcessPendingEvents() override {}
+    void EnableTimer() override {}
+    void HideDeathLabels() override {}
+    void SetDeadText(const std::string&) override {}
+    void DrawWholeBoard() override {}
+};
+
+// A lesson of dirt, stones and money with a monster in a pocket.
+const std::vector<std::string> LessonRows = {
+    "==============================", "=@:::::::O::::*:::::O::::::::=", "=:::O:::::::::::::::::::::O::=",
+    "=:::::::*::::::O:::::::::::::=", "=::O::::::::::::::::::*::::::=", "=::::::O:::::M      ::::O::::=",
+    "=:*:::::::::::::::::::::::::*=", "=::::::::O:::::::::O:::::::::=", "=:::::::::::::::::::::::::::X=",
+    "==============================",
+};
+
+// Floating stones and bombs over a row of arrows, about 200 monsters and baby monsters below. The player digs
+// into a walled pocket; the stone above the cell it leaves starts a cascade.
+std::vector<std::string> CrowdedRows() {
+    std::vector<std::string> Rows = {"OOOOOOOOOBOOOOOOOOOBOOOOOOOOOO", ">  <  >  <  >#:@<  >  <  >  <  "};
+    for (int Y = 3; Y <= 10; ++Y) {
+        std::string Row;
+        for (int X = 1; X <= 30; ++X)
+            Row += (Y == 3 && X == 14) ? '#' : (X + Y) % 6 == 0 ? ' ' : (X + Y) % 2 == 0 ? 'M' : 'S';
+        Rows.push_back(Row);
+    }
+    return Rows;
+}
+
+// A started lesson, as the window has it after loading the board.
+TBoardModel StartedLesson(const std::vector<std::string>& Rows) {
+    std::string Bytes;
+    for (const std::string& Row : Rows)
+        Bytes += Row + "\r\n";
+    TBoardModel Model;
+    TQuietView View;
+    LoadBoardFromBytes(Bytes, Model.Game);
+    StartLesson(Model, View);
+    SetBabyDirections(Model.Game);
+    return Model;
+}
+
+// One key press from the same position every time: the board is put back before each turn.
+void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std::int16_t DX,
+             std::int16_t DY) {
+    const TBoardModel Start = StartedLesson(Rows);
+    TBoardModel Model = Start;
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    for (auto _ : State) {
+        Model = Start;
+        Rules.MovePlayer(DX, DY);
+        Rules.EndMove();
+        Rules.DrawBoard(false);
+        benchmark::DoNotOptimize(Model.Game.Board);
+    }
+    State.counters["creatures"] = Start.Game.Monsters.Count;
+}
+
+// Putting the board back alone, to subtract from the figures above.
+void BM_PutBoardBack(benchmark::State& State) {
+    const TBoardModel Start = StartedLesson(CrowdedRows());
+    TBoardModel Model = Start;
+    for (auto _ : State) {
+        Model = Start;
+        benchmark::DoNotOptimize(Model.Game.Board);
+    }
+}
+BENCHMARK(BM_PutBoardBack);
+
+void BM_LessonTurn(benchmark::State& State) {
+    OneTurn(State, LessonRows, 1, 0);
+}
+BENCHMARK(BM_LessonTurn);
+
+// Walking back and forth along a dug corridor: turns on a settled lesson board, nothing put back.
+void BM_LessonWalk(benchmark::State& State) {
+    TBoardModel Model = StartedLesson(LessonRows);
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    for (int Step = 0; Step < 4; ++Step)
+        Rules.MovePlayer(1, 0);
+    std::int16_t DX = -1;
+    for (auto _ : State) {
+        Rules.MovePlayer(DX, 0);
+        Rules.EndMove();
+        Rules.DrawBoard(false);
+        DX = static_cast<std::int16_t>(-DX);
+    }
+}
+BENCHMARK(BM_LessonWalk);
+
+void BM_CrowdedTurn(benchmark::State& State) {
+    OneTurn(State, CrowdedRows(), -1, 0);
+}
+BENCHMARK(BM_CrowdedTurn);
+
+// A wait on the crowded board after the first cascade: every creature steps.
+void BM_CrowdedWait(benchmark::State& State) {
+    TBoardModel Start = StartedLesson(CrowdedRows());
+    TQuietView View;
+    TGameRules StartRules(Start, View);
+    StartRules.MovePlayer(-1, 0);
+    if (Start.Game.Dead)
+        State.SkipWithError("the player died in the first turn");
+    TBoardModel Model = Start;
+    TGameRules Rules(Model, View);
+    for (auto _ : State) {
+        Model = Start;
+        Rules.MovePlayer(0, 0);
+        Rules.EndMove();
+        Rules.DrawBoard(false);
+        benchmark::DoNotOptimize(Model.Game.Board);
+    }
+    State.counters["creatures"] = Start.Game.Monsters.Count;
+}
+BENCHMARK(BM_CrowdedWait);
+
+} // namespace

@@ -1,0 +1,96 @@
+// The lesson runner: start-up as the window does it, one turn per key, and the fixed report.
+#include "replay/replay.h"
+
+#include "board/board_file.h"
+#include "rules/game_rules.h"
+#include "rules/turn_log.h"
+
+#include <sstream>
+
+namespace {
+
+// One character key press as the window handles it, without the step to the next lesson.
+void PressKey(TGameRules& Rules, const TGameRec& Game, char Key) {
+    std::int16_t DX = 0;
+    std::int16_t DY = 0;
+    if (!Game.Dead && KeyToStep(Key, DX, DY))
+        Rules.MovePlayer(DX, DY);
+    Rules.EndMove();
+    Rules.DrawBoard(false);
+}
+
+std::string Report(const TGameRec& Game, const TTurnLog& Log, int KeysProcessed) {
+    std::ostringstream Out;
+    Out << "Lesson: " << Game.Lesson << '\n'
+        << "Dead: " << (Game.Dead ? 1 : 0) << '\n'
+        << "Finished: " << (Game.Finished ? 1 : 0) << '\n'
+        << "KilledBy: " << Game.KilledBy << '\n'
+        << "Player: " << Game.PlayerX << ' ' << Game.PlayerY << '\n'
+        << "TimeLeft: " << Game.TimeLeft << '\n'
+        << "TimeLimit: " << Game.TimeLimit << '\n'
+        << "MoneyCollected: " << Game.MoneyCollected << '\n'
+        << "MoneyTotal: " << Game.MoneyTotal << '\n'
+        << "MonstersLeft: " << Game.MonstersLeft << '\n'
+        << "BabiesToCage: " << Game.BabiesToCage << '\n'
+        << "Arrival: " << Game.ArrivalX << ' ' << Game.ArrivalY << '\n'
+        << "Keys: " << KeysProcessed << '\n'
+        << "Board:\n";
+    for (int Y = 1; Y <= BoardHeight; ++Y) {
+        for (int X = 1; X <= BoardWidth; ++X)
+            Out << CellToChar(Game.At(X, Y));
+        Out << '\n';
+    }
+    Out << "Monsters: " << Game.Monsters.Count << '\n';
+    for (int I = 0; I < Game.Monsters.Count; ++I) {
+        const TMonsterRec& Creature = Game.Monsters.Items[static_cast<std::size_t>(I)];
+        Out << Creature.X << ' ' << Creature.Y << ' ' << Creature.DX << ' ' << Creature.DY << ' '
+            << static_cast<int>(Creature.Under) << '\n';
+    }
+    Out << "Sounds: " << Log.Sounds.size() << '\n';
+    for (const auto& Sound : Log.Sounds)
+        Out << Sound.Name << ' ' << (Sound.Replace ? 1 : 0) << '\n';
+    Out << "Bangs: " << Log.Explosions.size() << '\n';
+    for (const auto& Bang : Log.Explosions)
+        Out << Bang.X << ' ' << Bang.Y << '\n';
+    return Out.str();
+}
+
+} // namespace
+
+int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err) {
+    if (Args.empty() || Args.size() > 2) {
+        Err << "usage: kelvarn-replay BOARD_FILE [KEYS]\n";
+        return 2;
+    }
+    const std::string& BoardFile = Args[0];
+    const std::string Keys = Args.size() > 1 ? Args[1] : std::string();
+
+    // Start-up as the window does it: a fresh record, the board loaded and started, first headings, a full
+    // drawing (whose only effect on the board is the arrival-spot step).
+    TBoardModel Model;
+    TTurnLog Log;
+    TGameRules Rules(Model, Log);
+    try {
+        if (!LoadBoard(BoardFile, Model.Game)) {
+            Err << "kelvarn-replay: cannot open " << BoardFile << '\n';
+            return 2;
+        }
+    } catch (const EConvertError& Error) {
+        Err << Error.what() << '\n';
+        return 1;
+    }
+    StartLesson(Model, Log);
+    SetBabyDirections(Model.Game);
+    Rules.InFlight = false;
+    Rules.DrawBoard(true);
+
+    int KeysProcessed = 0;
+    for (char Key : Keys) {
+        PressKey(Rules, Model.Game, Key);
+        ++KeysProcessed;
+        if (Model.Game.Finished)
+            break; // the window would move on to the next lesson here
+    }
+    Out << Report(Model.Game, Log, KeysProcessed);
+    return 0;
+}

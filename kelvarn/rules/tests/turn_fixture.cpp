@@ -1,0 +1,146 @@
+// The text boards of the rules tests and a key handler that runs them like the window does.
+#include "turn_fixture.h"
+
+#include <algorithm>
+
+TCellKind KindOfChar(char Ch) {
+    for (int K = 0; K < CellKindCount; ++K)
+        if (CellToChar(static_cast<TCellKind>(K)) == Ch)
+            return static_cast<TCellKind>(K);
+    ADD_FAILURE() << "no cell kind shows as '" << Ch << "'";
+    return ckEmpty;
+}
+
+void TurnFixture::SetBoard(const std::vector<std::string>& Lines, int TimeLimit) {
+    Height = static_cast<int>(Lines.size());
+    Width = 0;
+    int Y = 1;
+    for (const std::string& Line : Lines) {
+        Width = std::max(Width, static_cast<int>(Line.size()));
+        for (int X = 1; X <= static_cast<int>(Line.size()); ++X)
+            Game.At(X, Y) = KindOfChar(Line[static_cast<std::size_t>(X - 1)]);
+        ++Y;
+    }
+
+    int Babies = 0;
+    int Cages = 0;
+    for (int Row = 1; Row <= BoardHeight; ++Row) {
+        for (int X = 1; X <= BoardWidth; ++X) {
+            switch (Game.At(X, Row)) {
+            case ckPlayer:
+                Game.PlayerX = static_cast<std::int16_t>(X);
+                Game.PlayerY = static_cast<std::int16_t>(Row);
+                break;
+            case ckMonster:
+                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
+                ++Game.MonstersLeft;
+                break;
+            case ckBabyMonster:
+                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
+                ++Babies;
+                break;
+            case ckCage:
+                ++Cages;
+                break;
+            case ckArrivalSpot:
+                Game.ArrivalX = static_cast<std::int16_t>(X);
+                Game.ArrivalY = static_cast<std::int16_t>(Row);
+                break;
+            case ckMoney:
+                ++Game.MoneyTotal;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    Game.BabiesToCage = static_cast<std::int16_t>(std::min(Babies, Cages));
+    Game.TimeLimit = static_cast<std::int16_t>(TimeLimit);
+    Game.TimeLeft = static_cast<std::int16_t>(TimeLimit != 0 ? TimeLimit : -1);
+    Game.KilledBy = "you are not dead.";
+    SetBabyDirections(Game);
+    Rules.DrawBoard(true);
+    Log.Clear();
+}
+
+void TurnFixture::AddCreature(int X, int Y, TCellKind Under, int DX, int DY) {
+    const auto S = [](int V) { return static_cast<std::int16_t>(V); };
+    Game.Monsters.Add(S(X), S(Y), S(DX), S(DY));
+    Game.Monsters.Items[static_cast<std::size_t>(Game.Monsters.Count - 1)].Under = Under;
+}
+
+void TurnFixture::Press(char Key) {
+    std::int16_t DX = 0;
+    std::int16_t DY = 0;
+    if (!Game.Dead && KeyToStep(Key, DX, DY))
+        Rules.MovePlayer(DX, DY);
+    Rules.EndMove();
+    Rules.DrawBoard(false);
+}
+
+void TurnFixture::Keys(std::string_view Pressed) {
+    for (char Key : Pressed) {
+        Press(Key);
+        if (Game.Finished)
+            break;
+    }
+}
+
+std::string TurnFixture::Shown() const {
+    return Shown(Width, Height);
+}
+
+std::string TurnFixture::Shown(int W, int H) const {
+    std::string Text;
+    for (int Y = 1; Y <= H; ++Y) {
+        if (Y > 1)
+            Text += '\n';
+        for (int X = 1; X <= W; ++X)
+            Text += CellToChar(Game.At(X, Y));
+    }
+    return Text;
+}
+
+std::string TurnFixture::Sounds() const {
+    std::string Text;
+    for (const auto& Request : Log.Sounds) {
+        if (!Text.empty())
+            Text += ", ";
+        Text += Request.Name + (Request.Replace ? " 1" : " 0");
+    }
+    return Text;
+}
+
+std::string Rows(const std::vector<std::string>& Lines) {
+    std::string Text;
+    for (std::size_t I = 0; I < Lines.size(); ++I)
+        Text += (I > 0 ? "\n" : "") + Lines[I];
+    return Text;
+}
+
+std::string TurnFixture::Bangs() const {
+    std::string Text;
+    for (const auto& Bang : Log.Explosions) {
+        if (!Text.empty())
+            Text += ", ";
+        Text += std::to_string(Bang.X) + " " + std::to_string(Bang.Y);
+    }
+    return Text;
+}
+
+void PrintTo(const TTurnCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+void TurnTable::Run() {
+    const TTurnCase& Case = GetParam();
+    SetBoard(Case.Before, Case.TimeLimit);
+    Keys(Case.Keys);
+    EXPECT_EQ(Shown(), Rows(Case.After));
+    EXPECT_EQ(Game.Dead, !Case.KilledBy.empty());
+    if (!Case.KilledBy.empty()) {
+        EXPECT_EQ(Game.KilledBy, Case.KilledBy);
+    }
+    EXPECT_EQ(Sounds(), Case.Sounds);
+    EXPECT_EQ(Bangs(), Case.Bangs);
+}

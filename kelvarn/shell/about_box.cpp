@@ -1,0 +1,64 @@
+// The about box: a bevelled panel with the product's name and an OK button.
+#include "shell/about_box.h"
+
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+namespace {
+QFont SansBold11() {
+    QFont Font(QStringLiteral("Sans Serif"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(11);
+    Font.setBold(true);
+    return Font;
+}
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* Parent)
+    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("AboutBox"));
+    setWindowTitle(QStringLiteral("About Quellor Tutorial"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(266, 213);
+    QFont Font = font();
+    Font.setPixelSize(13);
+    setFont(Font);
+
+    // A lowered outer bevel around a raised inner one.
+    auto* Panel = new QFrame(this);
+    Panel->setObjectName(QStringLiteral("Panel1"));
+    Panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel->setGeometry(8, 8, 249, 161);
+    auto* Inner = new QFrame(Panel);
+    Inner->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Inner->setGeometry(1, 1, 247, 159);
+
+    auto* Product = new QLabel(QStringLiteral("Quellor Tutorial - Version 1.0"), Panel);
+    Product->setObjectName(QStringLiteral("ProductName"));
+    Product->setFont(SansBold11());
+    QPalette Colours = Product->palette();
+    Colours.setColor(QPalette::WindowText, Qt::black);
+    Product->setPalette(Colours);
+    Product->move(24, 24);
+    Product->adjustSize();
+
+    auto* OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OK->setObjectName(QStringLiteral("OKButton"));
+    OK->setFont(SansBold11());
+    OK->setGeometry(91, 178, 77, 27);
+    OK->setDefault(true);
+    connect(OK, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+}
+
+void TAboutBox::showEvent(QShowEvent* Event) {
+    if (const QScreen* Screen = QGuiApplication::primaryScreen())
+        move(Screen->geometry().center() - rect().center());
+    QDialog::showEvent(Event);
+    if (auto* OK = findChild<QPushButton*>(QStringLiteral("OKButton")))
+        OK->setFocus();
+}

@@ -1,0 +1,17 @@
+// The about box AboutBox: the product's name and version, shown modally.
+#pragma once
+
+#include <QDialog>
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* Parent = nullptr);
+
+    // Ends the modal display with the result OK (1).
+    void OKButtonClick() { done(QDialog::Accepted); }
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+};

@@ -1,0 +1,50 @@
+// Holds user input back while a turn lets waiting events run, and hands it out again once the turn is over.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QEvent;
+
+// The game rules are not written to be entered again in the middle of a turn, yet an explosion lets the
+// window handle its waiting events so that the picture reaches the screen. Paint, timer and sound events run
+// then; key presses, mouse clicks (so button and menu commands) and close requests are held back and posted
+// again, in the order they came, when the turn has ended.
+class TInputHold : public QObject {
+public:
+    // Marks one turn: input held during it is handed out when the outermost turn ends.
+    class TTurn {
+    public:
+        explicit TTurn(TInputHold& Hold);
+        ~TTurn();
+        TTurn(const TTurn&) = delete;
+        TTurn& operator=(const TTurn&) = delete;
+
+    private:
+        TInputHold& Hold;
+    };
+
+    // Lets the application handle the events that are waiting, holding input back.
+    void ProcessPendingEvents();
+
+    // Events held back and not yet handed out.
+    std::size_t HeldCount() const { return Held.size(); }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    struct THeldEvent {
+        QPointer<QObject> Receiver;
+        std::unique_ptr<QEvent> Event;
+    };
+
+    static bool IsUserInput(const QEvent& Event);
+    // Posts the held events again, oldest first.
+    void Release();
+
+    std::vector<THeldEvent> Held;
+    int TurnDepth = 0;
+};

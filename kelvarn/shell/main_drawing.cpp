@@ -1,0 +1,100 @@
+// The main window's drawing: cells and the explosion picture copied into the client-area image, the labels.
+#include "shell/art/artwork.h"
+#include "shell/help_text.h"
+#include "shell/main_form.h"
+#include "shell/main_widgets.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const QRect Playfield(30, 180, 16 * BoardWidth, 20 * BoardHeight);
+} // namespace
+
+QRect TQuelForm::CellRect(int X, int Y) {
+    return {16 * X + 14, 20 * Y + 160, 16, 20};
+}
+
+QRect TQuelForm::ExplosionRect(int X, int Y) {
+    // The frame's corner is the corner of cell (X - 1, Y - 1): it covers the 3 x 3 block around the bomb.
+    return {16 * X - 2, 20 * Y + 140, 48, 60};
+}
+
+void TQuelForm::CopyPicture(const QImage& Source, const QRect& From, const QPoint& To) {
+    // A plain copy, pixel for pixel; parts outside either picture are left out.
+    const QRect Target = QRect(To, From.size()).intersected(Canvas.rect());
+    const QRect Taken =
+        QRect(From.topLeft() + (Target.topLeft() - To), Target.size()).intersected(Source.rect());
+    const auto RowBytes = static_cast<std::size_t>(Taken.width()) * 4;
+    for (int Row = 0; Row < Taken.height(); ++Row) {
+        const uchar* From32 = Source.constScanLine(Taken.top() + Row) + Taken.left() * 4;
+        uchar* To32 = Canvas.scanLine(Target.top() + Row) + Target.left() * 4;
+        std::memcpy(To32, From32, RowBytes);
+    }
+    Client->update(QRect(Target.topLeft(), Taken.size()));
+}
+
+void TQuelForm::EraseCanvas(const QRegion& Area) {
+    QPainter Painter(&Canvas);
+    for (const QRect& Part : Area)
+        Painter.fillRect(Part, palette().color(QPalette::Window));
+    Client->update(Area);
+}
+
+void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
+    const int Tile = TileOfKind(Kind);
+    if (Tile < 0)
+        return; // codes above ckPlayer show nothing
+    if (!DueLeftovers.isEmpty()) {
+        // The cells an explosion held back are being painted: the rest of its picture goes with them.
+        EraseCanvas(DueLeftovers);
+        DueLeftovers = QRegion();
+    }
+    CopyPicture(CellImages, TileRects[static_cast<std::size_t>(Tile)], CellRect(X, Y).topLeft());
+}
+
+void TQuelForm::ShowExplosion(int X, int Y) {
+    CopyPicture(ExplodeImage, ExplodeRects[2], ExplosionRect(X, Y).topLeft());
+    HeldLeftovers += QRegion(ExplosionRect(X, Y)).subtracted(Playfield);
+}
+
+void TQuelForm::ReleaseLeftovers() {
+    DueLeftovers += HeldLeftovers;
+    HeldLeftovers = QRegion();
+}
+
+void TQuelForm::FormPaint() {
+    // As a window paint does: the background first, then every cell.
+    EraseCanvas(Canvas.rect());
+    HeldLeftovers = DueLeftovers = QRegion();
+    DrawBoard(true);
+}
+
+void TQuelForm::DrawWholeBoard() {
+    // A new lesson starts without what explosions at the edge left beside the board.
+    EraseCanvas(HeldLeftovers + DueLeftovers);
+    HeldLeftovers = DueLeftovers = QRegion();
+    DrawBoard(true);
+}
+
+void TQuelForm::UpdateLabels() {
+    if (Model.Game.Dead)
+        SetDeadText(Model.Game.KilledBy);
+}
+
+void TQuelForm::SetDeadText(const std::string& Text) {
+    DeadLbl->setText(DecodeText(Text));
+    DeadLbl->resize(std::max(DeadLbl->sizeHint().width(), 115), 16);
+}
+
+void TQuelForm::ShowDeathLabels() {
+    KilledByLbl->show();
+    DeadLbl->show();
+}
+
+void TQuelForm::HideDeathLabels() {
+    KilledByLbl->hide();
+    DeadLbl->hide();
+}

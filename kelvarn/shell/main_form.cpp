@@ -1,0 +1,324 @@
+// The main window: its components and menus, its creation, and the keys that play.
+#include "shell/main_form.h"
+
+#include "shell/about_box.h"
+#include "shell/art/artwork.h"
+#include "shell/help_text.h"
+#include "shell/kelvarn_app.h"
+#include "shell/legend_dlg.h"
+#include "shell/main_widgets.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QWindow>
+#include <utility>
+
+namespace {
+// The client area as designed; the board is painted into it from (30, 180).
+constexpr int ClientWidth = 640;
+constexpr int ClientHeight = 404;
+
+// Virtual key codes of the keys that have one besides letters, digits and function keys.
+constexpr std::pair<int, int> NamedVirtualKeys[] = {
+    {Qt::Key_Backspace, 8}, {Qt::Key_Tab, 9},      {Qt::Key_Return, 13},   {Qt::Key_Enter, 13},
+    {Qt::Key_Shift, 16},    {Qt::Key_Control, 17}, {Qt::Key_Alt, 18},      {Qt::Key_Escape, 27},
+    {Qt::Key_Space, 32},    {Qt::Key_PageUp, 33},  {Qt::Key_PageDown, 34}, {Qt::Key_End, 35},
+    {Qt::Key_Home, 36},     {Qt::Key_Left, 37},    {Qt::Key_Up, 38},       {Qt::Key_Right, 39},
+    {Qt::Key_Down, 40},     {Qt::Key_Insert, 45},  {Qt::Key_Delete, 46},
+};
+
+// The virtual key code of a key press: the arrows are 37 to 40, letters and digits their upper-case
+// character. Keys without a code of their own get 255, which no handler acts on.
+int VirtualKeyOf(const QKeyEvent& Event) {
+    const int Key = Event.key();
+    for (const auto& [QtKey, Code] : NamedVirtualKeys)
+        if (Key == QtKey)
+            return Code;
+    if (Key >= Qt::Key_0 && Key <= Qt::Key_9)
+        return Event.modifiers().testFlag(Qt::KeypadModifier) ? 96 + (Key - Qt::Key_0) : Key;
+    if (Key >= Qt::Key_A && Key <= Qt::Key_Z)
+        return Key;
+    if (Key >= Qt::Key_F1 && Key <= Qt::Key_F24)
+        return 112 + (Key - Qt::Key_F1);
+    return 255;
+}
+
+// The character a key press types, as one 8-bit character (0 for one outside Latin-1); false when it types
+// none. A key held with Alt types no character: it belongs to the menus.
+bool CharacterOf(const QKeyEvent& Event, char& Ch) {
+    const QString Text = Event.text();
+    if (Text.isEmpty() || Event.modifiers().testFlag(Qt::AltModifier))
+        return false;
+    const char16_t Code = Text.at(0).unicode();
+    Ch = Code < 0x100 ? static_cast<char>(Code) : '\0';
+    return true;
+}
+} // namespace
+
+template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
+    if (RunHandler(std::forward<TBody>(Body)))
+        return true;
+    if (WindowShown)
+        RunHandler([this] { FormPaint(); });
+    return false;
+}
+
+TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
+    : QMainWindow(Parent), DataDir(std::move(Dir)), Rules(Model, *this), Sound(MediaPlyr, DataDir) {
+    CreateComponents();
+    CreateMenus();
+    FormCreate();
+}
+
+// FormDestroy: the model, the lesson text and the pictures are members and go with the window.
+TQuelForm::~TQuelForm() = default;
+
+void TQuelForm::SetDialogs(TAboutBox* About, TLegendDlg* Legend) {
+    AboutBox = About;
+    LegendDlg = Legend;
+}
+
+void TQuelForm::CreateComponents() {
+    setObjectName(QStringLiteral("QuelForm"));
+    setWindowTitle(QStringLiteral(" Quellor Tutorial"));
+    setWindowIcon(WindowIcon());
+    QFont Font = font();
+    Font.setPixelSize(13);
+    setFont(Font);
+
+    Client = new TClientArea(
+        Canvas,
+        [this] {
+            if (WindowShown) // a resize repaints the whole board
+                RunHandler([this] { FormPaint(); });
+        },
+        this);
+    Client->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(Client);
+
+    const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption) {
+        auto* Label = new QLabel(Caption, Client);
+        Label->setObjectName(Name);
+        Label->setTextFormat(Qt::PlainText);
+        Label->move(Left, Top);
+        Label->resize(Label->sizeHint().width(), 16);
+        return Label;
+    };
+    // The labels come first so that the scroll bar and the buttons lie above a long line of text.
+    for (int Row = 0; Row < HelpRows; ++Row)
+        HelpLabels[static_cast<std::size_t>(Row)] =
+            MakeLabel(QStringLiteral("HlpLbl%1").arg(Row), 32, 10 + 20 * Row, QString());
+    KilledByLbl = MakeLabel(QStringLiteral("KilledByLbl"), 144, 380, QStringLiteral("You were killed by"));
+    DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."));
+
+    HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); }, Client);
+    HlpBar->setObjectName(QStringLiteral("HlpBar"));
+    HlpBar->setGeometry(544, 10, 17, 155);
+    HlpBar->setRange(0, 20);
+    HlpBar->setSingleStep(1);
+    HlpBar->setPageStep(6);
+    HlpBar->setFocusPolicy(Qt::StrongFocus);
+    connect(HlpBar, &QScrollBar::actionTriggered, this,
+            [this](int) { RunCommand([this] { HlpBarScroll(HlpBar->sliderPosition()); }); });
+
+    const auto MakeButton = [this](const QString& Name, int Top, const QString& Caption,
+                                   void (TQuelForm::*Click)()) {
+        auto* Button = new QPushButton(Caption, Client);
+        Button->setObjectName(Name);
+        Button->setGeometry(544, Top, 73, 25);
+        Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on HlpBar
+        connect(Button, &QPushButton::clicked, this,
+                [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
+        return Button;
+    };
+    PrevBtn = MakeButton(QStringLiteral("PrevBtn"), 264, QStringLiteral("<< Prev"), &TQuelForm::PrevBtnClick);
+    NextBtn = MakeButton(QStringLiteral("NextBtn"), 304, QStringLiteral("Next >>"), &TQuelForm::NextBtnClick);
+    ResetBtn =
+        MakeButton(QStringLiteral("ResetBtn"), 344, QStringLiteral("Reset"), &TQuelForm::ResetBtnClick);
+
+    MediaPlyr.setObjectName(QStringLiteral("MediaPlyr"));
+    Timer.setObjectName(QStringLiteral("Timer"));
+    Timer.setInterval(200);
+    connect(&Timer, &QTimer::timeout, this, [this] { RunCommand([this] { TimerTimer(); }); });
+    Timer.start(); // its first tick, with nothing held back, only switches it off
+    connect(&MediaPlyr, &TMediaPlayer::Notify, this, [this] { RunCommand([this] { MediaPlyrNotify(); }); });
+
+    Canvas = QImage(ClientWidth, ClientHeight, QImage::Format_RGB32);
+    Canvas.fill(palette().color(QPalette::Window));
+}
+
+void TQuelForm::CreateMenus() {
+    const auto AddItem = [this](QMenu* Menu, const QString& Name, const QString& Caption,
+                                void (TQuelForm::*Click)()) {
+        QAction* Item = Menu->addAction(Caption);
+        Item->setObjectName(Name);
+        connect(Item, &QAction::triggered, this,
+                [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
+        return Item;
+    };
+    QMenu* Tutorial = menuBar()->addMenu(QStringLiteral("Tutorial"));
+    Tutorial->setObjectName(QStringLiteral("Tutorial1"));
+    AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("Welcome"), &TQuelForm::WelcomeMItmClick);
+    AddItem(Tutorial, QStringLiteral("LegendMItm"), QStringLiteral("Legend"), &TQuelForm::LegendMItmClick);
+    AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("Money, Dirt and Rocks"),
+            &TQuelForm::MoneyMItmClick);
+    AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("Arrows and Sliders"),
+            &TQuelForm::ArrowsMItmClick);
+    AddItem(Tutorial, QStringLiteral("BallonMItm"), QStringLiteral("Ballons, Rugs and Bombs"),
+            &TQuelForm::BallonMItmClick);
+    AddItem(Tutorial, QStringLiteral("TeleportMItm"), QStringLiteral("Teleport Booths and Time Capsules"),
+            &TQuelForm::TeleportMItmClick);
+    AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("Monsters"),
+            &TQuelForm::MonsterMItmClick);
+    AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and Cages"),
+            &TQuelForm::BabyMItmClick);
+    AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("History"), &TQuelForm::HistoryMItmClick);
+    AddItem(Tutorial, QStringLiteral("QuitMItm"), QStringLiteral("Quit"), &TQuelForm::QuitMItmClick);
+
+    QMenu* Help = menuBar()->addMenu(QStringLiteral("Help"));
+    Help->setObjectName(QStringLiteral("Help1"));
+    SoundMItm =
+        AddItem(Help, QStringLiteral("SoundMItm"), QStringLiteral("Sound"), &TQuelForm::SoundMItmClick);
+    SoundMItm->setCheckable(true);
+    SoundMItm->setChecked(Sound.SoundChecked());
+    AddItem(Help, QStringLiteral("AboutMItm"), QStringLiteral("About"), &TQuelForm::AboutMItmClick);
+
+    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+}
+
+void TQuelForm::BuildPictureTables() {
+    CellImages = PictureSheet();
+    ExplodeImage = ExplosionPicture();
+    for (int K = 0; K < static_cast<int>(TileRects.size()); ++K)
+        TileRects[static_cast<std::size_t>(K)] = QRect(16 * (K % 6), 20 * (K / 6), 16, 20);
+    for (int I = 0; I < static_cast<int>(ExplodeRects.size()); ++I)
+        ExplodeRects[static_cast<std::size_t>(I)] = QRect(48 * I, 0, 48, 60);
+}
+
+void TQuelForm::FormCreate() {
+    move(0, 0);
+    // The model starts zero-filled with an empty playfield, no monsters and lesson 0.
+    BuildPictureTables();
+    Rules.InFlight = false;
+    HlpBar->setFocus();
+    const bool Started = RunHandler([this] {
+        LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
+        StartLesson(Model, *this);
+        SetBabyDirections(Model.Game);
+        ReadHelp(DataDir + "tutor/tuttxt.0");
+        DrawBoard(true);
+    });
+    if (!Started)
+        HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
+}
+
+void TQuelForm::showEvent(QShowEvent* Event) {
+    QMainWindow::showEvent(Event);
+    if (!WindowShown && windowHandle() != nullptr) {
+        // An uncovered window is painted again from the board, as every window paint request is.
+        windowHandle()->installEventFilter(this);
+        WindowShown = true;
+    }
+}
+
+bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
+        RunHandler([this] { FormPaint(); });
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TQuelForm::keyPressEvent(QKeyEvent* Event) {
+    HandleKey(Event, nullptr);
+}
+
+void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
+    int Key = VirtualKeyOf(*Event);
+    const bool Completed = RunCommand([this, &Key] { FormKeyDown(Key); });
+    if (Bar != nullptr && Completed && Key != 0)
+        Bar->DefaultKey(Event);
+    char Ch = 0;
+    if (CharacterOf(*Event, Ch))
+        RunCommand([this, Ch] { FormKeyPress(Ch); });
+    Event->accept();
+}
+
+void TQuelForm::FormKeyDown(int& Key) {
+    TInputHold::TTurn Turn(Hold);
+    bool Handled = false;
+    std::int16_t DX = 0;
+    std::int16_t DY = 0;
+    if (!Model.Game.Dead && ArrowKeyToStep(Key, DX, DY)) {
+        MovePlayer(DX, DY);
+        Handled = true;
+    }
+    EndMove();
+    if (Model.Game.Finished) {
+        NextBtnClick(); // the lesson is solved: the next one starts before the board is drawn
+        Handled = true;
+    }
+    if (Handled) {
+        DrawBoard(false);
+        Key = 0; // HlpBar, which shares these handlers, must not act on it as well
+    }
+}
+
+void TQuelForm::FormKeyPress(char Key) {
+    TInputHold::TTurn Turn(Hold);
+    std::int16_t DX = 0;
+    std::int16_t DY = 0;
+    if (!Model.Game.Dead && KeyToStep(Key, DX, DY))
+        MovePlayer(DX, DY);
+    EndMove();
+    if (Model.Game.Finished)
+        NextBtnClick();
+    DrawBoard(false);
+}
+
+void TQuelForm::TimerTimer() {
+    Timer.stop();
+    Rules.TimerTimer();
+    ReleaseLeftovers();
+}
+
+void TQuelForm::EnableTimer() {
+    if (!Timer.isActive()) // switching on a running timer does not restart its interval
+        Timer.start();
+}
+
+void TQuelForm::QuitMItmClick() {
+    QCoreApplication::quit();
+}
+
+void TQuelForm::LegendMItmClick() {
+    if (LegendDlg != nullptr)
+        LegendDlg->ShowLegend();
+}
+
+void TQuelForm::AboutMItmClick() {
+    if (AboutBox != nullptr)
+        AboutBox->exec();
+}
+
+void TQuelForm::SoundMItmClick() {
+    Sound.SoundMItmClick();
+    SoundMItm->setChecked(Sound.SoundChecked());
+}
+
+void TQuelForm::MediaPlyrNotify() {
+    Sound.MediaPlyrNotify();
+}
+
+void TQuelForm::SetSound(const std::string& Name, bool Replace) {
+    Sound.SetSound(Name, Replace);
+}
+
+void TQuelForm::PlaySound() {
+    Sound.PlaySound();
+}
+
+void TQuelForm::ProcessPendingEvents() {
+    Hold.ProcessPendingEvents();
+}

@@ -1,0 +1,176 @@
+// The main window QuelForm: the board, the lesson text, the buttons and menus, and the keys that play.
+#pragma once
+
+#include "board/board_file.h"
+#include "board/game_record.h"
+#include "rules/game_rules.h"
+#include "rules/turn_view.h"
+#include "shell/input_hold.h"
+#include "shell/sound/media_player.h"
+#include "shell/sound/sound_queue.h"
+
+#include <QImage>
+#include <QMainWindow>
+#include <QRect>
+#include <QRegion>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <cstdint>
+#include <string>
+
+class QAction;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class TAboutBox;
+class TClientArea;
+class THelpBar;
+class TLegendDlg;
+
+// The window of the tutorial. It owns the board model, the rules of a turn and the sound queue, paints the
+// board cell by cell into an image of its client area, and turns key presses into moves.
+class TQuelForm : public QMainWindow, private TTurnView {
+    Q_OBJECT
+
+public:
+    // The number of lines of lesson text shown at once.
+    static constexpr int HelpRows = 8;
+
+    // DataDir is the folder that holds tutor/ and sound/, ending in '/'.
+    explicit TQuelForm(std::string DataDir = ProgramDir(), QWidget* Parent = nullptr);
+    ~TQuelForm() override;
+
+    // The two secondary windows, created after the main window; the form does not own them.
+    void SetDialogs(TAboutBox* About, TLegendDlg* Legend);
+
+    // Key handlers. FormKeyDown sees every key press as a virtual key code (arrows 37 to 40) and sets Key to
+    // 0 when it handled it; FormKeyPress sees the character of a character key.
+    void FormKeyDown(int& Key);
+    void FormKeyPress(char Key);
+    // The whole board is painted again.
+    void FormPaint();
+    void TimerTimer();
+    void QuitMItmClick();
+
+    // Lessons and their text.
+    void NextBtnClick();
+    void PrevBtnClick();
+    void ResetBtnClick();
+    void WelcomeMItmClick() { JumpToLesson(0); }
+    void MoneyMItmClick() { JumpToLesson(1); }
+    void ArrowsMItmClick() { JumpToLesson(2); }
+    void BallonMItmClick() { JumpToLesson(3); }
+    void TeleportMItmClick() { JumpToLesson(4); }
+    void MonsterMItmClick() { JumpToLesson(5); }
+    void BabyMItmClick() { JumpToLesson(6); }
+    void HistoryMItmClick() { JumpToLesson(7); }
+    void ReadHelp(const std::string& FileName);
+    void ShowHelp();
+    void HlpBarScroll(int ScrollPos);
+
+    // The secondary windows and the sound switch.
+    void LegendMItmClick();
+    void AboutMItmClick();
+    void SoundMItmClick();
+    void MediaPlyrNotify();
+
+    // The turn and the drawing, as the rules see them.
+    void MovePlayer(std::int16_t DX, std::int16_t DY) { Rules.MovePlayer(DX, DY); }
+    void EndMove() { Rules.EndMove(); }
+    void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
+    void Update(int X, int Y) { Rules.Update(X, Y); }
+    void Transition(TBoardGrid& Target, const TBoardGrid& Source) {
+        ::Transition(Model, Target, Source, *this);
+    }
+
+    const TBoardModel& BoardModel() const { return Model; }
+    const QStringList& HelpText() const { return HelpLines; }
+    std::int16_t HelpPosition() const { return HelpTop; }
+    // The client-area rectangle of cell (X, Y).
+    static QRect CellRect(int X, int Y);
+    // Where the explosion picture of a bomb at (X, Y) is drawn.
+    static QRect ExplosionRect(int X, int Y);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    // TTurnView and TLessonView: what the rules and the lesson start ask of the window.
+    void DrawCell(int X, int Y, TCellKind Kind) override;
+    void ShowExplosion(int X, int Y) override;
+    void UpdateLabels() override;
+    void ShowDeathLabels() override;
+    void HideDeathLabels() override;
+    void SetDeadText(const std::string& Text) override;
+    void DrawWholeBoard() override;
+    void SetSound(const std::string& Name, bool Replace) override;
+    void PlaySound() override;
+    void ProcessPendingEvents() override;
+    void EnableTimer() override;
+
+    // Creation: the components, the menus, and then the start of lesson 0.
+    void CreateComponents();
+    void CreateMenus();
+    void BuildPictureTables();
+    void FormCreate();
+
+    // Runs a command of the window: a key, a click, a menu item, a timer tick or the end of a sound. When it
+    // ends in the error box, the whole board is painted again, as a window is when a box that covered it
+    // goes.
+    template <class TBody> bool RunCommand(TBody&& Body);
+
+    // One key event: the key-down handler, then (unless it cleared the key) the scroll bar's own handling,
+    // then the character handler when the key produced a character.
+    void HandleKey(QKeyEvent* Event, THelpBar* Bar);
+
+    void JumpToLesson(std::int16_t Target);
+    void StartLoadedLesson();
+    std::string TextFileName() const;
+
+    // The client-area image.
+    void CopyPicture(const QImage& Source, const QRect& From, const QPoint& To);
+    void EraseCanvas(const QRegion& Area);
+    // The timer has run: what explosions drew outside the playfield goes with the next cell drawing.
+    void ReleaseLeftovers();
+
+    std::string DataDir;
+    TBoardModel Model;
+    TGameRules Rules;
+    TMediaPlayer MediaPlyr;
+    TSoundQueue Sound;
+    TInputHold Hold;
+
+    // The picture sheet, the explosion picture and their rectangle tables.
+    QImage CellImages;
+    QImage ExplodeImage;
+    std::array<QRect, 48> TileRects;
+    std::array<QRect, 3> ExplodeRects;
+    // What the client area shows: cells, the explosion picture and the background around them.
+    QImage Canvas;
+    // Parts of explosion pictures that lie outside the playfield, where no cell drawing reaches: those whose
+    // timer has not run yet, and those due to go with the next drawing of a cell.
+    QRegion HeldLeftovers;
+    QRegion DueLeftovers;
+
+    TClientArea* Client = nullptr;
+    QLabel* DeadLbl = nullptr;
+    QLabel* KilledByLbl = nullptr;
+    QPushButton* ResetBtn = nullptr;
+    QPushButton* NextBtn = nullptr;
+    QPushButton* PrevBtn = nullptr;
+    THelpBar* HlpBar = nullptr;
+    std::array<QLabel*, HelpRows> HelpLabels{};
+    QAction* SoundMItm = nullptr;
+    QTimer Timer{this};
+
+    QStringList HelpLines;    // the lines of the lesson text
+    std::int16_t HelpTop = 0; // the line shown in HlpLbl0
+
+    TAboutBox* AboutBox = nullptr;
+    TLegendDlg* LegendDlg = nullptr;
+    bool WindowShown = false; // the first show has happened; paint requests repaint the board
+};

@@ -1,0 +1,90 @@
+// The main window's lessons: Next, Prev, Reset, the Tutorial menu's jumps, and the lesson text beside the
+// board.
+#include "shell/help_text.h"
+#include "shell/main_form.h"
+#include "shell/main_widgets.h"
+
+#include <QLabel>
+#include <QScrollBar>
+#include <algorithm>
+#include <limits>
+
+namespace {
+std::int16_t Short(int Value) {
+    return static_cast<std::int16_t>(Value);
+}
+} // namespace
+
+std::string TQuelForm::TextFileName() const {
+    return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
+}
+
+void TQuelForm::StartLoadedLesson() {
+    StartLesson(Model, *this);
+    SetBabyDirections(Model.Game);
+}
+
+void TQuelForm::NextBtnClick() {
+    LoadNextLesson(Model, DataDir); // a missing board file leaves Lesson and the loaded board as they were
+    StartLoadedLesson();
+    if (Model.LessonLoaded)
+        ReadHelp(TextFileName());
+    DrawBoard(true);
+}
+
+void TQuelForm::PrevBtnClick() {
+    // From lesson 0 this shows lesson 0 again.
+    if (Model.Game.Lesson < 1)
+        Model.Game.Lesson = 1;
+    Model.Game.Lesson = Short(Model.Game.Lesson - 2);
+    NextBtnClick();
+}
+
+void TQuelForm::ResetBtnClick() {
+    // The same lesson again from its board file; its text stays where it was scrolled.
+    Model.Game.Lesson = Short(Model.Game.Lesson - 1);
+    LoadNextLesson(Model, DataDir);
+    StartLoadedLesson();
+    DrawBoard(true);
+}
+
+void TQuelForm::JumpToLesson(std::int16_t Target) {
+    Model.Game.Lesson = Short(Target - 1);
+    NextBtnClick();
+}
+
+void TQuelForm::ReadHelp(const std::string& FileName) {
+    HelpLines.clear();
+    HelpLines = SplitHelpText(ReadFileBytes(FileName)); // a file that cannot be opened ends the command here
+    for (QLabel* Label : HelpLabels)
+        Label->clear();
+    HelpTop = 0;
+    HlpBar->setValue(0);
+    if (HelpLines.size() >= HelpRows) {
+        // The scroll position is a 16-bit number: a text longer than that scrolls no further.
+        const auto Last =
+            std::min<qsizetype>(HelpLines.size() - HelpRows, std::numeric_limits<std::int16_t>::max());
+        HlpBar->setEnabled(true);
+        HlpBar->setMaximum(static_cast<int>(Last));
+        if (focusWidget() == nullptr)
+            HlpBar->setFocus(); // the window's keys normally go through HlpBar
+    } else {
+        HlpBar->setEnabled(false);
+    }
+    ShowHelp();
+}
+
+void TQuelForm::ShowHelp() {
+    const auto Last = std::min<qsizetype>(HelpRows - 1, HelpLines.size() - 1);
+    for (qsizetype Row = 0; Row <= Last; ++Row) {
+        const qsizetype Line = HelpTop + Row;
+        QLabel* Label = HelpLabels[static_cast<std::size_t>(Row)];
+        Label->setText(Line >= 0 && Line < HelpLines.size() ? HelpLines[Line] : QString());
+        Label->resize(Label->sizeHint().width(), 16);
+    }
+}
+
+void TQuelForm::HlpBarScroll(int ScrollPos) {
+    HelpTop = Short(ScrollPos);
+    ShowHelp();
+}

@@ -1,0 +1,114 @@
+// The legend and about windows: shown once and brought to the front, their rows, and the modal about box.
+#include "form_fixture.h"
+#include "shell/about_box.h"
+#include "shell/art/artwork.h"
+#include "shell/legend_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+int VisibleLegends() {
+    int Count = 0;
+    for (QWidget* Window : QApplication::topLevelWidgets())
+        if (qobject_cast<TLegendDlg*>(Window) != nullptr && Window->isVisible())
+            ++Count;
+    return Count;
+}
+} // namespace
+
+class TDialogTest : public TFormTest {
+protected:
+    void OpenWithDialogs() {
+        Folder.WriteBoard(0, BoardWith({{{4, 4}, '@'}}));
+        Folder.WriteNumberedText(0, 12);
+        Open();
+        Form->SetDialogs(&About, &Legend);
+    }
+    TAboutBox About;
+    TLegendDlg Legend;
+};
+
+TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
+    OpenWithDialogs();
+    MenuItem("LegendMItm")->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Legend));
+    EXPECT_EQ(VisibleLegends(), 1);
+    const QPoint Placed = Legend.pos();
+
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    MenuItem("LegendMItm")->trigger();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&Legend));
+    EXPECT_EQ(VisibleLegends(), 1);
+    EXPECT_EQ(Legend.pos(), Placed);
+
+    // The main window keeps playing while the legend is open.
+    Press('l');
+    EXPECT_EQ(Game().PlayerX, 4);
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(static_cast<QWidget*>(HlpBar()), 'l');
+    EXPECT_EQ(Game().PlayerX, 5);
+
+    Legend.findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    EXPECT_FALSE(Legend.isVisible());
+    EXPECT_EQ(HelpLabelTexts().front(), "line 1");
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// Each row's picture is the legend picture of its cell kind, beside its caption.
+TEST_F(TDialogTest, LegendRowsShowTheirKinds) {
+    struct TRow {
+        const char* Image;
+        const char* Label;
+        const char* Caption;
+        TCellKind Kind;
+    };
+    const TRow Rows[] = {
+        {"Image1", "PlyrLbl", "The player (you)", ckPlayer},
+        {"Image11", "Label9", "Left Slider", ckLeftSlider},
+        {"Image12", "Label10", "Ballon", ckBalloon},
+        {"Image15", "Label13", "Teleporter", ckTeleporter},
+        {"Image16", "Label14", "Teleport Arrival Spot", ckArrivalSpot},
+        {"Image20", "Label18", "Cage", ckCage},
+        {"Image22", "Label19", "Rug (thingy)", ckRug},
+        {"Image21", "Label20", "Funky Dirt", ckFunkyDirt},
+    };
+    for (const TRow& Row : Rows) {
+        SCOPED_TRACE(Row.Caption);
+        const auto* Picture = Legend.findChild<QLabel*>(QString::fromLatin1(Row.Image));
+        const auto* Caption = Legend.findChild<QLabel*>(QString::fromLatin1(Row.Label));
+        ASSERT_NE(Picture, nullptr);
+        ASSERT_NE(Caption, nullptr);
+        EXPECT_EQ(Caption->text(), Row.Caption);
+        EXPECT_EQ(Picture->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                  LegendPicture(Row.Kind).convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(Caption->y(), Picture->y() + 5);
+        EXPECT_LE(Caption->geometry().right(), 400) << "the caption fits inside the frame";
+    }
+    EXPECT_EQ(Legend.size(), QSize(411, 428));
+}
+
+// The about box is modal, opens with the focus on OK, and OK closes it with the result 1.
+TEST_F(TDialogTest, AboutBoxIsModal) {
+    OpenWithDialogs();
+    bool SawModal = false;
+    QTimer::singleShot(0, &About, [&] {
+        SawModal = QApplication::activeModalWidget() == &About;
+        auto* OK = About.findChild<QPushButton*>(QStringLiteral("OKButton"));
+        EXPECT_EQ(About.focusWidget(), OK);
+        OK->click();
+    });
+    MenuItem("AboutMItm")->trigger();
+    EXPECT_TRUE(SawModal);
+    EXPECT_FALSE(About.isVisible());
+    EXPECT_EQ(About.result(), 1);
+    EXPECT_EQ(About.findChild<QLabel*>(QStringLiteral("ProductName"))->text(),
+              "Quellor Tutorial - Version 1.0");
+}

@@ -1,0 +1,163 @@
+// The main window's test fixture and the application object every window test needs.
+#include "form_fixture.h"
+
+#include "shell/art/artwork.h"
+#include "shell/kelvarn_app.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTest>
+#include <fstream>
+
+namespace {
+// One application object for the whole test program, made before the first test.
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int Argc = 1;
+        static char Name[] = "kelvarn_shell_test";
+        static char* Argv[] = {Name, nullptr};
+        App = std::make_unique<TKelvarnApp>(Argc, Argv);
+    }
+    void TearDown() override { App.reset(); }
+
+private:
+    std::unique_ptr<TKelvarnApp> App;
+};
+
+[[maybe_unused]] const ::testing::Environment* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+QImage Rgb32(const QImage& Image) {
+    return Image.convertToFormat(QImage::Format_RGB32);
+}
+} // namespace
+
+TLessonFolder::TLessonFolder() {
+    QDir(Dir.path()).mkpath(QStringLiteral("tutor"));
+}
+
+std::string TLessonFolder::Path() const {
+    return Dir.path().toStdString() + "/";
+}
+
+void TLessonFolder::Write(const std::string& Name, const std::string& Bytes) {
+    std::ofstream File(Path() + Name, std::ios::binary);
+    File << Bytes;
+}
+
+void TLessonFolder::WriteBoard(int Lesson, const std::vector<std::string>& Rows, const std::string& TimeLimit,
+                               const std::vector<std::string>& Records) {
+    std::string Bytes;
+    for (int Y = 0; Y < BoardHeight; ++Y)
+        Bytes +=
+            (static_cast<std::size_t>(Y) < Rows.size() ? Rows[static_cast<std::size_t>(Y)] : "") + "\r\n";
+    Bytes += TimeLimit + "\r\n";
+    for (const std::string& Record : Records)
+        Bytes += Record + "\r\n";
+    Write("tutor/tutor." + std::to_string(Lesson), Bytes);
+}
+
+void TLessonFolder::WriteText(int Lesson, const std::string& Bytes) {
+    Write("tutor/tuttxt." + std::to_string(Lesson), Bytes);
+}
+
+void TLessonFolder::WriteNumberedText(int Lesson, int Count) {
+    WriteText(Lesson, NumberedLines(Count));
+}
+
+std::string NumberedLines(int Count) {
+    std::string Bytes;
+    for (int Line = 1; Line <= Count; ++Line)
+        Bytes += "line " + std::to_string(Line) + "\r\n";
+    return Bytes;
+}
+
+std::vector<std::string> BoardWith(const std::vector<std::pair<std::pair<int, int>, char>>& Cells) {
+    std::vector<std::string> Rows(BoardHeight, std::string(BoardWidth, ' '));
+    for (const auto& [Cell, Ch] : Cells)
+        Rows[static_cast<std::size_t>(Cell.second - 1)][static_cast<std::size_t>(Cell.first - 1)] = Ch;
+    return Rows;
+}
+
+void TFormTest::SetUp() {
+    SetErrorBoxHandler([this](const QString& Message) { Errors.append(Message); });
+}
+
+void TFormTest::TearDown() {
+    Form.reset();
+    SetErrorBoxHandler({});
+}
+
+void TFormTest::Open() {
+    Form = std::make_unique<TQuelForm>(Folder.Path());
+    MenuItem("SoundMItm")->trigger(); // no sound device in the tests
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+}
+
+void TFormTest::Press(char Key) {
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Form.get(), Key);
+}
+
+void TFormTest::Press(Qt::Key Key) {
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : Form.get(), Key);
+}
+
+QLabel* TFormTest::Label(const char* Name) const {
+    return Form->findChild<QLabel*>(QString::fromLatin1(Name));
+}
+
+QScrollBar* TFormTest::HlpBar() const {
+    return Form->findChild<QScrollBar*>(QStringLiteral("HlpBar"));
+}
+
+QAction* TFormTest::MenuItem(const char* Name) const {
+    return Form->findChild<QAction*>(QString::fromLatin1(Name));
+}
+
+QStringList TFormTest::HelpLabelTexts() const {
+    QStringList Texts;
+    for (int Row = 0; Row < TQuelForm::HelpRows; ++Row)
+        Texts.append(Label(QStringLiteral("HlpLbl%1").arg(Row).toLatin1().constData())->text());
+    return Texts;
+}
+
+QImage TFormTest::Screen() const {
+    return Rgb32(Form->centralWidget()->grab().toImage());
+}
+
+bool TFormTest::ShowsTile(const QImage& Shot, int X, int Y, TCellKind Kind) const {
+    const int Tile = TileOfKind(Kind);
+    const QImage Expected = Rgb32(PictureSheet()).copy(16 * (Tile % 6), 20 * (Tile / 6), 16, 20);
+    return Shot.copy(TQuelForm::CellRect(X, Y)) == Expected;
+}
+
+std::vector<std::string> TFormTest::CellsDifferingFromBoard() const {
+    const QImage Shot = Screen();
+    std::vector<std::string> Cells;
+    for (int X = 1; X <= BoardWidth; ++X)
+        for (int Y = 1; Y <= BoardHeight; ++Y)
+            if (!ShowsTile(Shot, X, Y, Game().At(X, Y)))
+                Cells.push_back("(" + std::to_string(X) + "," + std::to_string(Y) + ")");
+    return Cells;
+}
+
+bool TFormTest::ShowsExplosion(const QImage& Shot, int X, int Y) const {
+    const QImage Frame = Rgb32(ExplosionPicture()).copy(96, 0, 48, 60);
+    return Shot.copy(TQuelForm::ExplosionRect(X, Y)) == Frame;
+}
+
+bool TFormTest::WaitUntil(const std::function<bool()>& Done) {
+    QElapsedTimer Clock;
+    Clock.start();
+    while (!Done()) {
+        if (Clock.elapsed() > 2000)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}

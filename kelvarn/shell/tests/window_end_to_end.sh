@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# End to end: the real program, copied to a folder of its own with a small lesson, runs under a private X server;
+# real key presses move the player, and a screenshot must show the player's picture two cells right and one down.
+#
+#   window_end_to_end.sh <kelvarn program>
+set -euo pipefail
+
+program=$1
+for tool in Xvfb xdotool import convert compare; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    set +e
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; wait "$app_pid" 2>/dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+fail() {
+    echo "FAILED: $*"
+    [ -s "$work/app.log" ] && sed 's/^/program: /' "$work/app.log"
+    exit 1
+}
+
+# The program reads its lessons beside itself, whatever the current folder. No sound is asked for on this walk.
+mkdir -p "$work/game/tutor" "$work/game/sound"
+cp "$program" "$work/game/kelvarn"
+{
+    printf '##############################\r\n'
+    printf '#                            #\r\n'
+    for _ in 1 2; do printf '#        ::::                #\r\n'; done
+    printf '#   @                        #\r\n'
+    for _ in 1 2 3 4; do printf '#                            #\r\n'; done
+    printf '##############################\r\n0\r\n'
+} >"$work/game/tutor/tutor.0"
+printf 'Walk with the arrow keys or h, j, k and l.\r\n' >"$work/game/tutor/tuttxt.0"
+
+# A display of our own: the server picks a free number and reports it.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+(cd / && exec "$work/game/kelvarn") >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=""
+for _ in $(seq 200); do
+    wid=$(xdotool search --name 'Quellor Tutorial' 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.05
+done
+[ -n "$wid" ] || fail "the window did not appear"
+sleep 0.5 # the first paint
+xdotool windowfocus --sync "$wid"
+
+# The window stands at the top-left corner; its client area, below the menu bar, is 404 pixels high.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+client_top=$((HEIGHT - 404))
+# Cell (X, Y) has its top-left corner at (16 X + 14, 20 Y + 160) of the client area.
+cell() { convert "$1" -crop "16x20+$((16 * $2 + 14))+$((client_top + 20 * $3 + 160))" +repage "$work/$4.png"; }
+same() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" = 0 ]; }
+
+import -window "$wid" "$work/before.png"
+cell "$work/before.png" 5 5 player
+cell "$work/before.png" 7 6 empty
+! same player empty || fail "cell (5, 5) does not show the player before the move"
+
+# The player starts at cell (5, 5) and walks to (7, 6).
+xdotool key --delay 50 l l j
+for _ in $(seq 50); do
+    sleep 0.1
+    import -window "$wid" "$work/after.png"
+    cell "$work/after.png" 7 6 arrived
+    same arrived player && break
+done
+same arrived player || fail "the player's picture did not arrive at cell (7, 6)"
+cell "$work/after.png" 5 5 left
+same left empty || fail "cell (5, 5) does not show an empty cell after the move"
+echo "the player moved from cell (5, 5) to (7, 6) on screen"
