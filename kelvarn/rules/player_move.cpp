@@ -93,6 +93,16 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
         return;
     }
 
+    // A baby monster covered by the object pushed away, or by an object resting on the arrival spot, is
+    // still there: the player meets it as on a visible one. Left alone it would later put the object, which
+    // is gone, back over the player when it walks on.
+    const TCellKind Landing = Kind(TX, TY);
+    if (Landing != ckMonster && Landing != ckBabyMonster &&
+        Game.Monsters.CountAt(Short(TX), Short(TY)) != 0) {
+        Game.Monsters.SetUnder(Short(TX), Short(TY), ckEmpty);
+        Die(KilledByBabies);
+    }
+
     Model.ChgPt(PX, PY, ckEmpty);
     Model.ChgPt(TX, TY, ckPlayer);
     AfterStep(Entered, PX, PY, TX, TY, DX, DY, TeleporterX, TeleporterY);
