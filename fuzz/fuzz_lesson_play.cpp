@@ -10,7 +10,8 @@
 //   'S'               the next sound request fails with an error, which abandons the rest of that key's
 //                     handling as the application's error box does.
 // After every key the record must be sound: the border cells stay ckOutside, every cell holds a known kind,
-// and every creature entry sits on a playfield cell with a step of at most one cell.
+// every creature entry sits on a playfield cell with a step of at most one cell, and a live player is shown
+// on the player's cell.
 #include "board/board_file.h"
 #include "board/game_record.h"
 #include "rules/game_rules.h"
@@ -155,6 +156,7 @@ public:
         SetBabyDirections(Model.Game);
         Rules.DrawBoard(true);
         LabelsInStep = true;
+        TurnsComplete = true;
     }
 
     void Key(unsigned char Byte) {
@@ -165,13 +167,24 @@ public:
             // until the next key handler or lesson start has run to its end.
             LabelsInStep = false;
         }
-        if (LabelsInStep)
+        if (LabelsInStep) {
             Require(Model.Game.Dead == View.DeathLabelsShown,
                     "the death labels do not show whether the player is dead");
+        } else {
+            TurnsComplete = false;
+        }
         Check();
     }
 
-    void Check() const { CheckRecord(Model); }
+    void Check() const {
+        CheckRecord(Model);
+        // A live player is shown where the record says. A turn abandoned halfway may leave them apart until
+        // the next lesson start.
+        const TGameRec& Game = Model.Game;
+        if (TurnsComplete && !Game.Dead && InsidePlayfield(Game.PlayerX, Game.PlayerY))
+            Require(Game.At(Game.PlayerX, Game.PlayerY) == ckPlayer,
+                    "the live player's cell shows something else", Game.PlayerX, Game.PlayerY);
+    }
 
 private:
     void HandleKey(unsigned char Byte) {
@@ -230,6 +243,7 @@ private:
     TFuzzView View;
     TGameRules Rules;
     bool LabelsInStep = true;
+    bool TurnsComplete = true; // no turn was abandoned since the lesson started
 };
 
 } // namespace
