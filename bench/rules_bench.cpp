@@ -35,7 +35,7 @@ const std::vector<std::string> LessonRows = {
 // Floating stones and bombs over a row of arrows, about 200 monsters and baby monsters below. The player digs
 // into a walled pocket; the stone above the cell it leaves starts a cascade.
 std::vector<std::string> CrowdedRows() {
-    std::vector<std::string> Rows = {"OOOOOOOOOBOOOOOOOOOBOOOOOOOOOO", ">  <  >  <  >#:@<  >  <  >  <  "};
+    std::vector<std::string> Rows = {"OOOOOOOOOBOOOOOOOOOBOOOOOOOOOO", ">  <  >  <  >#:@#  >  <  >  <  "};
     for (int Y = 3; Y <= 10; ++Y) {
         std::string Row;
         for (int X = 1; X <= 30; ++X)

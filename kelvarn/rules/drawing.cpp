@@ -1,5 +1,4 @@
-// The model side of painting: cells held back by explosions, the arrival spot, and which marked cells to
-// paint.
+// The model side of painting: held-back explosion cells, the arrival spot, which marked cells to paint.
 #include "game_rules.h"
 
 void TGameRules::ChgPtLtr(int X, int Y, TCellKind Kind) {

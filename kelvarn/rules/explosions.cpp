@@ -3,6 +3,7 @@
 #include "rule_texts.h"
 
 void TGameRules::Bang(int X, int Y) {
+    const TEntry Entry(*this);
     ChgPtLtr(X, Y, ckEmpty); // the bomb is gone
     View.ShowExplosion(X, Y);
     View.SetSound(SoundBoom, true);
@@ -22,14 +23,14 @@ void TGameRules::Bang(int X, int Y) {
                 ChgPtLtr(CX, CY, Cell); // survives; marked only to be repainted with the block
                 break;
             case ckBabyMonster:
-                Game.Monsters.SetUnder(Short(CX), Short(CY),
-                                       ckEmpty); // survives, but what it stood on is gone
+                SetUnder(CX, CY,
+                         ckEmpty); // survives, but what it stood on is gone
                 break;
             case ckBomb:
                 Bang(CX, CY);
                 break;
             case ckMonster:
-                Game.Monsters.RemoveAt(Short(CX), Short(CY));
+                RemoveCreatureAt(CX, CY);
                 --Game.MonstersLeft;
                 ChgPtLtr(CX, CY, ckEmpty);
                 break;

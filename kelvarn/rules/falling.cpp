@@ -30,8 +30,8 @@ void TGameRules::Fall(int X, int Y) {
     // Callers pass border cells freely; only playfield cells settle.
     if (!InsidePlayfield(X, Y))
         return;
-    // The window's sound output may throw out of a turn. Leaving the outermost Fall, whichever way, a stone or
-    // arrow is no longer in flight, so that a later turn cannot mistake a resting stone for a moving one.
+    // The window's sound output may throw out of a turn. Leaving the outermost Fall, whichever way, a stone
+    // or arrow is no longer in flight, so that a later turn cannot mistake a resting stone for a moving one.
     struct TDepthGuard {
         TGameRules& Rules;
         ~TDepthGuard() {
@@ -39,6 +39,7 @@ void TGameRules::Fall(int X, int Y) {
                 Rules.InFlight = false;
         }
     };
+    const TEntry Entry(*this);
     ++FallDepth;
     DeepestFallDepth = std::max(DeepestFallDepth, FallDepth);
     const TDepthGuard Guard{*this};
@@ -61,16 +62,21 @@ void TGameRules::FallSettle(int X, int Y) {
     if (!TakesPart(Kind(X, Y), InFlight))
         return;
 
-    // The landing places are worked out once; each step tests its landing cell again when its turn comes,
-    // because an earlier step may have filled it.
-    const TLanding Land = Landing(X, Y);
-    if (StoneFromAbove(X, Y, Land.SX))
-        return;
-    if (ArrowFromSide(X, Y, Land.LY, ckLeftArrow))
-        return;
-    if (ArrowFromSide(X, Y, Land.RY, ckRightArrow))
-        return;
-    BalloonFromBelow(X, Y, Land.BX);
+    // Objects come in only from a neighbour that holds one moving this way. With none there, no step below
+    // changes the board, so none of the later ones finds one either: only a rug shove is left to try.
+    if (Kind(X, Y - 1) == ckStone || Kind(X + 1, Y) == ckLeftArrow || Kind(X - 1, Y) == ckRightArrow ||
+        Kind(X, Y + 1) == ckBalloon) {
+        // The landing places are worked out once; each step tests its landing cell again when its turn
+        // comes, because an earlier step may have filled it.
+        const TLanding Land = Landing(X, Y);
+        if (StoneFromAbove(X, Y, Land.SX))
+            return;
+        if (ArrowFromSide(X, Y, Land.LY, ckLeftArrow))
+            return;
+        if (ArrowFromSide(X, Y, Land.RY, ckRightArrow))
+            return;
+        BalloonFromBelow(X, Y, Land.BX);
+    }
     ShoveRug(X, Y);
 }
 
@@ -116,7 +122,7 @@ bool TGameRules::CanLand(int LX, int LY, TCellKind Object) const {
     const TCellKind Target = Kind(LX, LY);
     // A baby monster is covered by the object, unless it stands on dirt: then it blocks.
     if (Target == ckBabyMonster)
-        return Game.Monsters.UnderAt(Short(LX), Short(LY)) != ckDirt;
+        return UnderAt(LX, LY) != ckDirt;
     if (Vacant(LX, LY))
         return true;
     switch (Object) {
@@ -131,9 +137,8 @@ bool TGameRules::CanLand(int LX, int LY, TCellKind Object) const {
 }
 
 bool TGameRules::StoneFromAbove(int X, int Y, int SX) {
-    if (SX != 0 && !CanLand(SX, Y, ckStone))
-        SX = 0;
-    if (Kind(X, Y - 1) != ckStone || SX <= 0 || Y <= 1)
+    // The landing test last: it looks through the creature list for a baby monster there.
+    if (Kind(X, Y - 1) != ckStone || SX <= 0 || Y <= 1 || !CanLand(SX, Y, ckStone))
         return false;
 
     InFlight = true;
@@ -144,7 +149,7 @@ bool TGameRules::StoneFromAbove(int X, int Y, int SX) {
         View.SetSound(SoundThud, false);
         break;
     case ckBabyMonster:
-        Game.Monsters.SetUnder(Short(SX), Short(Y), ckStone); // the stone covers it
+        SetUnder(SX, Y, ckStone); // the stone covers it
         break;
     case ckBomb:
         Bang(SX, Y); // the stone is gone with the bomb
@@ -177,9 +182,7 @@ bool TGameRules::ArrowFromSide(int X, int Y, int Row, TCellKind Arrow) {
     // A left arrow comes from the right-hand neighbour and flies on to the left; a right arrow the mirror
     // image.
     const int From = Arrow == ckLeftArrow ? 1 : -1;
-    if (Row != 0 && !CanLand(X, Row, Arrow))
-        Row = 0;
-    if (Kind(X + From, Y) != Arrow || Row <= 0 || !InsidePlayfield(X + From, Y))
+    if (Kind(X + From, Y) != Arrow || Row <= 0 || !InsidePlayfield(X + From, Y) || !CanLand(X, Row, Arrow))
         return false;
 
     InFlight = true;
@@ -190,7 +193,7 @@ bool TGameRules::ArrowFromSide(int X, int Y, int Row, TCellKind Arrow) {
         View.SetSound(SoundPop, false);
         break;
     case ckBabyMonster:
-        Game.Monsters.SetUnder(Short(X), Short(Row), Arrow);
+        SetUnder(X, Row, Arrow);
         break;
     case ckBomb:
         Bang(X, Row);
@@ -222,15 +225,14 @@ bool TGameRules::ArrowFromSide(int X, int Y, int Row, TCellKind Arrow) {
 
 void TGameRules::BalloonFromBelow(int X, int Y, int BX) {
     // A balloon rises; it never sets anything off, kills nothing and makes no sound.
-    if (BX != 0 && !CanLand(BX, Y, ckBalloon))
-        BX = 0;
     const TCellKind Here = Kind(X, Y);
-    if (Kind(X, Y + 1) != ckBalloon || BX <= 0 || Y >= BoardHeight || Here == ckBalloon || Here == ckBomb)
+    if (Kind(X, Y + 1) != ckBalloon || BX <= 0 || Y >= BoardHeight || Here == ckBalloon || Here == ckBomb ||
+        !CanLand(BX, Y, ckBalloon))
         return;
 
     Vacate(X, Y + 1);
     if (Kind(BX, Y) == ckBabyMonster)
-        Game.Monsters.SetUnder(Short(BX), Short(Y), ckBalloon);
+        SetUnder(BX, Y, ckBalloon);
     Model.ChgPt(BX, Y, ckBalloon);
     Update(BX, Y);
     Fall(BX, Y - 1);
@@ -268,16 +270,16 @@ void TGameRules::ShoveRug(int X, int Y) {
 
 void TGameRules::Vacate(int X, int Y) {
     // A baby monster hidden under the leaving object shows again.
-    if (Game.Monsters.CountAt(Short(X), Short(Y)) != 0) {
+    if (CreaturesAt(X, Y) != 0) {
         Model.ChgPt(X, Y, ckBabyMonster);
-        Game.Monsters.SetUnder(Short(X), Short(Y), ckEmpty);
+        SetUnder(X, Y, ckEmpty);
     } else {
         Model.ChgPt(X, Y, ckEmpty);
     }
 }
 
 void TGameRules::KillMonster(int X, int Y) {
-    Game.Monsters.RemoveAt(Short(X), Short(Y));
+    RemoveCreatureAt(X, Y);
     --Game.MonstersLeft;
     Model.ChgPt(X, Y, ckEmpty);
 }

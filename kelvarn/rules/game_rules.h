@@ -4,6 +4,7 @@
 #include "board/game_record.h"
 #include "turn_view.h"
 
+#include <array>
 #include <cstdint>
 
 class TGameRules {
@@ -38,6 +39,9 @@ public:
 
     // The deepest nesting of Fall reached so far (a health figure for tests and benchmarks).
     int DeepestFall() const { return DeepestFallDepth; }
+    // The number of creatures on cell (X, Y) as the rules count them: in step with Game.Monsters while the
+    // rules run, counted afresh when a call from outside begins.
+    int CreaturesAt(int X, int Y) const;
 
 private:
     // Where objects coming into a cell would land (0: they cannot).
@@ -49,9 +53,40 @@ private:
     };
 
     static std::int16_t Short(int Value) { return static_cast<std::int16_t>(Value); }
-    TCellKind Kind(int X, int Y) const { return CellAt(Game, X, Y); }
-    bool Vacant(int X, int Y) const { return IsVacant(Game, X, Y); }
+    // The board cell, ckOutside beyond the grid; the same as CellAt and IsVacant, inline for the inner loops.
+    TCellKind Kind(int X, int Y) const {
+        return static_cast<unsigned>(X) < GridColumns && static_cast<unsigned>(Y) < GridRows ? Game.At(X, Y)
+                                                                                             : ckOutside;
+    }
+    bool Vacant(int X, int Y) const {
+        const TCellKind Cell = Kind(X, Y);
+        return Cell == ckEmpty || Cell == ckArrivalSpot;
+    }
     void Die(const char* Killer);
+
+    // Every call from outside that can change the board or the list holds one. The outermost counts the
+    // creatures afresh: between calls the window or a lesson start may have changed the list.
+    class TEntry {
+    public:
+        explicit TEntry(TGameRules& Owner) : Rules(Owner) {
+            if (Rules.Entries++ == 0)
+                Rules.CountCreatures();
+        }
+        ~TEntry() { --Rules.Entries; }
+        TEntry(const TEntry&) = delete;
+        TEntry& operator=(const TEntry&) = delete;
+
+    private:
+        TGameRules& Rules;
+    };
+
+    // creatures.cpp: the creature list as the rules change and ask it, with a count per cell beside it.
+    void CountCreatures();
+    TCellKind UnderAt(int X, int Y) const;
+    void SetUnder(int X, int Y, TCellKind Kind);
+    void RemoveCreatureAt(int X, int Y);
+    void MoveCreature(int N, int X, int Y, int DX, int DY);
+    void DeleteCreature(int N);
 
     // player_move.cpp
     bool Push(TCellKind Object, int PX, int PY, int TX, int TY);
@@ -79,6 +114,10 @@ private:
     TTurnView& View;
     int FallDepth = 0;
     int DeepestFallDepth = 0;
+    // Falling objects ask "is there a creature here?" thousands of times in a busy turn; a count per cell
+    // answers without a walk through the list. Index X * GridRows + Y.
+    std::array<std::uint8_t, GridColumns * GridRows> CreatureCells{};
+    int Entries = 0; // nesting of the public calls that change the board
 };
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 void TGameRules::MoveMonsters() {
+    const TEntry Entry(*this);
     // The pass walks from the last entry to the first. Objects set moving by a baby monster can kill monsters
     // and so shorten the list; a slot at or beyond its current end holds no creature and is skipped.
     const int Count = Game.Monsters.Count;
@@ -49,7 +50,7 @@ void TGameRules::MonsterStep(int N) {
         Die(KilledByMonster);
     // A monster never settles the cell it left: a stone above it waits for a later rule.
     Model.ChgPt(X, Y, ckMonster);
-    Game.Monsters.SetEntry(N, Short(X), Short(Y), Creature.DX, Creature.DY);
+    MoveCreature(N, X, Y, Creature.DX, Creature.DY);
     Update(X, Y);
 }
 
@@ -79,7 +80,7 @@ void TGameRules::BabyStep(int N) {
     }
 
     // Leave the cell: what lay under the baby monster comes back, unless others still stand there.
-    Model.ChgPt(X, Y, Game.Monsters.CountAt(Short(X), Short(Y)) == 1 ? Baby.Under : ckBabyMonster);
+    Model.ChgPt(X, Y, CreaturesAt(X, Y) == 1 ? Baby.Under : ckBabyMonster);
 
     const int NX = X + DX;
     const int NY = Y + DY;
@@ -89,10 +90,10 @@ void TGameRules::BabyStep(int N) {
     }
     TCellKind Found = Kind(NX, NY);
     if (Found == ckBabyMonster)
-        Found = Game.Monsters.UnderAt(Short(NX), Short(NY));
+        Found = UnderAt(NX, NY);
     Baby.Under = Found;
     Model.ChgPt(NX, NY, ckBabyMonster);
-    Game.Monsters.SetEntry(N, Short(NX), Short(NY), Short(DX), Short(DY));
+    MoveCreature(N, NX, NY, DX, DY);
 
     if (Found == ckPlayer) {
         Die(KilledByBabies);
@@ -102,7 +103,7 @@ void TGameRules::BabyStep(int N) {
         ++Game.MoneyTotal;
         if (Game.BabiesToCage > 0)
             --Game.BabiesToCage;
-        Game.Monsters.Delete(N);
+        DeleteCreature(N);
     } else {
         Check(X, Y, DX, DY);
     }

@@ -11,6 +11,7 @@ void TGameRules::Die(const char* Killer) {
 }
 
 void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
+    const TEntry Entry(*this);
     const int PX = Game.PlayerX;
     const int PY = Game.PlayerY;
     int TX = PX + DX;
@@ -59,7 +60,7 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
         TX = Game.ArrivalX;
         TY = Game.ArrivalY;
         if (Kind(TX, TY) == ckMonster) {
-            Game.Monsters.RemoveAt(Short(TX), Short(TY));
+            RemoveCreatureAt(TX, TY);
             Model.ChgPt(TX, TY, ckArrivalSpot);
             --Game.MonstersLeft;
         } else if (Kind(TX, TY) == ckBabyMonster) {
@@ -137,8 +138,8 @@ bool TGameRules::Push(TCellKind Object, int PX, int PY, int TX, int TY) {
 
     // A monster beyond the object is crushed, even when the push then fails.
     if (Kind(BX, BY) == ckMonster) {
-        Model.ChgPt(BX, BY, Game.Monsters.UnderAt(Short(BX), Short(BY)));
-        Game.Monsters.RemoveAt(Short(BX), Short(BY));
+        Model.ChgPt(BX, BY, UnderAt(BX, BY));
+        RemoveCreatureAt(BX, BY);
         --Game.MonstersLeft;
     }
     if (!Vacant(BX, BY))
@@ -223,6 +224,7 @@ void TGameRules::CountDownTime() {
 }
 
 void TGameRules::Check(int X, int Y, int DX, int DY) {
+    const TEntry Entry(*this);
     // The cell itself, the cell behind it, the two beside it and the two beside the cell behind it.
     Fall(X, Y);
     Fall(X - DX, Y - DY);

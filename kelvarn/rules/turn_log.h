@@ -1,5 +1,4 @@
-// A view that paints nothing and records what the rules asked of the window: the replay tool, tests,
-// benchmarks.
+// A view that paints nothing and records what the rules asked: for the replay tool, tests, benchmarks.
 #pragma once
 
 #include "turn_view.h"

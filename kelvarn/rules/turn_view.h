@@ -1,4 +1,5 @@
-// What the game rules ask of the window during a turn. The window implements it; so do the replay tool and tests.
+// What the game rules ask of the window during a turn. The window implements it; so do the replay tool and
+// tests.
 #pragma once
 
 #include "board/board_file.h"

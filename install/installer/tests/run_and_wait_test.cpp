@@ -135,11 +135,19 @@ TEST_F(RunAndWaitTest, StopsWaitingWhenTheApplicationIsEnding) {
     EXPECT_EQ(RunAndWait(Probe + " " + Out + " --sleep=20000", ShowNormal, &Events), StartedOk);
     EXPECT_EQ(Events.Rounds, 1);
     EXPECT_FALSE(Exists(Out));
-    // The program goes on; stop it here so that it does not outlive the test.
-    for (int Try = 0; Try < 500 && !Exists(Out + ".started"); ++Try) {
+    // The program goes on; stop it here so that it does not outlive the test. Its process id is complete once
+    // the line that carries it ends; the file may exist a moment before that.
+    std::string Started;
+    for (int Try = 0; Try < 1000; ++Try) {
+        if (Exists(Out + ".started")) {
+            Started = ReadFile(Out + ".started");
+            if (!Started.empty() && Started.back() == '\n')
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    const pid_t Pid = std::stoi(ReadFile(Out + ".started"));
+    ASSERT_FALSE(Started.empty()) << "the probe never said that it started";
+    const pid_t Pid = std::stoi(Started);
     ::kill(Pid, SIGKILL);
     ::waitpid(Pid, nullptr, 0);
 }

@@ -1,5 +1,4 @@
-// The model side of painting: which cells Update and DrawBoard paint, the explosion's held-back cells, the
-// arrival spot.
+// The model side of painting: what Update and DrawBoard paint, held-back explosion cells, the arrival spot.
 #include "turn_fixture.h"
 
 #include <set>

@@ -1,5 +1,4 @@
-// Explosions: what a blast destroys and spares, chain reactions, the killed-by text, and what the window is
-// asked.
+// Explosions: what a blast destroys and spares, chain reactions, killed-by texts, what the window is asked.
 #include "rules/rule_texts.h"
 #include "turn_fixture.h"
 

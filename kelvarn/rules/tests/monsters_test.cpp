@@ -1,5 +1,4 @@
-// Creatures: the monsters' choice of step, the baby monsters' wall following, caging, and the pass over the
-// list.
+// Creatures: monsters' choice of step, baby monsters' wall following, caging, the pass over the list.
 #include "rules/rule_texts.h"
 #include "turn_fixture.h"
 

@@ -1,5 +1,4 @@
-// Any board and any keys: the rules stay inside the grids, keep the border and the creature list sound, and
-// their recursion stays shallow, also on crowded boards.
+// Any board and any keys: the rules stay in the grids and keep the board sound; recursion stays shallow.
 #include "turn_fixture.h"
 
 #include <random>
@@ -7,7 +6,7 @@
 namespace {
 
 // Fall nests a few calls per object that moves in the turn. The deepest board known, seven full rows of
-// stones over three empty ones, reaches about 620 nested calls (some 130 KB of stack, 420 KB with the
+// stones over three empty ones, reaches about 620 nested calls (some 160 KB of stack, 550 KB with the
 // sanitizers).
 constexpr int FallDepthLimit = 1000;
 
@@ -90,7 +89,8 @@ private:
     std::mt19937 Rng;
 };
 
-void ExpectSound(const TBoardModel& Model, const TGameRules& Rules) {
+// Moved: a turn has just run, so the rules' count of creatures per cell must match the list.
+void ExpectSound(const TBoardModel& Model, const TGameRules& Rules, bool Moved) {
     const TGameRec& Game = Model.Game;
     for (int X = 0; X < GridColumns; ++X)
         for (int Y = 0; Y < GridRows; ++Y) {
@@ -98,6 +98,11 @@ void ExpectSound(const TBoardModel& Model, const TGameRules& Rules) {
             ASSERT_LT(Kind, CellKindCount);
             if (!InsidePlayfield(X, Y)) {
                 ASSERT_EQ(Kind, ckOutside) << "border cell " << X << "," << Y;
+            }
+            if (Moved) {
+                ASSERT_EQ(Rules.CreaturesAt(X, Y),
+                          Game.Monsters.CountAt(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y)))
+                    << "creatures on " << X << "," << Y;
             }
         }
     ASSERT_GE(Game.Monsters.Count, 0);
@@ -124,13 +129,14 @@ TEST(RandomTurns, StayInsideTheGrids) {
         for (char Key : Random.Keys()) {
             std::int16_t DX = 0;
             std::int16_t DY = 0;
-            if (!Model.Game.Dead && KeyToStep(Key, DX, DY))
+            const bool Moved = !Model.Game.Dead && KeyToStep(Key, DX, DY);
+            if (Moved)
                 Rules.MovePlayer(DX, DY);
             Rules.EndMove();
             Rules.DrawBoard(false);
             if (Random.Chance(30))
                 Rules.TimerTimer();
-            ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules)) << "round " << Round;
+            ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, Moved)) << "round " << Round;
             if (Model.Game.Finished)
                 break;
         }
@@ -188,7 +194,7 @@ TEST(RandomTurns, CrowdedBoardKeepsRecursionShallow) {
                 std::int16_t DY = 0;
                 KeyToStep(Key, DX, DY);
                 Rules.MovePlayer(DX, DY);
-                ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules)) << PlayerX << " " << Key;
+                ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, true)) << PlayerX << " " << Key;
                 Deepest = std::max(Deepest, Rules.DeepestFall());
             }
         }

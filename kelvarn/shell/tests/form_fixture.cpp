@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 namespace {
@@ -97,6 +98,11 @@ void TFormTest::Open() {
     MenuItem("SoundMItm")->trigger(); // no sound device in the tests
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    // The timer runs from creation and ticks once after 200 ms. Tests start after that tick, so that it cannot
+    // fall inside an explosion of the test and release the exploded cells early.
+    const QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
+    ASSERT_NE(Timer, nullptr);
+    ASSERT_TRUE(WaitUntil([Timer] { return !Timer->isActive(); }));
 }
 
 void TFormTest::Press(char Key) {

@@ -1,0 +1,69 @@
+# Fills the distribution folder: the programs and the script as they are, each data file compressed when that
+# makes it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
+#
+# Variables: DIST_FOLDER, INSTALL_PROGRAM, KELVARN_PROGRAM (may be empty), DATA_FOLDER (holding tutor/ and
+# sound/), MANIFEST, MSCOMPRESS (may be empty: the data then ships uncompressed).
+cmake_minimum_required(VERSION 3.25)
+
+set(work_folder ${DIST_FOLDER}.work)
+file(MAKE_DIRECTORY ${DIST_FOLDER})
+
+# A program or the script: copied with its permission bits and time stamp, only when it changed.
+function(ship_as_is source)
+    file(COPY ${source} DESTINATION ${DIST_FOLDER})
+endfunction()
+
+# One data file: the smaller of its compressed form and itself, written only when the source is newer.
+function(ship_data source target)
+    if(EXISTS ${target} AND NOT ${source} IS_NEWER_THAN ${target})
+        return()
+    endif()
+    set(chosen ${source})
+    if(MSCOMPRESS)
+        get_filename_component(name ${source} NAME)
+        file(REMOVE_RECURSE ${work_folder})
+        file(MAKE_DIRECTORY ${work_folder})
+        file(COPY_FILE ${source} ${work_folder}/${name})
+        execute_process(COMMAND ${MSCOMPRESS} ${name} WORKING_DIRECTORY ${work_folder}
+                        RESULT_VARIABLE result)
+        if(NOT result EQUAL 0 OR NOT EXISTS ${work_folder}/${name}_)
+            message(FATAL_ERROR "mscompress failed on ${source}")
+        endif()
+        file(SIZE ${source} plain_size)
+        file(SIZE ${work_folder}/${name}_ packed_size)
+        if(packed_size LESS plain_size)
+            set(chosen ${work_folder}/${name}_)
+        endif()
+    endif()
+    file(COPY_FILE ${chosen} ${target}.part)
+    file(RENAME ${target}.part ${target})
+    file(TOUCH_NOCREATE ${target}) # newer than its source from now on
+endfunction()
+
+# A data folder: every file of the source folder shipped, files no longer there removed.
+function(ship_data_folder folder)
+    file(MAKE_DIRECTORY ${DIST_FOLDER}/${folder})
+    file(GLOB sources LIST_DIRECTORIES false ${DATA_FOLDER}/${folder}/*)
+    set(shipped "")
+    foreach(source IN LISTS sources)
+        get_filename_component(name ${source} NAME)
+        ship_data(${source} ${DIST_FOLDER}/${folder}/${name})
+        list(APPEND shipped ${name})
+    endforeach()
+    file(GLOB targets LIST_DIRECTORIES false ${DIST_FOLDER}/${folder}/*)
+    foreach(target IN LISTS targets)
+        get_filename_component(name ${target} NAME)
+        if(NOT name IN_LIST shipped)
+            file(REMOVE ${target})
+        endif()
+    endforeach()
+endfunction()
+
+ship_as_is(${INSTALL_PROGRAM})
+ship_as_is(${MANIFEST})
+if(KELVARN_PROGRAM)
+    ship_as_is(${KELVARN_PROGRAM})
+endif()
+ship_data_folder(tutor)
+ship_data_folder(sound)
+file(REMOVE_RECURSE ${work_folder})

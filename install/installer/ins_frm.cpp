@@ -1,0 +1,264 @@
+// The installer's form: its components, start-up from the script's defaults, the install on OK.
+#include "installer/ins_frm.h"
+
+#include "installer/install_app.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QShortcut>
+#include <QStyle>
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// The outer size of the form; its client area is that less a 4-pixel frame and a 20-pixel caption.
+constexpr int FormWidth = 335;
+constexpr int FormHeight = 372;
+constexpr int ClientWidth = FormWidth - 8;
+constexpr int ClientHeight = FormHeight - 28;
+
+constexpr int FontPixels = 13;
+constexpr int ProgressSteps = 1000;
+
+QFont FontOfSize(const QFont& Base, int Pixels, bool Bold) {
+    QFont Font = Base;
+    Font.setPixelSize(Pixels);
+    Font.setBold(Bold);
+    return Font;
+}
+
+std::string Utf8(const QString& Text) {
+    return Text.toUtf8().toStdString();
+}
+
+std::string_view FileName(std::string_view Path) {
+    const std::size_t Slash = Path.find_last_of("/\\");
+    return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
+}
+
+} // namespace
+
+// What RunAndWait asks of the form while a started program runs: the form's events go on.
+class TInsFrm::TFormEvents final : public TEventPump {
+public:
+    explicit TFormEvents(const TInsFrm& Owner) : Form(Owner) {}
+    void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
+    bool Terminated() const override { return Form.Ended || QCoreApplication::closingDown(); }
+
+private:
+    const TInsFrm& Form;
+};
+
+// One run of the install, from OK to its end or its error: the form shows the hourglass and the progress,
+// and OK and Cancel cannot start anything. Afterwards Cancel works again; OK only when the install never
+// reached the script, since a second pass would carry out only the statements after the failing one.
+class TInsFrm::TInstallRun {
+public:
+    explicit TInstallRun(TInsFrm& Owner) : Form(Owner) {
+        Form.Installing = true;
+        Form.ShowInstalling(true);
+    }
+    ~TInstallRun() {
+        Form.ShowInstalling(false);
+        Form.Installing = false;
+    }
+    TInstallRun(const TInstallRun&) = delete;
+    TInstallRun& operator=(const TInstallRun&) = delete;
+
+private:
+    TInsFrm& Form;
+};
+
+TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const TDdeConnector& Connector)
+    : DdeClient(Connector), Installer_(Connector), Events(std::make_unique<TFormEvents>(*this)) {
+    MakeComponents();
+    Installer_.SetEventPump(Events.get());
+    Installer_.SetProgress([this](const TCopyProgress& Step) { ShowProgress(Step); });
+    RunHandler([&] { FormCreate(SourceFolder); });
+}
+
+TInsFrm::~TInsFrm() {
+    FormDestroy();
+}
+
+void TInsFrm::MakeComponents() {
+    setWindowTitle(QStringLiteral("Brixel"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(FontOfSize(font(), FontPixels, false));
+
+    auto MakeLabel = [this](const char* Name, const QString& Text, int Left, int Top) {
+        auto* Label = new QLabel(Text, this);
+        Label->setObjectName(QString::fromLatin1(Name));
+        Label->setGeometry(Left, Top, 301, 20);
+        return Label;
+    };
+    Label3 = MakeLabel("Label3", QStringLiteral("Brixel"), 15, 16);
+    Label3->setFont(FontOfSize(font(), 20, true));
+    Label3->setFixedHeight(24);
+    Label6 = MakeLabel("Label6", QStringLiteral("Software installation"), 15, 42);
+    Label6->setFont(FontOfSize(font(), 15, true));
+    NameLbl = MakeLabel("NameLbl", QStringLiteral("Installing: <NAME>"), 15, 80);
+    Label1 = MakeLabel("Label1", QStringLiteral("Path to install to:"), 15, 115);
+
+    DstDirEdit = new QLineEdit(this);
+    DstDirEdit->setObjectName(QStringLiteral("DstDirEdit"));
+    DstDirEdit->setGeometry(15, 139, 301, 24);
+
+    MkIconBox = new QCheckBox(QStringLiteral("Make icons for the program."), this);
+    MkIconBox->setObjectName(QStringLiteral("MkIconBox"));
+    MkIconBox->setGeometry(15, 195, 201, 17);
+    MkIconBox->setChecked(true);
+    connect(MkIconBox, &QCheckBox::toggled, this, [this] { RunHandler([this] { MkIconBoxClick(); }); });
+
+    MkIconLbl = MakeLabel("MkIconLbl", QStringLiteral("Windows Group to install icons into:"), 15, 222);
+
+    GrpCombo = new QComboBox(this);
+    GrpCombo->setObjectName(QStringLiteral("GrpCombo"));
+    GrpCombo->setGeometry(15, 246, 241, 24);
+    GrpCombo->setEditable(true);
+    GrpCombo->setInsertPolicy(QComboBox::NoInsert);
+
+    // While an install runs, its progress stands where the icon settings were: they have been read by then.
+    ProgressLbl = MakeLabel("ProgressLbl", QString(), 15, 205);
+    ProgressLbl->hide();
+    ProgressBar = new QProgressBar(this);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setGeometry(15, 230, 301, 20);
+    ProgressBar->setRange(0, ProgressSteps);
+    ProgressBar->hide();
+
+    OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    OkBtn->setObjectName(QStringLiteral("OkBtn"));
+    OkBtn->setGeometry(53, 299, 89, 33);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { OkBtnClick(); }); });
+
+    CancelBtn =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    CancelBtn->setGeometry(172, 299, 89, 33);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { CancelBtnClick(); }); });
+
+    // The OK button is the form's default button and Cancel its cancel button: Enter and Esc press them.
+    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+        connect(new QShortcut(Key, this), &QShortcut::activated, OkBtn, &QPushButton::click);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, CancelBtn,
+            &QPushButton::click);
+}
+
+void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
+    CentreOnScreen();
+    const std::string SrcDir = SourceFolder ? *SourceFolder : ProgramFolder();
+    ReadGroups();
+    Installer_.ReadDefaults(SrcDir);
+    NameLbl->setText(DisplayText(Installer_.NameCaption()));
+    if (const auto DstDir = Installer_.Variable("dstdir"))
+        DstDirEdit->setText(DisplayText(*DstDir));
+    if (const auto Group = Installer_.Variable("group"))
+        GrpCombo->setEditText(DisplayText(*Group));
+}
+
+void TInsFrm::CentreOnScreen() {
+    const QScreen* Screen = QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+        return;
+    const QRect Area = Screen->geometry();
+    move(Area.left() + (Area.width() - FormWidth) / 2, Area.top() + (Area.height() - FormHeight) / 2);
+}
+
+// The groups the program-group service knows, one per line. Whether it answered is not checked: without an
+// answer the list stays empty. The edit text starts empty above the list.
+void TInsFrm::ReadGroups() {
+    DdeClient.SetLink("Progman", "Progman");
+    DdeClient.OpenLink();
+    const QString Groups = DisplayText(DdeClient.RequestData("Groups"));
+    DdeClient.CloseLink();
+    GrpCombo->addItems(Groups.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")), Qt::SkipEmptyParts));
+    GrpCombo->setCurrentIndex(-1);
+    GrpCombo->setEditText(QString());
+}
+
+void TInsFrm::FormDestroy() {
+    Installer_.CloseScript();
+}
+
+void TInsFrm::ReadConfig(TSectionSet Sections) {
+    Installer_.ReadConfig(Sections);
+}
+
+void TInsFrm::MkIconBoxClick() {
+    const bool Wanted = MkIconBox->isChecked();
+    MkIconLbl->setEnabled(Wanted);
+    GrpCombo->setEnabled(Wanted);
+}
+
+void TInsFrm::OkBtnClick() {
+    if (Installing)
+        return;
+    {
+        TInstallRun Run(*this);
+        Installer_.Install(Utf8(DstDirEdit->text()), Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
+    }
+    CancelBtn->setEnabled(false); // the program ends once the message is read
+    ShowMessageBox(TBoxKind::Information, QStringLiteral("Done with install"));
+    EndProgram();
+}
+
+void TInsFrm::CancelBtnClick() {
+    EndProgram();
+}
+
+void TInsFrm::ShowProgress(const TCopyProgress& Step) {
+    if (Step.BytesDone == 0) {
+        const QString Text = QStringLiteral("Copying ") + DisplayText(std::string(FileName(Step.DstPath)));
+        ProgressLbl->setText(
+            ProgressLbl->fontMetrics().elidedText(Text, Qt::ElideMiddle, ProgressLbl->width()));
+    }
+    const std::uint64_t Done =
+        Step.BytesTotal == 0 ? ProgressSteps : Step.BytesDone * ProgressSteps / Step.BytesTotal;
+    ProgressBar->setValue(static_cast<int>(std::min<std::uint64_t>(Done, ProgressSteps)));
+    QCoreApplication::processEvents(); // OK and Cancel are disabled, so nothing of the user's starts here
+}
+
+// While installing: the hourglass over the form, OK and Cancel disabled, the progress in place of the icon
+// settings. Afterwards Cancel is enabled again and OK only when the install never read the script.
+void TInsFrm::ShowInstalling(bool Active) {
+    if (Active)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+    OkBtn->setEnabled(!Active && !Installer_.InstallStarted());
+    CancelBtn->setEnabled(!Active);
+    for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
+                             static_cast<QWidget*>(GrpCombo)})
+        Setting->setVisible(!Active);
+    ProgressLbl->setText(QString());
+    ProgressBar->setValue(0);
+    ProgressLbl->setVisible(Active);
+    ProgressBar->setVisible(Active);
+}
+
+void TInsFrm::EndProgram() {
+    Ended = true;
+    close();
+    QCoreApplication::quit();
+}
+
+void TInsFrm::closeEvent(QCloseEvent* Event) {
+    if (Installing) {
+        Event->ignore(); // an install that has begun runs to its end
+        return;
+    }
+    Ended = true;
+    Event->accept();
+}

@@ -1,0 +1,79 @@
+// The installer's form: product, destination folder and program group; OK installs, Cancel leaves.
+#pragma once
+
+#include "installer/installer.h"
+#include "progman/dde_client.h"
+
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+// The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
+// ends the program. Its components carry their names as object names. While an install runs, OK, Cancel and
+// closing the window do nothing, also while a program the script started is awaited.
+class TInsFrm : public QWidget {
+    Q_OBJECT
+
+public:
+    // SourceFolder is the folder that holds the script, ending in '/': the program's own folder unless a
+    // test names another. Connector opens the conversations with the program-group service.
+    explicit TInsFrm(std::optional<std::string> SourceFolder = std::nullopt,
+                     const TDdeConnector& Connector = ConnectDdeService);
+    ~TInsFrm() override;
+    TInsFrm(const TInsFrm&) = delete;
+    TInsFrm& operator=(const TInsFrm&) = delete;
+
+    // Carries out the script from where the previous call stopped, for the sections asked for.
+    void ReadConfig(TSectionSet Sections);
+
+    TInstaller& Installer() { return Installer_; }
+    // True once the form has ended the program (OK's install done, Cancel, or the window closed).
+    bool ProgramEnded() const { return Ended; }
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+
+private:
+    class TInstallRun;
+    class TFormEvents;
+
+    void MakeComponents();
+    void FormCreate(const std::optional<std::string>& SourceFolder);
+    void FormDestroy();
+    void MkIconBoxClick();
+    void OkBtnClick();
+    void CancelBtnClick();
+
+    void CentreOnScreen();
+    void ReadGroups();
+    void ShowProgress(const TCopyProgress& Step);
+    void ShowInstalling(bool Installing);
+    void EndProgram();
+
+    QLabel* Label3 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* NameLbl = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* DstDirEdit = nullptr;
+    QCheckBox* MkIconBox = nullptr;
+    QLabel* MkIconLbl = nullptr;
+    QComboBox* GrpCombo = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QLabel* ProgressLbl = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    TDdeClientConv DdeClient; // used only to read the group list
+
+    TInstaller Installer_;
+    std::unique_ptr<TFormEvents> Events;
+    bool Installing = false;
+    bool Ended = false;
+};

@@ -1,0 +1,55 @@
+// The installer's application object and its message boxes.
+#include "installer/install_app.h"
+
+#include "progman/group_manager.h"
+
+#include <QMessageBox>
+
+namespace {
+TMessageBoxHandler& MessageBoxHandler() {
+    static TMessageBoxHandler Handler;
+    return Handler;
+}
+} // namespace
+
+TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
+    setApplicationName(QStringLiteral("install"));
+}
+
+bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {
+    // The form's handlers catch their own exceptions; this catches whatever else leaves an event handler.
+    try {
+        return QApplication::notify(Receiver, Event);
+    } catch (const std::exception& Error) {
+        ShowException(Error);
+        return true;
+    }
+}
+
+QString ApplicationTitle() {
+    return QStringLiteral("Install");
+}
+
+void ShowMessageBox(TBoxKind Kind, const QString& Text) {
+    if (MessageBoxHandler()) {
+        MessageBoxHandler()(Kind, Text);
+        return;
+    }
+    QWidget* Parent = QApplication::activeWindow();
+    if (Kind == TBoxKind::Information)
+        QMessageBox::information(Parent, ApplicationTitle(), Text);
+    else
+        QMessageBox::critical(Parent, ApplicationTitle(), Text);
+}
+
+void ShowException(const std::exception& Error) {
+    ShowMessageBox(TBoxKind::Error, DisplayText(Error.what()));
+}
+
+void SetMessageBoxHandler(TMessageBoxHandler Handler) {
+    MessageBoxHandler() = std::move(Handler);
+}
+
+QString DisplayText(const std::string& Bytes) {
+    return QString::fromStdString(progman::Utf8FromLegacyText(Bytes));
+}

@@ -1,0 +1,86 @@
+// The installer's work, shared by the form and the silent run: its state, the script's two passes, the
+// commands.
+#pragma once
+
+#include "installer/file_ops.h"
+#include "progman/progman.h"
+#include "script/install_commands.h"
+#include "script/install_script.h"
+#include "script/lexer.h"
+#include "script/var_tab.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The folder of the running program file, ending in '/'.
+std::string ProgramFolder();
+// The user's home folder without a final '/' (empty for the root folder).
+std::string HomeFolder();
+
+// One install from start to end. The start-up pass reads the script's defaults; the install pass, which the
+// form's OK or the silent run starts once, carries out its install section and makes the program group. The
+// installer owns the script's lexer, the variable table and the program-group link; it carries out the
+// script's commands on the file system and through ProgMan.
+class TInstaller final : private TInstallCommands {
+public:
+    // Connector opens the conversation with the program-group service.
+    explicit TInstaller(TDdeConnector Connector = ConnectDdeService);
+    ~TInstaller() override;
+    TInstaller(const TInstaller&) = delete;
+    TInstaller& operator=(const TInstaller&) = delete;
+
+    // The start-up pass. SourceFolder is the folder of the distribution, ending in '/'; the script "manifest"
+    // lies in it. Sets srcdir and home, opens the script and carries it out up to the end of its defaults
+    // section, then reads cleanup. Errors of the script leave at once.
+    void ReadDefaults(const std::string& SourceFolder);
+    // Carries out the script from where the previous call stopped, for the sections asked for.
+    void ReadConfig(TSectionSet Sections);
+
+    // The value of a script variable, if it exists.
+    std::optional<std::string> Variable(std::string_view Name) const;
+    // "Installing: " and the value of name, or "Installing: (unknown)" without one.
+    std::string NameCaption() const;
+
+    // The install pass: takes the folder and group (kept as given, also as the variables dstdir and group),
+    // makes the folder, carries out the install section and, when icons are wanted and an icon statement
+    // added an item, makes the program group. A folder or group longer than 255 characters is refused before
+    // anything is done. Copy errors leave at once (TCopyError); the script has then been read past the
+    // failing statement.
+    void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
+    // True once Install has begun its work on the script, whether or not it finished.
+    bool InstallStarted() const { return Started; }
+
+    // Closes the script.
+    void CloseScript() { Lexer.CloseScript(); }
+
+    // Called while files are copied; optional.
+    void SetProgress(TCopyProgressHook Hook) { Progress = std::move(Hook); }
+    // Runs the application's events while a started program is awaited; without it the wait blocks.
+    void SetEventPump(TEventPump* Pump) { Events = Pump; }
+
+    const std::string& SrcDir() const { return SourceDir; }
+    const TInstallState& State() const { return InstallState; }
+    const std::string& GroupName() const { return Group_; }
+    bool Cleanup() const { return Cleanup_; }
+    TProgMan& ProgMan() { return ProgMan_; }
+
+private:
+    void CopyFiles(const std::string& Pattern, const std::string& Folder) override;
+    void MakeFolder(const std::string& Path) override;
+    void AddProgramItem(const std::string& Item) override;
+    void DeleteFile(const std::string& Path) override;
+    void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
+
+    std::string SourceDir;
+    std::string Group_;
+    bool Cleanup_ = false;
+    bool Started = false;
+    TInstallState InstallState;
+    TVarTab VarTab;
+    TLexer Lexer;
+    TProgMan ProgMan_;
+    TInstallScript Script;
+    TCopyProgressHook Progress;
+    TEventPump* Events = nullptr;
+};

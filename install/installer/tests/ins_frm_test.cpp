@@ -1,0 +1,336 @@
+// The installer's form in Qt's offscreen mode: its components, start-up from a script, OK, Cancel, errors.
+#include "install_fixture.h"
+#include "installer/ins_frm.h"
+#include "installer/install_app.h"
+#include "progman/progman.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+
+// One application object for the whole test program, made before the first test.
+class TQtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int Argc = 1;
+        static char Name[] = "ins_frm_tests";
+        static char* Argv[] = {Name, nullptr};
+        App = std::make_unique<TInstallApp>(Argc, Argv);
+    }
+    void TearDown() override { App.reset(); }
+
+private:
+    std::unique_ptr<TInstallApp> App;
+};
+
+[[maybe_unused]] const ::testing::Environment* const QtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TQtEnvironment);
+
+struct TShownBox {
+    TBoxKind Kind;
+    std::string Text;
+    bool operator==(const TShownBox&) const = default;
+    friend void PrintTo(const TShownBox& Box, std::ostream* Out) {
+        *Out << (Box.Kind == TBoxKind::Information ? "information " : "error ") << Box.Text;
+    }
+};
+
+TShownBox Information(const std::string& Text) {
+    return {TBoxKind::Information, Text};
+}
+TShownBox Error(const std::string& Text) {
+    return {TBoxKind::Error, Text};
+}
+
+// The form over the fixture's source folder; message boxes are recorded instead of shown.
+class InsFrmTest : public TInstallFixture {
+protected:
+    void SetUp() override {
+        TInstallFixture::SetUp();
+        SetMessageBoxHandler([this](TBoxKind Kind, const QString& Text) {
+            Boxes.push_back({Kind, Text.toStdString()});
+        });
+    }
+    void TearDown() override {
+        Form.reset();
+        SetMessageBoxHandler({});
+        TInstallFixture::TearDown();
+    }
+
+    void MakeForm() {
+        Form = std::make_unique<TInsFrm>(SrcDir());
+        Form->show();
+    }
+
+    template <class TWidget> TWidget* Find(const char* Name) const {
+        auto* Widget = Form->findChild<TWidget*>(QString::fromLatin1(Name));
+        EXPECT_NE(Widget, nullptr) << Name;
+        return Widget;
+    }
+    QPushButton* OkBtn() const { return Find<QPushButton>("OkBtn"); }
+    QPushButton* CancelBtn() const { return Find<QPushButton>("CancelBtn"); }
+    QLineEdit* DstDirEdit() const { return Find<QLineEdit>("DstDirEdit"); }
+    QComboBox* GrpCombo() const { return Find<QComboBox>("GrpCombo"); }
+    QCheckBox* MkIconBox() const { return Find<QCheckBox>("MkIconBox"); }
+    QString NameText() const { return Find<QLabel>("NameLbl")->text(); }
+
+    static void Click(QWidget* Widget) { QTest::mouseClick(Widget, Qt::LeftButton); }
+
+    // Presses OK with the folder typed into the edit.
+    void InstallInto(const std::string& Folder) {
+        DstDirEdit()->setText(QString::fromStdString(Folder));
+        Click(OkBtn());
+    }
+
+    std::unique_ptr<TInsFrm> Form;
+    std::vector<TShownBox> Boxes;
+};
+
+TEST_F(InsFrmTest, ComponentsStandWhereTheyBelong) {
+    MakeForm();
+    EXPECT_EQ(Form->windowTitle(), "Brixel");
+    EXPECT_EQ(Form->size(), QSize(327, 344));
+    struct TPlace {
+        const char* Name;
+        QRect Where; // an empty size: only the position counts
+        const char* Text;
+    };
+    for (const TPlace& Place : std::vector<TPlace>{
+             {"Label3", {15, 16, 0, 0}, "Brixel"},
+             {"Label6", {15, 42, 0, 0}, "Software installation"},
+             {"NameLbl", {15, 80, 0, 0}, "Installing: (unknown)"},
+             {"Label1", {15, 115, 0, 0}, "Path to install to:"},
+             {"DstDirEdit", {15, 139, 301, 24}, ""},
+             {"MkIconBox", {15, 195, 201, 17}, "Make icons for the program."},
+             {"MkIconLbl", {15, 222, 0, 0}, "Windows Group to install icons into:"},
+             {"GrpCombo", {15, 246, 241, 24}, ""},
+             {"OkBtn", {53, 299, 89, 33}, "OK"},
+             {"CancelBtn", {172, 299, 89, 33}, "Cancel"},
+         }) {
+        const QWidget* Widget = Find<QWidget>(Place.Name);
+        ASSERT_NE(Widget, nullptr);
+        EXPECT_EQ(Widget->pos(), Place.Where.topLeft()) << Place.Name;
+        if (!Place.Where.size().isEmpty()) {
+            EXPECT_EQ(Widget->size(), Place.Where.size()) << Place.Name;
+        }
+        QString Text;
+        if (const auto* Label = qobject_cast<const QLabel*>(Widget))
+            Text = Label->text();
+        else if (const auto* Button = qobject_cast<const QAbstractButton*>(Widget))
+            Text = Button->text();
+        else if (const auto* Edit = qobject_cast<const QLineEdit*>(Widget))
+            Text = Edit->text();
+        else if (const auto* Combo = qobject_cast<const QComboBox*>(Widget))
+            Text = Combo->currentText();
+        EXPECT_EQ(Text.toStdString(), Place.Text) << Place.Name;
+    }
+    EXPECT_TRUE(MkIconBox()->isChecked());
+    EXPECT_TRUE(GrpCombo()->isEditable());
+}
+
+TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
+    TProgMan Existing;
+    Existing.programGroup = "Older Group";
+    Existing.SetProgramItems({"/bin/true,True"});
+    Existing.MakeGroup();
+    WriteManifest("defaults\n$name = Widgets\n$dstdir = $home/Widgets\n$group = \"Widget Tools\"\nend\n");
+    MakeForm();
+    EXPECT_EQ(NameText(), "Installing: Widgets");
+    EXPECT_EQ(DstDirEdit()->text().toStdString(), Path("home/Widgets").string());
+    EXPECT_EQ(GrpCombo()->currentText(), "Widget Tools");
+    ASSERT_EQ(GrpCombo()->count(), 1);
+    EXPECT_EQ(GrpCombo()->itemText(0), "Older Group");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(InsFrmTest, WithoutGroupTheComboShowsAnEmptyTextAboveTheList) {
+    TProgMan Existing;
+    Existing.programGroup = "Older Group";
+    Existing.SetProgramItems({"/bin/true,True"});
+    Existing.MakeGroup();
+    WriteManifest("defaults\n$dstdir = C:\\APP\nend\n");
+    MakeForm();
+    EXPECT_EQ(DstDirEdit()->text(), "C:\\APP");
+    EXPECT_EQ(GrpCombo()->currentText(), "");
+    EXPECT_EQ(GrpCombo()->count(), 1);
+}
+
+TEST_F(InsFrmTest, WithoutScriptOkStillMakesTheFolder) {
+    MakeForm();
+    EXPECT_EQ(NameText(), "Installing: (unknown)");
+    EXPECT_EQ(DstDirEdit()->text(), "");
+    InstallInto(Path("Made/Here").string());
+    EXPECT_TRUE(fs::is_directory(Path("Made/Here")));
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_TRUE(Form->ProgramEnded());
+}
+
+TEST_F(InsFrmTest, MkIconBoxEnablesTheGroupSettings) {
+    MakeForm();
+    auto* MkIconLbl = Find<QLabel>("MkIconLbl");
+    for (const bool Checked : {false, true, false}) {
+        Click(MkIconBox());
+        EXPECT_EQ(MkIconBox()->isChecked(), Checked);
+        EXPECT_EQ(MkIconLbl->isEnabled(), Checked);
+        EXPECT_EQ(GrpCombo()->isEnabled(), Checked);
+    }
+}
+
+// OK installs into the folder as typed; the install section reaches it and the group through the variables.
+TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
+    WriteFile(Root / "src" / "prog.sh", "#!/bin/sh\n");
+    WriteManifest("defaults\n$name = Prog\n$dstdir = $home/default\n$group = Default\nend\n"
+                  "install\n"
+                  "copy prog.sh\n"
+                  "mkdir $dstdir/$group\n"
+                  "copy prog.sh $dstdir/$group\n"
+                  "icon Prog $dstdir/prog.sh\n"
+                  "end\n");
+    MakeForm();
+    const std::string Folder = Path("Chosen/Folder").string();
+    GrpCombo()->setEditText("Chosen Group");
+    InstallInto(Folder);
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_TRUE(Form->ProgramEnded());
+    EXPECT_FALSE(Form->isVisible());
+    EXPECT_EQ(Form->Installer().State().InstallDir, Folder);
+    EXPECT_TRUE(fs::exists(Path("Chosen/Folder/prog.sh")));
+    EXPECT_TRUE(fs::exists(Path("Chosen/Folder/Chosen Group/prog.sh")));
+    EXPECT_FALSE(fs::exists(Path("home/default")));
+    if (!HaveMenuReader())
+        GTEST_SKIP() << "/usr/bin/python3 with the xdg module is needed to read the menu";
+    const auto Groups = MenuGroups();
+    ASSERT_EQ(Groups.size(), 1u);
+    EXPECT_EQ(Groups[0].Name, "Chosen Group");
+    ASSERT_EQ(Groups[0].Items.size(), 1u);
+    EXPECT_EQ(Groups[0].Items[0].Name, "Prog");
+    EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre(Folder + "/prog.sh"));
+}
+
+TEST_F(InsFrmTest, UntickedMkIconBoxMakesNoGroup) {
+    WriteManifest("defaults\n$group = Tools\nend\ninstall\nicon Prog /bin/true\nend\n");
+    MakeForm();
+    Click(MkIconBox());
+    InstallInto(Path("dst").string());
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_EQ(Form->Installer().State().IconCount, 0);
+    EXPECT_FALSE(MenuFilesWritten());
+}
+
+TEST_F(InsFrmTest, CancelAndClosingEndWithoutInstalling) {
+    for (const char* Way : {"Cancel", "Escape", "close"}) {
+        WriteManifest("defaults\n$dstdir = " + Path("dst").string() +
+                      "\nend\ninstall\nmkdir $dstdir/x\nend\n");
+        MakeForm();
+        if (std::string(Way) == "Cancel")
+            Click(CancelBtn());
+        else if (std::string(Way) == "Escape") {
+            Form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+            QTest::keyClick(DstDirEdit(), Qt::Key_Escape);
+        } else
+            Form->close();
+        EXPECT_TRUE(Form->ProgramEnded()) << Way;
+        EXPECT_FALSE(Form->isVisible()) << Way;
+        EXPECT_FALSE(fs::exists(Path("dst"))) << Way;
+        EXPECT_TRUE(Boxes.empty()) << Way;
+    }
+}
+
+// While the install runs (copying, then awaiting a program) the form shows its progress and neither OK, nor
+// Cancel, nor closing the window starts anything.
+TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
+    WriteFile(Root / "src" / "big.bin", std::string(3 << 20, 'b'));
+    WriteManifest("defaults\nend\ninstall\ncopy big.bin\nrun sleep 0.5\nmkdir $dstdir/after\nend\n");
+    MakeForm();
+    struct TSeen {
+        bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true;
+        QString Text;
+        Qt::CursorShape Cursor = Qt::ArrowCursor;
+    } WhileCopying, WhileWaiting;
+    auto Look = [this](TSeen& Seen) {
+        Seen.Progress = Find<QProgressBar>("ProgressBar")->isVisible();
+        Seen.Text = Find<QLabel>("ProgressLbl")->text();
+        Seen.OkEnabled = OkBtn()->isEnabled();
+        Seen.CancelEnabled = CancelBtn()->isEnabled();
+        Seen.SettingsShown = MkIconBox()->isVisible();
+        Seen.Cursor = Form->cursor().shape();
+    };
+    QTimer::singleShot(0, Form.get(), [&] { Look(WhileCopying); }); // runs at the copy's first progress
+    QTimer::singleShot(250, Form.get(), [&] {                       // runs while sleep is awaited
+        Look(WhileWaiting);
+        Click(OkBtn());
+        Click(CancelBtn());
+        QTest::keyClick(Form.get(), Qt::Key_Return);
+        Form->close();
+    });
+    InstallInto(Path("dst").string());
+
+    EXPECT_TRUE(WhileCopying.Progress);
+    EXPECT_EQ(WhileCopying.Text, "Copying big.bin");
+    EXPECT_FALSE(WhileCopying.SettingsShown);
+    EXPECT_EQ(WhileCopying.Cursor, Qt::WaitCursor);
+    EXPECT_FALSE(WhileCopying.OkEnabled);
+    EXPECT_FALSE(WhileCopying.CancelEnabled);
+    EXPECT_FALSE(WhileWaiting.OkEnabled);
+    EXPECT_FALSE(WhileWaiting.CancelEnabled);
+    EXPECT_EQ(WhileWaiting.Cursor, Qt::WaitCursor);
+    // One install ran to its end, and it ran past the awaited program.
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_TRUE(fs::is_directory(Path("dst/after")));
+}
+
+// A failed install shows its error; the form stays open, and since the script has been read past the failing
+// statement, OK cannot start the rest of it as if it were a whole install. Cancel still ends the program.
+TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteFile(Root / "blocker", "a file where a folder should be");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
+    MakeForm();
+    const std::string Folder = Path("blocker/dst").string();
+    InstallInto(Folder);
+    EXPECT_THAT(Boxes, ElementsAre(Error("Error opening destination file \"" + Folder + "/a.txt\"")));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->ProgramEnded());
+    EXPECT_FALSE(OkBtn()->isEnabled());
+    EXPECT_TRUE(CancelBtn()->isEnabled());
+    EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(MkIconBox()->isVisible());
+    EXPECT_FALSE(Find<QProgressBar>("ProgressBar")->isVisible());
+    Click(CancelBtn());
+    EXPECT_TRUE(Form->ProgramEnded());
+}
+
+TEST_F(InsFrmTest, RefusedFolderLeavesOkUsable) {
+    MakeForm();
+    InstallInto(Path("x").string() + std::string(300, 'y'));
+    EXPECT_THAT(Boxes, ElementsAre(Error("The path to install to is longer than 255 characters")));
+    EXPECT_TRUE(OkBtn()->isEnabled());
+    InstallInto(Path("dst").string());
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+}
+
+TEST_F(InsFrmTest, StartUpErrorIsShownAndTheFormStillWorks) {
+    WriteManifest("defaults\n$name = Early\n$count = 99999999999\n$dstdir = never\nend\n");
+    MakeForm();
+    EXPECT_THAT(Boxes, ElementsAre(Error("'99999999999' is not a valid integer value")));
+    EXPECT_EQ(NameText(), "Installing: <NAME>"); // the rest of the start-up did not run
+    EXPECT_EQ(DstDirEdit()->text(), "");
+    Click(CancelBtn());
+    EXPECT_TRUE(Form->ProgramEnded());
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+// Test support for the install: a source folder with a script, a private home and desktop menu, programs run.
+#pragma once
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+// What a program printed and how it ended.
+struct TProgramResult {
+    int ExitCode = -1; // -1: could not be started or did not exit normally
+    std::string Out, Err;
+};
+
+// Runs Argv[0] with Argv in the current environment plus Environment (NAME=value each), and waits for it.
+TProgramResult RunProgram(const std::vector<std::string>& Argv,
+                          const std::vector<std::string>& Environment = {});
+
+// A menu item and a submenu as the desktop's menu library shows them.
+struct TMenuItem {
+    std::string Name;
+    std::vector<std::string> Argv;
+};
+struct TMenuGroup {
+    std::string Name;
+    std::vector<TMenuItem> Items;
+};
+
+// Whether /usr/bin/python3 with the xdg module is there to read menus back.
+bool HaveMenuReader();
+
+// A temporary root holding a source folder (src/), a home folder whose desktop menu is the only one seen
+// (HOME and the XDG variables point into the root while the fixture lives, also for the programs it runs),
+// and a current folder of its own.
+class TInstallFixture : public ::testing::Test {
+public:
+    static void WriteFile(const std::filesystem::path& Path, const std::string& Bytes);
+    static std::string ReadFile(const std::filesystem::path& Path);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The source folder, ending in '/'.
+    std::string SrcDir() const { return (Root / "src").string() + "/"; }
+    std::filesystem::path Path(const std::string& Relative) const { return Root / Relative; }
+
+    void WriteManifest(const std::string& Text) const { WriteFile(Root / "src" / "manifest", Text); }
+
+    // The groups of the desktop menu, read by the desktop's menu library.
+    std::vector<TMenuGroup> MenuGroups() const;
+    // True when the install wrote any menu file.
+    bool MenuFilesWritten() const;
+
+    std::filesystem::path Root;
+
+private:
+    std::filesystem::path OldFolder;
+    std::map<std::string, std::string> OldEnvironment;
+};

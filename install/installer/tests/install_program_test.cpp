@@ -1,0 +1,193 @@
+// The program itself: the silent install of the distribution folder, its errors, and the command line.
+#include "install_fixture.h"
+#include "installer/command_line.h"
+
+#include <chrono>
+#include <csignal>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+const fs::path DistFolder = DIST_FOLDER;
+const fs::path DataFolder = DATA_FOLDER; // the lesson and sound files as Kelvarn reads them
+const std::string InstallProgram = INSTALL_PROGRAM;
+
+bool IsCompressed(const fs::path& File) {
+    return TInstallFixture::ReadFile(File).starts_with("SZDD\x88\xF0\x27\x33");
+}
+
+// Starts Program and tells whether it is still running after a while; it is stopped then.
+bool KeepsRunning(const fs::path& Program) {
+    const std::string Path = Program.string();
+    char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+    pid_t Child = 0;
+    if (::posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv, environ) != 0)
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    int Status = 0;
+    const bool Running = ::waitpid(Child, &Status, WNOHANG) == 0;
+    if (Running) {
+        ::kill(Child, SIGKILL);
+        ::waitpid(Child, &Status, 0);
+    }
+    return Running;
+}
+
+class InstallProgramTest : public TInstallFixture {
+protected:
+    TProgramResult RunDistInstall(std::vector<std::string> Args) const {
+        Args.insert(Args.begin(), (DistFolder / "install").string());
+        return RunProgram(Args);
+    }
+
+    // A distribution of the test's own: a copy of the program beside the fixture's script.
+    TProgramResult RunOwnInstall(std::vector<std::string> Args) const {
+        const fs::path Program = Root / "src" / "install";
+        if (!fs::exists(Program))
+            fs::copy_file(InstallProgram, Program);
+        Args.insert(Args.begin(), Program.string());
+        return RunProgram(Args);
+    }
+
+    // The data files that Kelvarn's distribution ships, relative to the data folder.
+    static std::vector<fs::path> DataFiles() {
+        std::vector<fs::path> Files;
+        for (const char* Folder : {"tutor", "sound"}) {
+            for (const auto& Entry : fs::directory_iterator(DataFolder / Folder))
+                Files.push_back(fs::relative(Entry.path(), DataFolder));
+        }
+        return Files;
+    }
+};
+
+TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
+    const fs::path Dest = Path("Games/Kelvarn");
+    const TProgramResult Run = RunDistInstall({"--silent", "--dir", Dest.string()});
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    EXPECT_EQ(Run.Out, "Done with install\n");
+    EXPECT_THAT(Run.Err, IsEmpty());
+
+    int Compressed = 0;
+    for (const fs::path& File : DataFiles()) {
+        EXPECT_EQ(ReadFile(Dest / File), ReadFile(DataFolder / File)) << File;
+        Compressed += IsCompressed(DistFolder / File) ? 1 : 0;
+    }
+    EXPECT_GT(Compressed, 0) << "the distribution ships no compressed file";
+
+    if (!HaveMenuReader())
+        GTEST_SKIP() << "/usr/bin/python3 with the xdg module is needed to read the menu";
+    const auto Groups = MenuGroups();
+    ASSERT_EQ(Groups.size(), 1u);
+    EXPECT_EQ(Groups[0].Name, "Quellor");
+    ASSERT_EQ(Groups[0].Items.size(), 1u);
+    EXPECT_EQ(Groups[0].Items[0].Name, "Kelvarn");
+    EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre((Dest / "kelvarn").string()));
+
+    if (!fs::exists(DistFolder / "kelvarn"))
+        GTEST_SKIP() << "Kelvarn is not part of this build";
+    EXPECT_EQ(ReadFile(Dest / "kelvarn"), ReadFile(DistFolder / "kelvarn"));
+    EXPECT_EQ(fs::status(Dest / "kelvarn").permissions(), fs::status(DistFolder / "kelvarn").permissions());
+    EXPECT_TRUE(KeepsRunning(Dest / "kelvarn"));
+}
+
+TEST_F(InstallProgramTest, OptionsOverrideTheScriptsDefaults) {
+    struct TCase {
+        std::vector<std::string> Args;
+        fs::path Folder;
+        std::vector<std::string> Groups;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {{"--silent"}, "home/.local/share/kelvarn", {"Quellor"}},
+             {{"--silent", "--group", "Puzzles", "--dir=" + Path("a").string()}, "a", {"Puzzles"}},
+             {{"--silent", "--no-icons", "--dir", Path("b").string()}, "b", {}},
+         }) {
+        const TProgramResult Run = RunDistInstall(Case.Args);
+        EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+        EXPECT_TRUE(fs::exists(Path(Case.Folder.string()) / "sound" / "boom.wav")) << Case.Folder;
+        if (!HaveMenuReader())
+            continue;
+        std::vector<std::string> Groups;
+        for (const auto& Group : MenuGroups())
+            Groups.push_back(Group.Name);
+        EXPECT_EQ(Groups, Case.Groups) << Case.Folder;
+        fs::remove_all(Path("data"));
+        fs::remove_all(Path("config"));
+    }
+}
+
+TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
+    // Compressed data cut short: the distribution's own compressed sound, truncated.
+    fs::path Sample;
+    for (const fs::path& File : DataFiles()) {
+        if (IsCompressed(DistFolder / File))
+            Sample = DistFolder / File;
+    }
+    ASSERT_FALSE(Sample.empty());
+    const std::string Cut = ReadFile(Sample).substr(0, 200);
+    WriteFile(Root / "src" / "cut.wav", Cut);
+    WriteFile(Root / "src" / "plain.txt", "plain");
+    WriteFile(Root / "blocker", "a file where a folder should be");
+    WriteManifest("defaults\nend\ninstall\ncopy plain.txt\ncopy cut.wav\nend\n");
+
+    struct TCase {
+        std::string Folder, Message;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {Path("blocker/dst").string(),
+              "Error opening destination file \"" + Path("blocker/dst").string() + "/plain.txt\"\n"},
+             {Path("dst").string(), "Error reading source file \"" + SrcDir() + "cut.wav\"\n"},
+         }) {
+        const TProgramResult Run = RunOwnInstall({"--silent", "--dir", Case.Folder});
+        EXPECT_EQ(Run.ExitCode, 1) << Case.Folder;
+        EXPECT_EQ(Run.Err, Case.Message);
+        EXPECT_THAT(Run.Out, IsEmpty());
+    }
+    // Nothing half-written: the copy before the failing one is there, the failing one is not.
+    EXPECT_EQ(ReadFile(Path("dst/plain.txt")), "plain");
+    EXPECT_FALSE(fs::exists(Path("dst/cut.wav")));
+}
+
+TEST_F(InstallProgramTest, HelpAndWrongOptions) {
+    const TProgramResult Help = RunDistInstall({"--help"});
+    EXPECT_EQ(Help.ExitCode, 0);
+    EXPECT_THAT(Help.Out, StartsWith("usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"));
+    EXPECT_THAT(Help.Out, HasSubstr("Done with install"));
+    EXPECT_THAT(Help.Err, IsEmpty());
+
+    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
+             {"--bogus"}, {"--silent", "--dir"}, {"--dir", "x"}, {"-silent"}}) {
+        const TProgramResult Run = RunDistInstall(Args);
+        EXPECT_EQ(Run.ExitCode, 2) << Args[0];
+        EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
+        EXPECT_THAT(Run.Out, IsEmpty());
+    }
+    EXPECT_FALSE(MenuFilesWritten());
+}
+
+TEST(CommandLineTest, ReadsTheOptions) {
+    const TCommandLine Line = ParseCommandLine({"--silent", "--dir", "a b", "--group=G", "--no-icons"});
+    EXPECT_EQ(Line.Mode, TCommandLine::mdSilent);
+    EXPECT_EQ(Line.Dir, "a b");
+    EXPECT_EQ(Line.Group, "G");
+    EXPECT_TRUE(Line.NoIcons);
+    EXPECT_EQ(ParseCommandLine({}).Mode, TCommandLine::mdForm);
+    EXPECT_EQ(ParseCommandLine({"--silent", "--help"}).Mode, TCommandLine::mdHelp);
+    EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--group"}).Dir, "--group");
+    EXPECT_THROW(ParseCommandLine({"--group"}), std::invalid_argument);
+    EXPECT_THROW(ParseCommandLine({"--directory=x", "--silent"}), std::invalid_argument);
+}
+
+} // namespace
