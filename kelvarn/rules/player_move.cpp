@@ -98,9 +98,8 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
     // still there: the player meets it as on a visible one. Left alone it would later put the object, which
     // is gone, back over the player when it walks on.
     const TCellKind Landing = Kind(TX, TY);
-    if (Landing != ckMonster && Landing != ckBabyMonster &&
-        Game.Monsters.CountAt(Short(TX), Short(TY)) != 0) {
-        Game.Monsters.SetUnder(Short(TX), Short(TY), ckEmpty);
+    if (Landing != ckMonster && Landing != ckBabyMonster && CreaturesAt(TX, TY) != 0) {
+        SetUnder(TX, TY, ckEmpty);
         Die(KilledByBabies);
     }
 
