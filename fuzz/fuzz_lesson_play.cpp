@@ -17,6 +17,7 @@
 #include "rules/game_rules.h"
 #include "rules/turn_view.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -117,6 +118,20 @@ FUZZ_CHECK void CheckMonsters(const TMonsterStk& List, const char* OffBoard) {
     }
 }
 
+FUZZ_CHECK void CheckCreatureCounts(const TMonsterStk& List, const TGameRules& Rules) {
+    std::array<std::array<int, GridRows>, GridColumns> Counts{};
+    for (int I = 0; I < List.Count; ++I) {
+        const TMonsterRec& Rec = List.Items[static_cast<std::size_t>(I)];
+        if (Rec.X >= 0 && Rec.X < GridColumns && Rec.Y >= 0 && Rec.Y < GridRows) // others: CheckMonsters
+            ++Counts[static_cast<std::size_t>(Rec.X)][static_cast<std::size_t>(Rec.Y)];
+    }
+    for (int X = 0; X < GridColumns; ++X)
+        for (int Y = 0; Y < GridRows; ++Y)
+            Require(Rules.CreaturesAt(X, Y) ==
+                        Counts[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)],
+                    "the rules count other creatures on a cell than the list holds", X, Y);
+}
+
 // The loaded half, after each load.
 FUZZ_CHECK void CheckLoaded(const TGameRec& Game) {
     CheckGrid(Game.LoadedBoard, "a border cell of the loaded board changed", "an unknown kind loaded");
@@ -210,10 +225,16 @@ private:
         }
     }
 
+    // One turn. When it has run to its end, the rules' count of creatures per cell agrees with the list.
+    void Move(std::int16_t DX, std::int16_t DY) {
+        Rules.MovePlayer(DX, DY);
+        CheckCreatureCounts(Model.Game.Monsters, Rules);
+    }
+
     void KeyPress(char Ch) {
         std::int16_t DX = 0, DY = 0;
         if (!Model.Game.Dead && KeyToStep(Ch, DX, DY))
-            Rules.MovePlayer(DX, DY);
+            Move(DX, DY);
         Rules.EndMove();
         if (Model.Game.Finished)
             Start(); // the next lesson: this one again, as Next past the last lesson does
@@ -225,7 +246,7 @@ private:
         std::int16_t DX = 0, DY = 0;
         bool Handled = false;
         if (!Model.Game.Dead && ArrowKeyToStep(VirtualKey, DX, DY)) {
-            Rules.MovePlayer(DX, DY);
+            Move(DX, DY);
             Handled = true;
         }
         Rules.EndMove();
