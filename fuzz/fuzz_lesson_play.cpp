@@ -64,8 +64,11 @@ public:
     }
     void UpdateLabels() override {}
     void ShowDeathLabels() override { DeathLabelsShown = true; }
-    void SetSound(const std::string& Name, bool) override { Require(!Name.empty(), "an empty sound name"); }
-    void PlaySound() override {}
+    void SetSound(const std::string& Name, bool) override {
+        Require(!Name.empty(), "an empty sound name");
+        FailIfAsked();
+    }
+    void PlaySound() override { FailIfAsked(); }
     void ProcessPendingEvents() override {
         if (TimerFiresDuringExplosions)
             FireTimer();
