@@ -59,11 +59,13 @@ bool CharacterOf(const QKeyEvent& Event, char& Ch) {
 } // namespace
 
 template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
-    if (RunHandler(std::forward<TBody>(Body)))
-        return true;
-    if (WindowShown)
+    ++CommandDepth;
+    const bool Completed = RunHandler(std::forward<TBody>(Body));
+    --CommandDepth;
+    const bool SoundFailed = CommandDepth == 0 && ReportSoundError();
+    if ((!Completed || SoundFailed) && WindowShown)
         RunHandler([this] { FormPaint(); });
-    return false;
+    return Completed;
 }
 
 TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
@@ -93,7 +95,7 @@ void TQuelForm::CreateComponents() {
         Canvas,
         [this] {
             if (WindowShown) // a resize repaints the whole board
-                RunHandler([this] { FormPaint(); });
+                RunCommand([this] { FormPaint(); });
         },
         this);
     Client->setObjectName(QStringLiteral("ClientArea"));
@@ -225,8 +227,10 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
-        RunHandler([this] { FormPaint(); });
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+        RunCommand([this] { FormPaint(); });
+        PrepareSoundAfterFirstPaint();
+    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
@@ -308,7 +312,11 @@ void TQuelForm::SoundMItmClick() {
 }
 
 void TQuelForm::MediaPlyrNotify() {
-    Sound.MediaPlyrNotify();
+    try {
+        Sound.MediaPlyrNotify();
+    } catch (const EMediaError& Error) {
+        KeepSoundError(Error);
+    }
 }
 
 void TQuelForm::SetSound(const std::string& Name, bool Replace) {
@@ -316,7 +324,34 @@ void TQuelForm::SetSound(const std::string& Name, bool Replace) {
 }
 
 void TQuelForm::PlaySound() {
-    Sound.PlaySound();
+    try {
+        Sound.PlaySound();
+    } catch (const EMediaError& Error) {
+        // The rules go on with the move; the sound flags stay set, so no further sound is tried.
+        KeepSoundError(Error);
+    }
+}
+
+void TQuelForm::KeepSoundError(const EMediaError& Error) {
+    if (!SoundError)
+        SoundError = Error;
+}
+
+bool TQuelForm::ReportSoundError() {
+    if (!SoundError)
+        return false;
+    const EMediaError Error = *SoundError;
+    SoundError.reset();
+    ShowException(Error);
+    return true;
+}
+
+void TQuelForm::PrepareSoundAfterFirstPaint() {
+    if (SoundPrepared)
+        return;
+    SoundPrepared = true;
+    // Queued behind the paint, which reaches the screen when this filter has returned.
+    QTimer::singleShot(0, this, [this] { MediaPlyr.PrepareDevice(); });
 }
 
 void TQuelForm::ProcessPendingEvents() {

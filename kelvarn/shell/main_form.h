@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -86,6 +87,8 @@ public:
     }
 
     const TBoardModel& BoardModel() const { return Model; }
+    const TSoundQueue& SoundQueue() const { return Sound; }
+    const TMediaPlayer& MediaPlayer() const { return MediaPlyr; }
     const QStringList& HelpText() const { return HelpLines; }
     std::int16_t HelpPosition() const { return HelpTop; }
     // The client-area rectangle of cell (X, Y).
@@ -118,10 +121,16 @@ private:
     void BuildPictureTables();
     void FormCreate();
 
-    // Runs a command of the window: a key, a click, a menu item, a timer tick or the end of a sound. When it
-    // ends in the error box, the whole board is painted again, as a window is when a box that covered it
-    // goes.
+    // Runs a command of the window: a key, a click, a menu item, a timer tick, the end of a sound or a
+    // paint. When it ends in the error box, the whole board is painted again, as a window is when a box that
+    // covered it goes. A sound that could not be played is reported once the outermost command is over.
     template <class TBody> bool RunCommand(TBody&& Body);
+    // A sound that cannot be played does not cut the turn short: its error waits for the end of the command.
+    void KeepSoundError(const EMediaError& Error);
+    // Shows the kept sound error, if any, in the error box. True when it did.
+    bool ReportSoundError();
+    // After the first paint: the audio device opens now, so that the first sound starts without delay.
+    void PrepareSoundAfterFirstPaint();
 
     // One key event: the key-down handler, then (unless it cleared the key) the scroll bar's own handling,
     // then the character handler when the key produced a character.
@@ -172,5 +181,8 @@ private:
 
     TAboutBox* AboutBox = nullptr;
     TLegendDlg* LegendDlg = nullptr;
-    bool WindowShown = false; // the first show has happened; paint requests repaint the board
+    bool WindowShown = false;              // the first show has happened; paint requests repaint the board
+    bool SoundPrepared = false;            // the audio device was asked to open after the first paint
+    int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
+    std::optional<EMediaError> SoundError; // the first sound error of the running command
 };

@@ -43,6 +43,14 @@ TMediaPlayer::~TMediaPlayer() {
     ThePlayer.store(nullptr);
 }
 
+void TMediaPlayer::PrepareDevice() {
+    try {
+        OpenDevice();
+    } catch (const EMediaError&) {
+        // Not an error yet: nothing has been asked to play. The first Open tries again and reports it.
+    }
+}
+
 void TMediaPlayer::SetFileName(const std::string& FileName) {
     Name = FileName;
 }

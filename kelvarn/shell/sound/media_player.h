@@ -21,6 +21,11 @@ public:
     explicit TMediaPlayer(QObject* Parent = nullptr);
     ~TMediaPlayer() override;
 
+    // Opens the audio device ahead of the first sound, so that it starts without the delay of opening the
+    // device. A device that cannot be opened now is tried again by the next Open, which reports the error.
+    void PrepareDevice();
+    bool DeviceReady() const { return DeviceOpen; }
+
     void SetFileName(const std::string& FileName) override;
     const std::string& FileName() const { return Name; }
     // Opens the audio device (the first time) and loads the file, closing the one open before. Throws

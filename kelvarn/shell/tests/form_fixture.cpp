@@ -6,7 +6,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
@@ -70,6 +72,13 @@ void TLessonFolder::WriteNumberedText(int Lesson, int Count) {
     WriteText(Lesson, NumberedLines(Count));
 }
 
+void TLessonFolder::AddSounds() {
+    const QDir Sounds(QStringLiteral(KELVARN_SOUND_DIR));
+    QDir(Dir.path()).mkpath(QStringLiteral("sound"));
+    for (const QString& Name : Sounds.entryList({QStringLiteral("*.wav")}, QDir::Files))
+        QFile::copy(Sounds.filePath(Name), QString::fromStdString(Path()) + "sound/" + Name);
+}
+
 std::string NumberedLines(int Count) {
     std::string Bytes;
     for (int Line = 1; Line <= Count; ++Line)
@@ -93,9 +102,10 @@ void TFormTest::TearDown() {
     SetErrorBoxHandler({});
 }
 
-void TFormTest::Open() {
+void TFormTest::Open(bool WithSound) {
     Form = std::make_unique<TQuelForm>(Folder.Path());
-    MenuItem("SoundMItm")->trigger(); // no sound device in the tests
+    if (!WithSound)
+        MenuItem("SoundMItm")->trigger(); // the lesson folders hold no sound files
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     // The timer runs from creation and ticks once after 200 ms. Tests start after that tick, so that it cannot

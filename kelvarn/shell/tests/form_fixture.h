@@ -32,6 +32,8 @@ public:
     void WriteText(int Lesson, const std::string& Bytes);
     // tutor/tuttxt.N with Count lines "line 1" .. "line Count".
     void WriteNumberedText(int Lesson, int Count);
+    // sound/ with the game's own sound files.
+    void AddSounds();
 
 private:
     void Write(const std::string& Name, const std::string& Bytes);
@@ -46,8 +48,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates and shows the window over the lesson folder, with the sound switched off.
-    void Open();
+    // Creates and shows the window over the lesson folder, with the sound switched off unless asked for.
+    void Open(bool WithSound = false);
 
     // A key press as the keyboard delivers it, to the widget that has the focus (HlpBar, normally).
     void Press(char Key);

@@ -86,6 +86,18 @@ TEST_F(MediaPlayerTest, OpensTheAudioDeviceOnlyAtTheFirstOpen) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the destroyed player leaves audio closed";
 }
 
+TEST_F(MediaPlayerTest, PrepareDeviceOpensTheDeviceThatTheNextOpenUses) {
+    TMediaPlayer Player;
+    Player.PrepareDevice();
+    EXPECT_TRUE(Player.DeviceReady());
+    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    QSignalSpy Ends(&Player, &TMediaPlayer::Notify);
+    Player.SetFileName(Tone(100));
+    Player.Open();
+    Player.Play();
+    EXPECT_TRUE(Ends.wait(2000));
+}
+
 TEST_F(MediaPlayerTest, LeavesTheProgramsInterruptAndTerminateSignalsAlone) {
     TMediaPlayer Player;
     Player.SetFileName(Tone(100));
@@ -207,6 +219,8 @@ TEST_F(MediaPlayerTest, NoAudioDeviceGivesSdlsTextAndALaterOpenMayWork) {
     TMediaPlayer Player;
     Player.SetFileName(Tone(100));
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    EXPECT_NO_THROW(Player.PrepareDevice()) << "preparing reports nothing: no sound was asked for yet";
+    EXPECT_FALSE(Player.DeviceReady());
     try {
         Player.Open();
         FAIL() << "opened audio through a driver that does not exist";

@@ -1,0 +1,167 @@
+// Sound in the main window: the Sound switch, a move's sound and its end, the bang, the audio device opened
+// after the first paint, and sounds that cannot be played.
+#include "form_fixture.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+constexpr int StartX = 5;
+constexpr int StartY = 5;
+
+class TSoundTest : public TFormTest {
+protected:
+    // Two dirt cells to the left of the player, a bomb to the right with dirt beyond it.
+    void WriteLesson() {
+        Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'},
+                                        {{StartX - 2, StartY}, ':'},
+                                        {{StartX - 1, StartY}, ':'},
+                                        {{StartX + 1, StartY}, 'B'},
+                                        {{StartX + 2, StartY}, ':'}}));
+        Folder.WriteNumberedText(0, 3);
+    }
+    std::string ErrorTexts() const { return Errors.join(QLatin1Char('|')).toStdString(); }
+
+    const TSoundQueue::TState& State() const { return Form->SoundQueue().CurrentState(); }
+    std::string SoundFile(const char* Name) const { return Folder.Path() + "sound/" + Name; }
+    bool WaitForIdle() const {
+        return WaitUntil([this] { return !State().SoundPending && !State().SoundPlaying; });
+    }
+};
+
+// The Sound item carries the check mark at start, and its clicks turn the requests off and on again.
+TEST_F(TSoundTest, TheSoundItemIsCheckedAtStartAndSwitchesTheRequests) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+    QAction* Item = MenuItem("SoundMItm");
+    ASSERT_TRUE(Item->isCheckable());
+    EXPECT_TRUE(Item->isChecked());
+
+    Item->trigger();
+    EXPECT_FALSE(Item->isChecked());
+    Press('h'); // digs
+    EXPECT_FALSE(State().SoundPending) << "the dig was asked for while the switch was off";
+
+    Item->trigger();
+    EXPECT_TRUE(Item->isChecked());
+    Press('h'); // digs again
+    EXPECT_TRUE(State().SoundPending);
+    EXPECT_EQ(Form->MediaPlayer().FileName(), SoundFile("dig.wav"));
+}
+
+// The sound a move asks for starts with the drawing at its end; the player's end report reaches the window,
+// which goes back to idle.
+TEST_F(TSoundTest, AMoveThatDigsPlaysTheDigSoundUntilItsEndIsReported) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+    QSignalSpy Ends(&Form->MediaPlayer(), &TMediaPlayer::Notify);
+
+    Press('h');
+
+    EXPECT_TRUE(State().SoundPending);
+    EXPECT_TRUE(State().SoundPlaying);
+    EXPECT_EQ(Form->MediaPlayer().FileName(), SoundFile("dig.wav"));
+    ASSERT_TRUE(WaitForIdle()) << "the end of the sound did not reach the window";
+    EXPECT_EQ(Ends.count(), 1);
+    EXPECT_EQ(ErrorTexts(), "");
+}
+
+// The bang is heard with the explosion picture: it plays while the explosion lets the window handle its
+// events, before the drawing at the end of the move.
+TEST_F(TSoundTest, TheBangStartsWhileTheExplosionIsOnTheScreen) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+    bool Seen = false;
+    bool PlayingBoom = false;
+    QObject Probe;
+    QMetaObject::invokeMethod(
+        &Probe,
+        [&] {
+            Seen = true;
+            PlayingBoom = State().SoundPlaying && Form->MediaPlayer().FileName() == SoundFile("boom.wav");
+        },
+        Qt::QueuedConnection);
+
+    Press('l');
+
+    ASSERT_TRUE(Game().Dead) << "the player stepped onto the bomb";
+    ASSERT_TRUE(Seen) << "the explosion handled no events";
+    EXPECT_TRUE(PlayingBoom);
+}
+
+// Start-up does not wait for the audio device: it opens once the window has been painted.
+TEST_F(TSoundTest, TheAudioDeviceOpensAfterTheFirstPaint) {
+    Folder.AddSounds();
+    WriteLesson();
+    Form = std::make_unique<TQuelForm>(Folder.Path());
+    EXPECT_FALSE(Form->MediaPlayer().DeviceReady()) << "opened before the window was shown";
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    EXPECT_TRUE(WaitUntil([this] { return Form->MediaPlayer().DeviceReady(); }));
+}
+
+struct TFailureCase {
+    const char* Name;
+    bool SoundFiles;         // the lesson folder holds sound/
+    const char* AudioDriver; // SDL's audio driver for the test
+    const char* InMessage;   // a part of the error box's text
+};
+
+void PrintTo(const TFailureCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+const TFailureCase FailureCases[] = {
+    {"MissingFile", false, "dummy", "sound/boom.wav"},
+    {"NoAudioDevice", true, "nosuchdriver", "nosuchdriver"},
+};
+
+class TSoundFailureTest : public TSoundTest, public ::testing::WithParamInterface<TFailureCase> {
+protected:
+    void SetUp() override {
+        TSoundTest::SetUp();
+        setenv("SDL_AUDIODRIVER", GetParam().AudioDriver, 1);
+    }
+    void TearDown() override {
+        TSoundTest::TearDown();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+};
+
+// A sound that cannot be played gives one error box with the device's text, and the move that asked for it
+// is played out in full: here the bang's sound fails, and the explosion still clears its block. Afterwards
+// the game goes on in silence, without further messages.
+TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
+    if (GetParam().SoundFiles)
+        Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+
+    Press('l'); // onto the bomb
+
+    ASSERT_EQ(Errors.size(), 1) << ErrorTexts();
+    EXPECT_TRUE(Errors.front().contains(QLatin1String(GetParam().InMessage))) << Errors.front().toStdString();
+    EXPECT_TRUE(Game().Dead);
+    EXPECT_EQ(Game().At(StartX + 2, StartY), ckEmpty) << "the explosion was cut short";
+    EXPECT_TRUE(Label("DeadLbl")->isVisible()) << "the end of the move was cut short";
+
+    Form->findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    Press('h');
+    Press('l');
+    Press('l');
+    EXPECT_EQ(Errors.size(), 1) << ErrorTexts();
+    EXPECT_EQ(Game().PlayerX, StartX + 1) << "the moves after the error were not played";
+    EXPECT_TRUE(Game().Dead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TSoundFailureTest, ::testing::ValuesIn(FailureCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+} // namespace
