@@ -7,8 +7,10 @@
 //   'R'               Reset: the board file is loaded and the lesson started again;
 //   'T'               the explosion timer fires, when it is running;
 //   'P'               switches whether the timer may fire while an explosion lets waiting events run;
-//   'S'               the next sound request fails with an error, which abandons the rest of that key's
-//                     handling as the application's error box does.
+//   'S'               the next sound request throws an error out of the turn, which abandons the rest of
+//                     that key's handling as the application's error box does (the window itself holds its
+//                     sound errors back to the end of the command; the rules must survive a view that does
+//                     not).
 // After every key the record must be sound: the border cells stay ckOutside, every cell holds a known kind,
 // every creature entry sits on a playfield cell with a step of at most one cell, and a live player is shown
 // on the player's cell.
