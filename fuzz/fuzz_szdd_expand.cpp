@@ -149,10 +149,8 @@ TCopyResult Copy(TLzFile& Source, TMemoryFile& Dest) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const std::string_view Input(reinterpret_cast<const char*>(Data), Size);
-    // A header may promise up to 4 GB; the fuzzer keeps to lengths it can check quickly.
-    if (IsCompressed(Input) && HeaderLength(Input) > (1U << 20))
-        return 0;
-
+    // A header may promise up to 4 GB, but the data of an input expands to at most nine times its size, so
+    // every copy ends quickly.
     TMemoryFile Source;
     Source.Fill(Input);
     TMemoryFile Dest;
