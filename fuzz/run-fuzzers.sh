@@ -47,6 +47,18 @@ else
 fi
 trap 'rm -rf "$temp_root"' EXIT
 
+# The lessons that ship, each followed by its solution's keys, as further seeds for the lesson target: they
+# reach finished lessons and every kind of cell from the first run.
+add_shipped_lessons() {
+    local solutions=$here/kelvarn/tests/solutions.txt tutor=$here/kelvarn/data/tutor line lesson
+    [[ -f $solutions ]] || return 0
+    while IFS= read -r line; do
+        lesson=${line%% *} # "<lesson> <keys>"
+        [[ $lesson =~ ^[0-9]+$ && -f $tutor/tutor.$lesson ]] || continue
+        { cat "$tutor/tutor.$lesson"; printf '\0%s' "${line#* }"; } >"$1/shipped-lesson-$lesson"
+    done <"$solutions"
+}
+
 targets=${FUZZ_TARGETS:-$(cd "$here/fuzz/corpus" && ls)}
 failed=0
 results=()
@@ -60,6 +72,7 @@ for target in $targets; do
     rm -rf "$work"
     mkdir -p "$work/corpus" "$temp_root/$target"
     cp -R "$here/fuzz/corpus/$target/." "$work/corpus/"
+    [[ $target == fuzz_lesson_play ]] && add_shipped_lessons "$work/corpus"
     options=(-max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/")
     [[ -f $here/fuzz/$target.dict ]] && options+=(-dict="$here/fuzz/$target.dict")
     # Long key sequences from the start: the board file alone fills the first few hundred bytes.
