@@ -94,6 +94,15 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
         return;
     }
 
+    // A baby monster covered by the object pushed away, or by an object resting on the arrival spot, is
+    // still there: the player meets it as on a visible one. Left alone it would later put the object, which
+    // is gone, back over the player when it walks on.
+    const TCellKind Landing = Kind(TX, TY);
+    if (Landing != ckMonster && Landing != ckBabyMonster && CreaturesAt(TX, TY) != 0) {
+        SetUnder(TX, TY, ckEmpty);
+        Die(KilledByBabies);
+    }
+
     Model.ChgPt(PX, PY, ckEmpty);
     Model.ChgPt(TX, TY, ckPlayer);
     AfterStep(Entered, PX, PY, TX, TY, DX, DY, TeleporterX, TeleporterY);

@@ -203,6 +203,31 @@ TEST_F(TurnFixture, MonsterCrushedByAFailedPushStaysDead) {
     EXPECT_EQ(Game.TimeLeft, 30);
 }
 
+// A baby monster covered by an object stays in the list. The player who pushes the object away, or lands on
+// it by teleporter, meets the baby monster there and dies, as on a visible one; the object is not put back
+// over the player when the baby monster walks on.
+TEST_F(TurnFixture, PushingAnObjectOffABabyMonsterMeetsIt) {
+    SetBoard({"@O ", "# #"});
+    AddCreature(2, 1, ckStone, 0, 1);
+    Press('l');
+    EXPECT_TRUE(Game.Dead);
+    EXPECT_EQ(Game.KilledBy, KilledByBabies);
+    EXPECT_EQ(Shown(), Rows({" @O", "# #"}));
+    Press(' ');
+    EXPECT_EQ(Shown(), Rows({" @O", "# #"}));
+}
+
+TEST_F(TurnFixture, TeleportingOntoACoveredBabyMonsterMeetsIt) {
+    SetBoard({"@T   O", "     ="});
+    AddCreature(6, 1, ckStone, -1, 0);
+    Game.ArrivalX = 6;
+    Game.ArrivalY = 1;
+    Press('l');
+    EXPECT_TRUE(Game.Dead);
+    EXPECT_EQ(Game.KilledBy, KilledByBabies);
+    EXPECT_EQ(Shown(), Rows({"     @", "     ="}));
+}
+
 TEST_F(TurnFixture, ExitFinishesOnlyWithAllGoalsMet) {
     SetBoard({"@*X"});
     Keys("lll");
