@@ -6,6 +6,7 @@
 // FOLDER holds tutor.0, tutor.1, ... and FILE a line "N KEYS" for lesson N, the keys that solve it (by
 // default kelvarn's lessons and the solutions its tests replay, in the source tree).
 #include "board/board_file.h"
+#include "quiet_view.h"
 #include "rules/game_rules.h"
 #include "rules/turn_log.h"
 
@@ -21,22 +22,6 @@
 #include <vector>
 
 namespace {
-
-// Paints and plays nothing: only the rules are timed.
-class TQuietView : public TTurnView {
-public:
-    void DrawCell(int, int, TCellKind) override {}
-    void ShowExplosion(int, int) override {}
-    void UpdateLabels() override {}
-    void ShowDeathLabels() override {}
-    void SetSound(const std::string&, bool) override {}
-    void PlaySound() override {}
-    void ProcessPendingEvents() override {}
-    void EnableTimer() override {}
-    void HideDeathLabels() override {}
-    void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
-};
 
 // One character key press as the window handles it; the step to the next lesson is left out.
 void PressKey(TGameRules& Rules, const TGameRec& Game, char Key) {
