@@ -1,5 +1,6 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
 #include "board/board_file.h"
+#include "quiet_view.h"
 #include "rules/game_rules.h"
 
 #include <benchmark/benchmark.h>
@@ -7,22 +8,6 @@
 #include <vector>
 
 namespace {
-
-// Paints and plays nothing: only the rules are timed.
-class TQuietView : public TTurnView {
-public:
-    void DrawCell(int, int, TCellKind) override {}
-    void ShowExplosion(int, int) override {}
-    void UpdateLabels() override {}
-    void ShowDeathLabels() override {}
-    void SetSound(const std::string&, bool) override {}
-    void PlaySound() override {}
-    void ProcessPendingEvents() override {}
-    void EnableTimer() override {}
-    void HideDeathLabels() override {}
-    void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
-};
 
 // A lesson of dirt, stones and money with a monster in a pocket.
 const std::vector<std::string> LessonRows = {

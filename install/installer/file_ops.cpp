@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -124,7 +125,11 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
 void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
                const TCopyOptions& Options) {
     const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
-    for (const std::string& Entry : FindEntries(Search.Folder, Search.NamePattern)) {
+    const std::optional<std::vector<std::string>> Entries = FindEntries(Search.Folder, Search.NamePattern);
+    if (!Entries) {
+        throw CopyError("Error reading source file", SrcDir + Pattern);
+    }
+    for (const std::string& Entry : *Entries) {
         CopyOne(DstDir, Search.Folder, Entry, Options);
     }
 }

@@ -48,6 +48,8 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
 // order. Only the part after the last separator of Pattern takes wildcards; a folder part ("data/*.txt",
 // "data\*.txt") names a subfolder of SrcDir, written as it is, and the entries are copied from there into
 // DstDir under their own names. The caller passes InstallDir as DstDir when the statement names no folder.
+// A missing folder copies nothing; a folder that exists but cannot be read raises "Error reading source file
+// "%s"" with SrcDir + Pattern in place of %s.
 void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
                const TCopyOptions& Options = {});
 

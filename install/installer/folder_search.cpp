@@ -4,6 +4,7 @@
 #include "installer/path_text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <memory>
 
@@ -68,18 +69,31 @@ TSearchPath SplitSearchPath(std::string_view SearchPath) {
     return {std::string(SearchPath.substr(0, Slash + 1)), std::string(SearchPath.substr(Slash + 1))};
 }
 
-std::vector<std::string> FindEntries(const std::string& Folder, std::string_view NamePattern) {
+std::optional<std::vector<std::string>> FindEntries(const std::string& Folder, std::string_view NamePattern) {
     std::vector<std::string> Names;
     const std::string Path = Folder.empty() ? std::string(".") : FileSystemPath(Folder);
     const std::unique_ptr<DIR, TDirCloser> Dir(::opendir(Path.c_str()));
     if (!Dir) {
-        return Names;
+        // A folder that is not there holds nothing to copy; one that is there and cannot be read is a
+        // failure, not an empty folder.
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return Names;
+        }
+        return std::nullopt;
     }
-    while (const dirent* Entry = ::readdir(Dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* Entry = ::readdir(Dir.get());
+        if (Entry == nullptr) {
+            break;
+        }
         const std::string_view Name = Entry->d_name;
         if (Name != "." && Name != ".." && MatchesWildcard(NamePattern, Name)) {
             Names.emplace_back(Name);
         }
+    }
+    if (errno != 0) {
+        return std::nullopt;
     }
     std::sort(Names.begin(), Names.end());
     return Names;

@@ -1,6 +1,7 @@
 // Folder search with the wildcards install scripts are written for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,6 @@ struct TSearchPath {
 TSearchPath SplitSearchPath(std::string_view SearchPath);
 
 // The names of all entries of Folder that match NamePattern, folders and hidden entries included, sorted by
-// name; "." and ".." are left out. A folder that cannot be read has no entries.
-std::vector<std::string> FindEntries(const std::string& Folder, std::string_view NamePattern);
+// name; "." and ".." are left out. A folder that does not exist, or names a file, has no entries. When Folder
+// exists but cannot be read (no permission, a read error) its entries are unknown: std::nullopt.
+std::optional<std::vector<std::string>> FindEntries(const std::string& Folder, std::string_view NamePattern);

@@ -5,6 +5,23 @@
 #include "shell/legend_dlg.h"
 #include "shell/main_form.h"
 
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+// With KELVARN_EXIT_AFTER_FIRST_PAINT=1 the program ends right after its first painted board, so that a whole
+// run times the start-up (the benchmarks do so).
+class TExitAfterFirstPaint : public QObject {
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
+            QTimer::singleShot(0, [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        return false;
+    }
+};
+
 int main(int Argc, char** Argv) {
     // On a high-density screen the whole window scales by a whole factor, so the pixel art stays sharp.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
@@ -15,6 +32,9 @@ int main(int Argc, char** Argv) {
     TAboutBox AboutBox;
     TLegendDlg LegendDlg;
     QuelForm.SetDialogs(&AboutBox, &LegendDlg);
+    TExitAfterFirstPaint FirstPaint;
+    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
+        QuelForm.findChild<QWidget*>(QStringLiteral("ClientArea"))->installEventFilter(&FirstPaint);
     QuelForm.show();
     return TKelvarnApp::exec();
 }

@@ -1,7 +1,8 @@
-// Benchmarks of the file operations: copy speed, memory use, and RunAndWait's processor time.
+// Benchmarks of the file operations inside one process: copy speed, memory use, RunAndWait's processor time.
 //
-// Memory must not grow with the file size; RunAndWait must sleep, not spin, while a program runs.
-//   fileops_bench [--benchmark_filter=...]
+// Memory must not grow with the file size; RunAndWait must sleep, not spin, while a program runs. These are
+// for profiling; the benchmark table times whole runs of bench_installer beside cp and msexpand.
+//   bench_fileops [--benchmark_filter=...]
 // PeakRssKiB is the process's high-water mark after the run; it should stay flat as the files grow.
 #include "installer/file_ops.h"
 

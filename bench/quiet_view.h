@@ -1,0 +1,21 @@
+// A view that paints and plays nothing, so that a benchmark times the rules alone.
+#pragma once
+
+#include "rules/turn_view.h"
+
+#include <string>
+
+class TQuietView : public TTurnView {
+public:
+    void DrawCell(int, int, TCellKind) override {}
+    void ShowExplosion(int, int) override {}
+    void UpdateLabels() override {}
+    void ShowDeathLabels() override {}
+    void SetSound(const std::string&, bool) override {}
+    void PlaySound() override {}
+    void ProcessPendingEvents() override {}
+    void EnableTimer() override {}
+    void HideDeathLabels() override {}
+    void SetDeadText(const std::string&) override {}
+    void DrawWholeBoard() override {}
+};

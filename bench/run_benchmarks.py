@@ -1,0 +1,583 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and prints one table: each figure beside its peer and their ratio (figure / peer).
+
+Called by run-benchmarks.sh. It builds the bench target, runs the Google Benchmark programs of build/bench,
+times whole runs of kelvarn and of the installer probe beside their peers, and writes the table to standard
+output and to build/bench/results.md. Test files for the installer are made once and kept in build/bench/data.
+"""
+
+import argparse
+import json
+import os
+import random
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+MIB = 1 << 20
+FRAME_SECONDS = 1 / 60  # one frame of a 60 Hz screen: what a key press or a lesson change should fit in
+DATA_VERSION = 1  # bump when the test file content changes, so that cached files are made again
+
+
+# ---------------------------------------------------------------------------------------------- the table
+
+
+class Table:
+    def __init__(self):
+        self.rows = []
+        self.notes = []
+
+    def section(self, title):
+        self.rows.append((f"**{title}**", "", "", "", ""))
+
+    def add(self, measure, figure, figure_text, peer, peer_value, peer_text):
+        ratio = "n/a" if figure is None or not peer_value else format_ratio(figure / peer_value)
+        self.rows.append((measure, figure_text, peer, peer_text, ratio))
+
+    def missing(self, measure, why):
+        self.rows.append((measure, why, "", "", ""))
+
+    def note(self, text):
+        self.notes.append(text)
+
+    def markdown(self):
+        head = ("Measure", "Figure", "Peer", "Peer figure", "Ratio")
+        lines = ["| " + " | ".join(head) + " |", "|" + "|".join(["---"] * 3 + ["---", "---:"]) + "|"]
+        lines += ["| " + " | ".join(row) + " |" for row in self.rows]
+        if self.notes:
+            lines.append("")
+            lines += [f"- {note}" for note in self.notes]
+        return "\n".join(lines) + "\n"
+
+
+def format_ratio(value):
+    if value >= 100:
+        return f"{value:.0f}"
+    if value >= 0.1:
+        return f"{value:.2f}"
+    return f"{value:.2g}"
+
+
+def format_time(seconds):
+    for unit, scale in (("s", 1), ("ms", 1e-3), ("µs", 1e-6)):
+        if seconds >= scale:
+            return f"{seconds / scale:.3g} {unit}"
+    return f"{seconds / 1e-9:.3g} ns"
+
+
+def format_kib(kib):
+    return f"{kib / 1024:.1f} MiB" if kib >= 10240 else f"{kib:.0f} KiB"
+
+
+# ----------------------------------------------------------------------------------------- running things
+
+
+def say(text):
+    print(text, file=sys.stderr, flush=True)
+
+
+def private_runtime_folder():
+    # Qt wants a runtime folder of mode 0700; mkdtemp makes it so.
+    return tempfile.mkdtemp(prefix="bench-runtime-")
+
+
+def quiet_env(**extra):
+    env = dict(os.environ)
+    env.update(SDL_AUDIODRIVER="dummy")
+    env.update(extra)
+    return env
+
+
+def run_google_benchmark(program, env, repetitions, min_time):
+    """The median of each benchmark of program, by name (name/arg for registered families)."""
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run(
+            [
+                str(program),
+                f"--benchmark_repetitions={repetitions}",
+                "--benchmark_report_aggregates_only=true",
+                f"--benchmark_min_time={min_time}",
+                "--benchmark_format=console",
+                f"--benchmark_out={out.name}",
+                "--benchmark_out_format=json",
+            ],
+            env=env,
+            check=True,
+            stdout=sys.stderr,
+        )
+        with open(out.name) as results:
+            report = json.load(results)
+    medians = {}
+    for entry in report["benchmarks"]:
+        if entry.get("error_occurred"):
+            continue
+        if entry.get("aggregate_name") == "median":
+            medians[entry["run_name"]] = entry
+        elif entry.get("run_type") == "iteration" and repetitions == 1:
+            medians[entry["run_name"]] = entry  # one repetition has no aggregates
+    return report.get("context", {}), medians
+
+
+def seconds_of(entry):
+    # Processor time: on a busy machine the wall time of a benchmark that never waits also holds the time
+    # other programs had the processor.
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
+    return entry["cpu_time"] * scale
+
+
+def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
+    """Wall seconds of one whole run, to the moment it ends; raises on a failure or a timeout."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(argv, env=env, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
+    pidfd = os.pidfd_open(proc.pid)  # readable the moment the program ends: no polling delay in the figure
+    try:
+        ended, _, _ = select.select([pidfd], [], [], timeout)
+        wall = time.perf_counter() - start
+    finally:
+        os.close(pidfd)
+    if not ended:
+        proc.kill()
+        proc.communicate()
+        raise TimeoutError(f"{argv[0]} did not end within {timeout} s")
+    _, err = proc.communicate()
+    if proc.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, argv))} failed ({proc.returncode}): {err.decode(errors='replace').strip()}")
+    return wall
+
+
+# ------------------------------------------------------------------------------------- Google Benchmarks
+
+
+def frame_row(table, measure, seconds):
+    table.add(measure, seconds, format_time(seconds), "one 60 Hz frame", FRAME_SECONDS, format_time(FRAME_SECONDS))
+
+
+def rules_and_loads(table, bench_dir, args):
+    table.section("Rules: one turn with a do-nothing view")
+    turns = bench_dir / "bench_turns"
+    if not turns.exists():
+        table.missing("Lesson and crowded boards", "bench_turns not built (needs the rules library)")
+        return
+    say(f"== {turns.name}")
+    context, results = run_google_benchmark(turns, quiet_env(), args.repetitions, args.min_time)
+    lessons = sorted(int(name.split("/")[1]) for name in results if name.startswith("BM_LessonKeys/"))
+    for lesson in lessons:
+        entry = results[f"BM_LessonKeys/{lesson}"]
+        keys = int(entry["keys"])
+        outcome = "solved" if entry["finished"] else "the player dies" if entry["dead"] else "not solved"
+        frame_row(table, f"Lesson {lesson}: a key of its {keys}-key solution ({outcome})", seconds_of(entry) / keys)
+    if not lessons:
+        table.missing("Lesson boards", "no lesson files or solutions found")
+    for name, what in (
+        ("BM_CrowdedCascade", "Crowded board: the turn that sets it off"),
+        ("BM_CrowdedStep", "Crowded board: a wait after it, every creature steps"),
+    ):
+        entry = results[name]
+        happened = f"{int(entry['creatures'])} creatures"
+        if entry["bangs"]:
+            happened += (
+                f", {int(entry['bangs'])} bombs in a chain, {int(entry['crushed'])} crushed by falling stones, "
+                f"{int(entry['popped'])} hit by arrows"
+            )
+        frame_row(table, f"{what} ({happened})", seconds_of(entry))
+
+    rules = bench_dir / "bench_rules"
+    if rules.exists():
+        say(f"== {rules.name}")
+        _, own = run_google_benchmark(rules, quiet_env(), args.repetitions, args.min_time)
+        for name, what in (
+            ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
+            ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
+            ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
+        ):
+            if name in own:
+                frame_row(table, what, seconds_of(own[name]))
+
+    table.section("Board load")
+    for lesson in lessons:
+        load = seconds_of(results[f"BM_LoadLesson/{lesson}"])
+        read = seconds_of(results[f"BM_ReadLessonFile/{lesson}"])
+        table.add(
+            f"Lesson {lesson}: LoadBoard + StartLesson",
+            load,
+            format_time(load),
+            "reading the file whole",
+            read,
+            format_time(read),
+        )
+    folder = Path(context.get("lessons", "?"))
+    table.note(
+        f"Lessons from `{folder.parent.parent.name}/{folder.parent.name}/{folder.name}`, each played with the "
+        "keys that solve it (the solutions the lesson tests replay), from its start every time."
+    )
+
+
+def drawing(table, bench_dir, args):
+    table.section("Drawing (Qt offscreen)")
+    program = bench_dir / "bench_drawing"
+    if not program.exists():
+        table.missing("DrawBoard", "bench_drawing not built (needs the window library)")
+        return
+    say(f"== {program.name}")
+    runtime = private_runtime_folder()
+    try:
+        env = quiet_env(QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime)
+        _, results = run_google_benchmark(program, env, args.repetitions, args.min_time)
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+    full = results.get("BM_DrawBoardFull")
+    move = results.get("BM_DrawOneMove")
+    if full:
+        table.add(
+            "Full DrawBoard(true), shown on screen",
+            seconds_of(full),
+            format_time(seconds_of(full)),
+            "one 60 Hz frame",
+            FRAME_SECONDS,
+            format_time(FRAME_SECONDS),
+        )
+    if full and move:
+        table.add(
+            "One move: turn + DrawBoard(false), shown",
+            seconds_of(move),
+            format_time(seconds_of(move)),
+            "full DrawBoard(true)",
+            seconds_of(full),
+            format_time(seconds_of(full)),
+        )
+
+
+# --------------------------------------------------------------------------------------------- start-up
+
+
+class Xvfb:
+    """An X server of our own on a free display, stopped by its own process id."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()  # written once the server accepts connections
+        if not number:
+            self.proc.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+
+
+def first_paint_times(programs, env, runs):
+    """Wall seconds of each program to its first paint, started alternately runs times (one warm-up each)."""
+    env = dict(env, KELVARN_EXIT_AFTER_FIRST_PAINT="1")
+    times = {program: [] for program in programs}
+    for round_number in range(runs + 1):
+        for program in programs:
+            wall = timed_run([str(program)], env, timeout=20)
+            if round_number > 0:
+                times[program].append(wall)
+    return {program: statistics.median(values) for program, values in times.items()}
+
+
+def start_up(table, build, bench_dir, args):
+    table.section(f"Start-up to the first painted window (median of {args.runs} alternate runs)")
+    kelvarn = build / "bin" / "kelvarn"
+    minimal = bench_dir / "bench_minimal_window"
+    if not kelvarn.exists():
+        table.missing("kelvarn", "build/bin/kelvarn not built yet")
+        return
+    runtime = private_runtime_folder()
+    try:
+        platforms = [("offscreen", None)]
+        if shutil.which("Xvfb"):
+            platforms.append(("xcb", "Xvfb"))
+        for platform, server in platforms:
+            say(f"== start-up, {platform}")
+            env = quiet_env(QT_QPA_PLATFORM=platform, XDG_RUNTIME_DIR=runtime)
+            try:
+                if server:
+                    with Xvfb() as x:
+                        medians = first_paint_times([kelvarn, minimal], dict(env, DISPLAY=x.display), args.runs)
+                else:
+                    medians = first_paint_times([kelvarn, minimal], env, args.runs)
+            except TimeoutError:
+                table.missing(
+                    f"kelvarn, {server or platform}",
+                    "did not end after its first paint (KELVARN_EXIT_AFTER_FIRST_PAINT not built in?)",
+                )
+                continue
+            table.add(
+                f"kelvarn, {server or 'offscreen'}",
+                medians[kelvarn],
+                format_time(medians[kelvarn]),
+                "minimal Qt 6 window",
+                medians[minimal],
+                format_time(medians[minimal]),
+            )
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+# -------------------------------------------------------------------------------------------- installer
+
+
+def make_plain_file(path, size):
+    """size bytes of text-like data with random bytes mixed in, made the same way every time."""
+    if path.exists() and path.stat().st_size == size:
+        return path
+    say(f"making {path.name} ({size // MIB} MiB)")
+    rng = random.Random(7)
+    words = [w.encode() for w in "stone money arrow monster baby cage bomb rug balloon teleporter".split()]
+    block = bytearray()
+    while len(block) < MIB:
+        if rng.random() < 0.25:
+            block += rng.randbytes(rng.randint(1, 12))
+        else:
+            block += rng.choice(words) + b" "
+    block = bytes(block[:MIB])
+    partial = path.with_name(path.name + ".partial")
+    with open(partial, "wb") as out:
+        for offset in range(0, size, MIB):
+            out.write(block[: min(MIB, size - offset)])
+    partial.rename(path)
+    return path
+
+
+def make_szdd_file(plain):
+    """plain compressed by mscompress, kept beside it; made in a folder of its own and moved when complete."""
+    packed = plain.with_name(plain.name + "_")
+    if packed.exists():
+        return packed
+    if not shutil.which("mscompress"):
+        raise RuntimeError("mscompress is missing (Debian package mscompress)")
+    say(f"making {packed.name} with mscompress, once (about a second per MiB)")
+    work = Path(tempfile.mkdtemp(prefix="szdd-", dir=plain.parent))
+    try:
+        os.link(plain, work / plain.name)
+        subprocess.run(["mscompress", plain.name], cwd=work, check=True, stdout=subprocess.DEVNULL)
+        (work / packed.name).rename(packed)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return packed
+
+
+def fsync_file(path):
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        os.fsync(fd)
+    finally:
+        os.close(fd)
+
+
+def copy_with_expand_copy(probe, source, dest):
+    """ExpandCopy writes, flushes to disk and renames; the peers are given the same flush."""
+    with tempfile.TemporaryFile("w+") as out:
+        wall = timed_run([str(probe), "copy", str(dest), str(source)], quiet_env(), timeout=1200, stdout=out)
+        out.seek(0)
+        return wall, int(out.read().strip().split("=")[1])
+
+
+def copy_with_cp(source, dest):
+    start = time.perf_counter()
+    timed_run(["cp", str(source), str(dest)], quiet_env(), timeout=1200)
+    fsync_file(dest)
+    return time.perf_counter() - start
+
+
+def expand_with_msexpand(source, dest):
+    start = time.perf_counter()
+    with open(source, "rb") as src, open(dest, "wb") as out:
+        timed_run(["msexpand"], quiet_env(), timeout=3600, stdin=src, stdout=out)
+    fsync_file(dest)
+    return time.perf_counter() - start
+
+
+def same_content(a, b):
+    return subprocess.run(["cmp", "-s", str(a), str(b)]).returncode == 0
+
+
+def installer(table, bench_dir, args):
+    probe = bench_dir / "bench_installer"
+    table.section("Installer")
+    if not probe.exists():
+        table.missing("ExpandCopy", "bench_installer not built")
+        return
+    data = bench_dir / "data"
+    data.mkdir(exist_ok=True)
+    big, small = args.big_mib, args.small_mib
+    plain = {size: make_plain_file(data / f"plain-v{DATA_VERSION}-{size}M", size * MIB) for size in (big, small)}
+    packed = {size: make_szdd_file(plain[size]) for size in (big, small)}
+    msexpand_size = args.msexpand_mib
+    if msexpand_size not in packed:
+        plain[msexpand_size] = make_plain_file(data / f"plain-v{DATA_VERSION}-{msexpand_size}M", msexpand_size * MIB)
+        packed[msexpand_size] = make_szdd_file(plain[msexpand_size])
+    dest = data / "copy.out"
+    dest_peer = data / "copy-peer.out"
+
+    def fresh(*paths):
+        for path in paths:
+            path.unlink(missing_ok=True)
+
+    # Plain copies, alternately with cp, on the same file.
+    say(f"== ExpandCopy and cp, {big} MiB plain, {args.copy_runs} runs each")
+    ours, theirs, peak = [], [], {}
+    for run in range(args.copy_runs):
+        fresh(dest, dest_peer)
+        wall, peak[big] = copy_with_expand_copy(probe, plain[big], dest)
+        ours.append(wall)
+        theirs.append(copy_with_cp(plain[big], dest_peer))
+        if run == 0 and not same_content(dest, plain[big]):
+            raise RuntimeError("ExpandCopy's plain copy differs from its source")
+    fresh(dest, dest_peer)
+    ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+    table.add(
+        f"ExpandCopy, {big} MiB plain file",
+        ours_s,
+        f"{format_time(ours_s)} ({big / ours_s:.0f} MiB/s)",
+        "cp + fsync",
+        theirs_s,
+        f"{format_time(theirs_s)} ({big / theirs_s:.0f} MiB/s)",
+    )
+
+    # SZDD expansion, beside msexpand on the same or a smaller file, compared per MiB.
+    say(f"== ExpandCopy, {big} MiB SZDD, {args.copy_runs} runs")
+    ours, peak_packed = [], {}
+    for run in range(args.copy_runs):
+        fresh(dest)
+        wall, peak_packed[big] = copy_with_expand_copy(probe, packed[big], dest)
+        ours.append(wall)
+        if run == 0 and not same_content(dest, plain[big]):
+            raise RuntimeError("ExpandCopy's expansion differs from the original file")
+    fresh(dest)
+    say(f"== msexpand, {msexpand_size} MiB SZDD (slow: about a second per MiB)")
+    theirs_s = expand_with_msexpand(packed[msexpand_size], dest_peer)
+    if not same_content(dest_peer, plain[msexpand_size]):
+        raise RuntimeError("msexpand's expansion differs from the original file")
+    fresh(dest_peer)
+    ours_per_mib = statistics.median(ours) / big
+    theirs_per_mib = theirs_s / msexpand_size
+    table.add(
+        f"ExpandCopy, {big} MiB SZDD file (time per MiB)",
+        ours_per_mib,
+        f"{format_time(ours_per_mib)} ({format_time(ours_per_mib * big)} in all)",
+        f"msexpand + fsync, {msexpand_size} MiB file",
+        theirs_per_mib,
+        f"{format_time(theirs_per_mib)} ({format_time(theirs_s)} in all)",
+    )
+    if msexpand_size != big:
+        table.note(
+            f"msexpand is timed on a {msexpand_size} MiB SZDD file of the same content "
+            f"(it takes about a second per MiB); the SZDD row compares time per MiB."
+        )
+
+    # Memory: the peak of a whole run at two sizes.
+    say(f"== peak memory, {small} MiB files")
+    fresh(dest)
+    _, peak[small] = copy_with_expand_copy(probe, plain[small], dest)
+    fresh(dest)
+    _, peak_packed[small] = copy_with_expand_copy(probe, packed[small], dest)
+    fresh(dest)
+    for kind, peaks in (("plain", peak), ("SZDD", peak_packed)):
+        table.add(
+            f"ExpandCopy peak memory (RSS), {big} MiB {kind}",
+            peaks[big],
+            format_kib(peaks[big]),
+            f"the same, {small} MiB {kind}",
+            peaks[small],
+            format_kib(peaks[small]),
+        )
+
+    # RunAndWait: processor time while the program waits for `sleep 2`.
+    say("== RunAndWait(\"sleep 2\")")
+    out = subprocess.run(
+        [str(probe), "wait", "sleep 2"], check=True, capture_output=True, text=True, env=quiet_env()
+    ).stdout
+    figures = dict(item.split("=") for item in out.split())
+    cpu_s, wall_s = float(figures["cpu_ms"]) / 1000, float(figures["wall_ms"]) / 1000
+    table.add(
+        f"RunAndWait(\"sleep 2\"): processor time ({figures['rounds']} event rounds)",
+        cpu_s,
+        format_time(cpu_s),
+        "wall time of the wait",
+        wall_s,
+        format_time(wall_s),
+    )
+    table.note(
+        "Copies read a source file that is in the page cache and end with the copy flushed to disk "
+        "(ExpandCopy does so before its rename; the peers are given an fsync), in a folder of the build tree."
+    )
+
+
+# ------------------------------------------------------------------------------------------------- main
+
+
+SECTIONS = ("rules", "drawing", "startup", "installer")
+
+
+def main():
+    source = Path(__file__).resolve().parent.parent
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=source / "build", help="the build folder (default: build)")
+    parser.add_argument("--no-build", action="store_true", help="do not build the bench target first")
+    parser.add_argument("--only", choices=SECTIONS, action="append", help="run only this part (repeatable)")
+    parser.add_argument("--runs", type=int, default=15, help="start-up runs of each program (default 15)")
+    parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
+    parser.add_argument("--repetitions", type=int, default=5, help="Google Benchmark repetitions (default 5)")
+    parser.add_argument("--min-time", default="0.2", help="Google Benchmark seconds per repetition")
+    parser.add_argument("--big-mib", type=int, default=200, help="size of the large copy files (default 200)")
+    parser.add_argument("--small-mib", type=int, default=20, help="size of the small copy files (default 20)")
+    parser.add_argument(
+        "--msexpand-mib", type=int, default=20, help="size of the file msexpand expands (default 20; 200 for all)"
+    )
+    args = parser.parse_args()
+
+    build = args.build.resolve()
+    if not args.no_build:
+        subprocess.run(["cmake", "--build", str(build), "--target", "bench"], check=True, stdout=sys.stderr)
+    bench_dir = build / "bench"
+    table = Table()
+    cache = (build / "CMakeCache.txt").read_text() if (build / "CMakeCache.txt").exists() else ""
+    if "KELVARN_SANITIZE:BOOL=ON" in cache:
+        table.note("This build has the sanitizers on: its times are not representative.")
+    sections = args.only or SECTIONS
+    repeated = f"the median of {args.repetitions} repetitions" if args.repetitions > 1 else "one repetition"
+    table.note(
+        f"{os.cpu_count()} processors, load average {os.getloadavg()[0]:.1f} at the start. Google Benchmark "
+        f"figures are processor time, {repeated}; whole runs are wall time."
+    )
+    parts = {
+        "rules": lambda: rules_and_loads(table, bench_dir, args),
+        "drawing": lambda: drawing(table, bench_dir, args),
+        "startup": lambda: start_up(table, build, bench_dir, args),
+        "installer": lambda: installer(table, bench_dir, args),
+    }
+    failed = False
+    for name in SECTIONS:
+        if name in sections:
+            try:
+                parts[name]()
+            except (OSError, RuntimeError, subprocess.SubprocessError, KeyError, ValueError) as error:
+                # One part that fails leaves the others' figures standing; the run still ends in failure.
+                table.missing(f"The {name} part", f"failed: {error}")
+                failed = True
+    text = table.markdown()
+    (bench_dir / "results.md").write_text(text)
+    print(text)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,66 @@
+// Test helpers that need root: small tmpfs mounts and read-only bind mounts in a mount namespace of our own.
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <stdexcept>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
+
+// Why this process cannot make mounts, or "" when it can. The first call moves the process into a mount
+// namespace of its own whose mounts do not reach the rest of the system: whatever it mounts goes with the
+// process, even when a test crashes before its clean-up runs.
+inline const std::string& MountsUnavailable() {
+    static const std::string Reason = []() -> std::string {
+        if (::geteuid() != 0)
+            return "mounting needs root";
+        if (::unshare(CLONE_NEWNS) != 0)
+            return std::string("no mount namespace of our own: ") + std::strerror(errno);
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("mounts cannot be made private: ") + std::strerror(errno);
+        return "";
+    }();
+    return Reason;
+}
+
+// A mount over an existing folder, taken away again when the object goes.
+class TScratchMount {
+public:
+    // A tmpfs of Bytes bytes over Folder.
+    static TScratchMount Tmpfs(const std::string& Folder, std::size_t Bytes) {
+        const std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
+        Check(::mount("tmpfs", Folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()), "tmpfs");
+        return TScratchMount(Folder);
+    }
+    // Folder mounted over itself, read-only: its files stay visible and nothing can be written there.
+    static TScratchMount ReadOnly(const std::string& Folder) {
+        Check(::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr), "bind");
+        TScratchMount Mount(Folder);
+        Check(::mount(nullptr, Folder.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr),
+              "read-only remount");
+        return Mount;
+    }
+
+    TScratchMount(TScratchMount&& Other) noexcept : Folder_(std::move(Other.Folder_)) {
+        Other.Folder_.clear();
+    }
+    TScratchMount(const TScratchMount&) = delete;
+    TScratchMount& operator=(const TScratchMount&) = delete;
+    TScratchMount& operator=(TScratchMount&&) = delete;
+    ~TScratchMount() {
+        if (!Folder_.empty())
+            ::umount2(Folder_.c_str(), MNT_DETACH);
+    }
+
+private:
+    explicit TScratchMount(std::string Folder) : Folder_(std::move(Folder)) {}
+    static void Check(int Result, const char* What) {
+        if (Result != 0)
+            throw std::runtime_error(std::string("cannot make a ") + What +
+                                     " mount: " + std::strerror(errno));
+    }
+
+    std::string Folder_;
+};
