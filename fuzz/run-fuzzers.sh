@@ -46,6 +46,7 @@ else
     temp_root=$(mktemp -d "$build_dir/fuzz-tmp.XXXXXX")
 fi
 trap 'rm -rf "$temp_root"' EXIT
+trap 'exit 130' INT TERM
 
 # The lessons that ship, each followed by its solution's keys, as further seeds for the lesson target: they
 # reach finished lessons and every kind of cell from the first run.
