@@ -23,21 +23,11 @@
 
 namespace {
 
-// One character key press as the window handles it; the step to the next lesson is left out.
-void PressKey(TGameRules& Rules, const TGameRec& Game, char Key) {
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Game.Dead && KeyToStep(Key, DX, DY))
-        Rules.MovePlayer(DX, DY);
-    Rules.EndMove();
-    Rules.DrawBoard(false);
-}
-
 // The keys of a sequence up to the one that finishes the lesson.
 int PlayKeys(TBoardModel& Model, TGameRules& Rules, std::string_view Keys) {
     int Played = 0;
     for (char Key : Keys) {
-        PressKey(Rules, Model.Game, Key);
+        Rules.PressCharacterKey(Key);
         ++Played;
         if (Model.Game.Finished)
             break;
@@ -128,7 +118,7 @@ void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
     TBoardModel Model = Start;
     TTurnLog Log;
     TGameRules Logged(Model, Log);
-    PressKey(Logged, Model.Game, Key);
+    Logged.PressCharacterKey(Key);
     const auto SoundCount = [&Log](std::string_view Name) {
         return static_cast<double>(std::count_if(Log.Sounds.begin(), Log.Sounds.end(),
                                                  [Name](const auto& Sound) { return Sound.Name == Name; }));
@@ -145,7 +135,7 @@ void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
     for (auto _ : State) {
         Model = Start;
         Rules.InFlight = false;
-        PressKey(Rules, Model.Game, Key);
+        Rules.PressCharacterKey(Key);
         benchmark::DoNotOptimize(Model.Game.Board);
     }
 }

@@ -9,16 +9,6 @@
 
 namespace {
 
-// One character key press as the window handles it, without the step to the next lesson.
-void PressKey(TGameRules& Rules, const TGameRec& Game, char Key) {
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Game.Dead && KeyToStep(Key, DX, DY))
-        Rules.MovePlayer(DX, DY);
-    Rules.EndMove();
-    Rules.DrawBoard(false);
-}
-
 std::string Report(const TGameRec& Game, const TTurnLog& Log, int KeysProcessed) {
     std::ostringstream Out;
     Out << "Lesson: " << Game.Lesson << '\n'
@@ -86,7 +76,7 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
 
     int KeysProcessed = 0;
     for (char Key : Keys) {
-        PressKey(Rules, Model.Game, Key);
+        Rules.PressCharacterKey(Key);
         ++KeysProcessed;
         if (Model.Game.Finished)
             break; // the window would move on to the next lesson here

@@ -15,6 +15,9 @@ public:
     void MovePlayer(std::int16_t DX, std::int16_t DY);
     // Shows the death labels when the player died; called after every key press.
     void EndMove();
+    // One character key press as the window plays it, up to the step to the next lesson: the move (unless the
+    // player is dead or the key makes none), EndMove, and the drawing of the changed cells.
+    void PressCharacterKey(char Key);
     // The explosion timer's tick: cells held back by explosions become due for painting.
     void TimerTimer();
 

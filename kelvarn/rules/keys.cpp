@@ -58,3 +58,12 @@ bool ArrowKeyToStep(int VirtualKey, std::int16_t& DX, std::int16_t& DY) {
         return false;
     }
 }
+
+void TGameRules::PressCharacterKey(char Key) {
+    std::int16_t DX = 0;
+    std::int16_t DY = 0;
+    if (!Game.Dead && KeyToStep(Key, DX, DY))
+        MovePlayer(DX, DY);
+    EndMove();
+    DrawBoard(false);
+}

@@ -70,12 +70,7 @@ void TurnFixture::AddCreature(int X, int Y, TCellKind Under, int DX, int DY) {
 }
 
 void TurnFixture::Press(char Key) {
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Game.Dead && KeyToStep(Key, DX, DY))
-        Rules.MovePlayer(DX, DY);
-    Rules.EndMove();
-    Rules.DrawBoard(false);
+    Rules.PressCharacterKey(Key);
 }
 
 void TurnFixture::Keys(std::string_view Pressed) {
