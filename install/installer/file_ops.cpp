@@ -76,7 +76,8 @@ void MakeFolderOnDisk(const std::string& Path) {
 
 } // namespace
 
-void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress) {
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
+                TCopyStaging* Staging) {
     const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
     if (!Source) {
         throw CopyError("Error opening source file", SrcPath);
@@ -99,7 +100,9 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
     if (Result == LzErrorRead) {
         throw CopyError("Error reading source file", SrcPath);
     }
-    if (Result < 0 || !Dest.Commit(Source->Permissions())) {
+    const bool Kept = Result >= 0 && (Staging != nullptr ? Staging->Take(Dest, Source->Permissions(), DstPath)
+                                                         : Dest.Commit(Source->Permissions()));
+    if (!Kept) {
         throw CopyError("Error writing destination file", DstPath);
     }
 }
@@ -116,9 +119,13 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
     if (!IsOrdinaryFile(SrcPath) || IsSameFile(SrcPath, DstPath)) {
         return;
     }
-    ExpandCopy(DstPath, SrcPath, Options.Progress);
+    ExpandCopy(DstPath, SrcPath, Options.Progress, Options.Staging);
     if (Options.Cleanup && !IsScriptName(Name)) {
-        ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
+        if (Options.Staging != nullptr) {
+            Options.Staging->RemoveSourceLater(FileSystemPath(SrcPath));
+        } else {
+            ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // The error a failed copy raises; its message is the one the user sees.
 class TCopyError : public std::runtime_error {
@@ -24,9 +25,26 @@ struct TCopyProgress {
 // during the call. An exception thrown by the hook stops the copy as a failed copy would, and propagates.
 using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
 
+class TPendingFile;
+
+// Where the copies of an install go when they are complete: each stays under its temporary name until the
+// install puts all of them in place together, and sources are deleted only once the whole install succeeded.
+class TCopyStaging {
+public:
+    virtual ~TCopyStaging() = default;
+    // Takes the complete copy File of DstPath (as the caller gave it), gives it the permission bits
+    // Permissions and keeps it for later. False when that fails; File is then discarded.
+    virtual bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) = 0;
+    // Deletes the source file Path (a file-system path) once the install has succeeded.
+    virtual void RemoveSourceLater(const std::string& Path) = 0;
+};
+
 struct TCopyOptions {
     bool Cleanup = false;       // delete each source file once it is copied, except any file named "manifest"
     TCopyProgressHook Progress; // optional
+    // Optional: without it every copy is put in place, on disk, as soon as it is complete, and the clean-up
+    // deletes each source at once.
+    TCopyStaging* Staging = nullptr;
 };
 
 // Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's permission
@@ -35,7 +53,7 @@ struct TCopyOptions {
 // "%s"", "Error reading source file "%s"" (also for corrupt or cut-short compressed data) or "Error writing
 // destination file "%s"", with the path as given in place of %s.
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
-                const TCopyProgressHook& Progress = {});
+                const TCopyProgressHook& Progress = {}, TCopyStaging* Staging = nullptr);
 
 // Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or

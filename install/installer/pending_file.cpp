@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,6 +68,19 @@ bool TPendingFile::Commit(mode_t Permissions) {
     TempPath_.clear();
     SyncFolder(FolderOf(Path_));
     return true;
+}
+
+std::string TPendingFile::Release() {
+    if (Fd_ < 0) {
+        return {};
+    }
+    const bool Closed = ::close(Fd_) == 0;
+    Fd_ = -1;
+    if (!Closed) {
+        Discard();
+        return {};
+    }
+    return std::exchange(TempPath_, std::string());
 }
 
 void TPendingFile::Discard() {

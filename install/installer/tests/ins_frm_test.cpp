@@ -215,9 +215,10 @@ TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "Chosen Group");
-    ASSERT_EQ(Groups[0].Items.size(), 1u);
+    ASSERT_EQ(Groups[0].Items.size(), 2u);
     EXPECT_EQ(Groups[0].Items[0].Name, "Prog");
     EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre(Folder + "/prog.sh"));
+    EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
 }
 
 TEST_F(InsFrmTest, UntickedMkIconBoxMakesNoGroup) {

@@ -97,8 +97,8 @@ TEST_F(InstallerTest, InstallPassCopiesIntoTheFolderAsTyped) {
                 ::testing::ThrowsMessage<TCopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
     EXPECT_EQ(Installer.State().InstallDir, Folder);
     EXPECT_EQ(Installer.GroupName(), "New Group");
-    EXPECT_EQ(ReadFile(Path("Apps/MixedCase/Read.Me")), "read me");
-    EXPECT_EQ(ReadFile(Path("Apps/MixedCase/Data/one.dat")), "one");
+    // The failed install is undone: the copies before the failing one and the folders it made are gone.
+    EXPECT_FALSE(fs::exists(Path("Apps")));
     EXPECT_FALSE(fs::exists(Path("elsewhere")));
     EXPECT_TRUE(Installer.InstallStarted());
 }
@@ -158,15 +158,24 @@ TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     const std::string Folder = Path("dst").string();
     Installer.Install(Folder, "My Tools", true);
     EXPECT_EQ(Installer.State().IconCount, 2);
+    // The group's last item uninstalls with the installer kept in the install folder.
+    const std::string Uninstall = "\"" + Folder + "/.install/install\" --uninstall \"" + Folder + "\"";
     EXPECT_THAT(Installer.ProgMan().programItems,
-                ElementsAre(Folder + "/edit.sh,The Editor", Folder + "/second.sh,Second"));
+                ElementsAre(Folder + "/edit.sh,The Editor", Folder + "/second.sh,Second",
+                            Uninstall + ",Uninstall the program"));
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "My Tools");
-    ASSERT_EQ(Groups[0].Items.size(), 2u);
-    std::vector<std::string> Names{Groups[0].Items[0].Name, Groups[0].Items[1].Name};
+    ASSERT_EQ(Groups[0].Items.size(), 3u);
+    std::vector<std::string> Names;
+    for (const TMenuItem& Item : Groups[0].Items) {
+        Names.push_back(Item.Name);
+        if (Item.Name == "Uninstall the program") {
+            EXPECT_THAT(Item.Argv, ElementsAre(Folder + "/.install/install", "--uninstall", Folder));
+        }
+    }
     std::sort(Names.begin(), Names.end());
-    EXPECT_THAT(Names, ElementsAre("Second", "The Editor"));
+    EXPECT_THAT(Names, ElementsAre("Second", "The Editor", "Uninstall the program"));
 }
 
 TEST_F(InstallerTest, NoGroupWithoutIconsWantedOrWithoutACommand) {

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -99,23 +100,25 @@ protected:
 // --- the destination fills up
 // --------------------------------------------------------------------------------
 
-TEST_F(InstallFaultsTest, FullDestinationStopsTheInstall) {
+// Before anything is written, the install compares what it will copy against the destination's free space.
+TEST_F(InstallFaultsTest, TooLittleSpaceStopsTheInstallBeforeItWrites) {
     if (!MountsUnavailable().empty())
-        GTEST_SKIP() << "no small destination to fill up: " << MountsUnavailable();
+        GTEST_SKIP() << "no small destination: " << MountsUnavailable();
     const TScratchMount Small = TScratchMount::Tmpfs(Dst.string(), 1 << 20);
     const std::string First = LargeData(200'000, 'a');
     const std::string Large = LargeData(3 << 20, 'b');
     WriteFile(Path("src/a.dat"), First);
     WriteFile(Path("src/b.dat"), Large);
-    WriteFile(Path("src/c.dat"), "never copied");
-    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\ncopy c.dat\nend\n");
+    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\nend\n");
 
-    ExpectFailure("Error writing destination file " + Quoted(Dst / "b.dat"));
+    const TProgramResult Run = RunProgram(SilentInstall());
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_THAT(Run.Err, ::testing::MatchesRegex("Not enough free space in \"" + Dst.string() +
+                                                 "\": [0-9.]+ MB needed, 1\\.0 MB free\n"));
+    EXPECT_EQ(Run.Out, "");
 
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.dat"});
-    EXPECT_EQ(ReadFile(Dst / "a.dat"), First);
-    // The clean-up took only the source that was copied.
-    EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"b.dat", "c.dat", "install", "manifest"}));
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
+    EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"a.dat", "b.dat", "install", "manifest"}));
     EXPECT_EQ(ReadFile(Path("src/b.dat")), Large);
 }
 
@@ -183,11 +186,12 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
     const std::set<std::string> Leftovers = HiddenNames(Dst);
     EXPECT_EQ(Leftovers.size(), 1u);
 
-    // A later install succeeds. It writes a temporary file of its own and leaves the old one where it is.
+    // A later install succeeds and clears away what the killed one left; only the install log's folder is
+    // hidden there afterwards.
     const TProgramResult Again = RunProgram(SilentInstall());
     EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
     EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
-    EXPECT_EQ(HiddenNames(Dst), Leftovers);
+    EXPECT_EQ(HiddenNames(Dst), std::set<std::string>{".install"});
 
     // An install of a newer version killed midway keeps the complete older copy.
     WriteFile(Path("src/large.dat"), LargeData(LargeSize, 'y'));
@@ -232,7 +236,8 @@ TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
     ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)),
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+    // The copy made before the failing one is undone.
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
     EXPECT_EQ(ReadFile(Path("src/b.txt")), "secret");
     EXPECT_EQ(ReadFile(Path("src/data/b.txt")), "secret");
 }

@@ -1,0 +1,455 @@
+// One install's changes: staged copies put in place together, and everything undone on failure.
+#include "installer/install_transaction.h"
+
+#include "installer/pending_file.h"
+#include "installer/sha256.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace install {
+
+namespace {
+
+// The menu's files carry this vendor prefix; the install writes no other menu files.
+constexpr std::string_view MenuFilePrefix = "install-";
+constexpr std::string_view TemporaryPrefix = ".install-";
+constexpr std::size_t TemporarySuffixLength = 6;
+
+std::string FolderOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string::npos)
+        return ".";
+    return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+std::string NameOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+bool Exists(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0;
+}
+
+TCopyError WriteError(const std::string& Shown, int Error) {
+    std::string Message = "Error writing destination file \"" + Shown + "\"";
+    if (Error != 0)
+        Message += std::string(": ") + std::strerror(Error);
+    return TCopyError(Message);
+}
+
+// A fresh hidden name in Folder, reserved by an empty file that a rename may then replace.
+std::optional<std::string> ReserveAsideName(const std::string& Folder) {
+    std::string Name = Folder + "/" + std::string(TemporaryPrefix) + "XXXXXX";
+    const int Fd = ::mkostemp(Name.data(), O_CLOEXEC);
+    if (Fd < 0)
+        return std::nullopt;
+    ::close(Fd);
+    return Name;
+}
+
+class TFolderFd {
+public:
+    explicit TFolderFd(const std::string& Folder)
+        : Fd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TFolderFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFolderFd(const TFolderFd&) = delete;
+    TFolderFd& operator=(const TFolderFd&) = delete;
+    int Fd;
+};
+
+std::optional<std::string> ReadWholeFile(const std::string& Path) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (Fd < 0)
+        return std::nullopt;
+    std::string Text;
+    char Block[8192];
+    for (;;) {
+        const ssize_t Got = ::read(Fd, Block, sizeof Block);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0) {
+            ::close(Fd);
+            if (Got < 0)
+                return std::nullopt;
+            return Text;
+        }
+        Text.append(Block, static_cast<std::size_t>(Got));
+    }
+}
+
+bool WriteWholeFile(const std::string& Path, std::string_view Text, mode_t Mode) {
+    TPendingFile File;
+    if (!File.Create(Path))
+        return false;
+    while (!Text.empty()) {
+        const ssize_t Done = ::write(File.Fd(), Text.data(), Text.size());
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0)
+            return false;
+        Text.remove_prefix(static_cast<std::size_t>(Done));
+    }
+    return File.Commit(Mode);
+}
+
+// The regular files of Folder whose names start with the menu's prefix, with their content and mode.
+struct TMenuFile {
+    std::string Text;
+    mode_t Mode = 0;
+};
+std::map<std::string, TMenuFile> MenuFilesIn(const std::string& Folder) {
+    std::map<std::string, TMenuFile> Files;
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (Dir == nullptr)
+        return Files;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        if (!Name.starts_with(MenuFilePrefix))
+            continue;
+        const std::string Path = Folder + "/" + Name;
+        struct stat Info {};
+        if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+            continue;
+        if (auto Text = ReadWholeFile(Path))
+            Files[Name] = TMenuFile{std::move(*Text), Info.st_mode & 07777};
+    }
+    ::closedir(Dir);
+    return Files;
+}
+
+} // namespace
+
+bool IsTemporaryName(std::string_view Name) {
+    if (Name.size() != TemporaryPrefix.size() + TemporarySuffixLength || !Name.starts_with(TemporaryPrefix))
+        return false;
+    return std::all_of(
+        Name.begin() + static_cast<std::ptrdiff_t>(TemporaryPrefix.size()), Name.end(),
+        [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9'); });
+}
+
+void RemoveStaleTemporaryFiles(const std::string& Folder) {
+    TFolderFd Dir(Folder);
+    if (Dir.Fd < 0)
+        return;
+    const int Listing = ::dup(Dir.Fd);
+    DIR* Entries = Listing >= 0 ? ::fdopendir(Listing) : nullptr;
+    if (Entries == nullptr) {
+        if (Listing >= 0)
+            ::close(Listing);
+        return;
+    }
+    std::vector<std::string> Stale;
+    while (const dirent* Entry = ::readdir(Entries)) {
+        if (IsTemporaryName(Entry->d_name))
+            Stale.emplace_back(Entry->d_name);
+    }
+    ::closedir(Entries);
+    for (const std::string& Name : Stale) {
+        struct stat Info {};
+        if (::fstatat(Dir.Fd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(Info.st_mode))
+            ::unlinkat(Dir.Fd, Name.c_str(), 0);
+    }
+}
+
+// The user's menu folders before the menu was written: which folders were missing and our files' contents.
+struct TInstallTransaction::TMenuState {
+    std::vector<std::string> Folders;        // the three folders the menu writes into
+    std::vector<std::string> MissingFolders; // folders that did not exist, parents first
+    std::string GnomeLink;                   // the link another desktop's menu reads merged menus through
+    bool GnomeLinkExisted = false;
+    std::map<std::string, std::map<std::string, TMenuFile>> Before; // folder -> name -> file
+};
+
+TInstallTransaction::TInstallTransaction() = default;
+
+TInstallTransaction::~TInstallTransaction() {
+    if (!Finished)
+        Rollback();
+}
+
+bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) {
+    if (::fchmod(File.Fd(), Permissions) != 0)
+        return false;
+    struct stat Info {};
+    const std::optional<std::string> Digest = Sha256OfFd(File.Fd());
+    if (!Digest || ::fstat(File.Fd(), &Info) != 0)
+        return false;
+    const std::string Path = File.Path();
+    std::string TempPath = File.Release();
+    if (TempPath.empty())
+        return false;
+    DropStaged(Path);
+    Staged.push_back(
+        TStaged{Path, DstPath, std::move(TempPath),
+                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, *Digest}});
+    return true;
+}
+
+void TInstallTransaction::RemoveSourceLater(const std::string& Path) {
+    SourcesToRemove.push_back(Path);
+}
+
+void TInstallTransaction::MakeFolder(const std::string& Path) {
+    if (::mkdir(Path.c_str(), 0777) == 0)
+        Changes.push_back(TChange{TKind::FolderMade, Path, {}, {}, 0, {}});
+}
+
+void TInstallTransaction::DeleteFile(const std::string& Path) {
+    DropStaged(Path);
+    struct stat Info {};
+    if (::lstat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode))
+        return;
+    const std::optional<std::string> Aside = ReserveAsideName(FolderOf(Path));
+    if (!Aside)
+        return;
+    if (::rename(Path.c_str(), Aside->c_str()) != 0) {
+        ::unlink(Aside->c_str());
+        return;
+    }
+    Changes.push_back(TChange{TKind::FileDeleted, Path, *Aside, {}, 0, {}});
+}
+
+void TInstallTransaction::StageText(const std::string& Path, std::string_view Text, mode_t Mode) {
+    TPendingFile File;
+    if (!File.Create(Path))
+        throw TCopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
+    for (std::string_view Rest = Text; !Rest.empty();) {
+        const ssize_t Done = ::write(File.Fd(), Rest.data(), Rest.size());
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0)
+            throw WriteError(Path, Done < 0 ? errno : ENOSPC);
+        Rest.remove_prefix(static_cast<std::size_t>(Done));
+    }
+    if (!Take(File, Mode, Path))
+        throw WriteError(Path, errno);
+}
+
+void TInstallTransaction::DropStaged(const std::string& Path) {
+    const auto Found =
+        std::find_if(Staged.begin(), Staged.end(), [&](const TStaged& S) { return S.Path == Path; });
+    if (Found == Staged.end())
+        return;
+    ::unlink(Found->TempPath.c_str());
+    Staged.erase(Found);
+}
+
+// The staged data reaches the disk with one flush of each file system that holds staged files, instead of
+// one flush per file.
+void TInstallTransaction::FlushFileSystems() {
+    std::set<std::string> Folders;
+    std::set<dev_t> Flushed;
+    for (const TStaged& File : Staged) {
+        const std::string Folder = FolderOf(File.TempPath);
+        if (!Folders.insert(Folder).second)
+            continue;
+        TFolderFd Dir(Folder);
+        struct stat Info {};
+        if (Dir.Fd < 0 || ::fstat(Dir.Fd, &Info) != 0)
+            throw WriteError(File.Shown, errno);
+        if (Flushed.contains(Info.st_dev))
+            continue;
+        if (::syncfs(Dir.Fd) != 0)
+            throw WriteError(File.Shown, errno);
+        Flushed.insert(Info.st_dev);
+    }
+}
+
+void TInstallTransaction::PutInPlace() {
+    if (Staged.empty())
+        return;
+    FlushFileSystems();
+    // Folder by folder, in the order of their first file, so that each folder is opened and flushed once.
+    std::vector<std::pair<std::string, std::vector<const TStaged*>>> ByFolder;
+    for (const TStaged& File : Staged) {
+        const std::string Folder = FolderOf(File.TempPath);
+        auto Entry =
+            std::find_if(ByFolder.begin(), ByFolder.end(), [&](const auto& E) { return E.first == Folder; });
+        if (Entry == ByFolder.end()) {
+            ByFolder.emplace_back(Folder, std::vector<const TStaged*>{});
+            Entry = std::prev(ByFolder.end());
+        }
+        Entry->second.push_back(&File);
+    }
+    for (const auto& [Folder, Files] : ByFolder)
+        PutFolderInPlace(Folder, Files);
+    Staged.clear();
+}
+
+// Renames each staged file of Folder over its destination, then flushes the folder. An existing destination
+// is exchanged with the staged file in one step, so its name always holds a complete file and the old one
+// stays under the temporary name; where the file system cannot exchange, the old file is renamed aside first.
+void TInstallTransaction::PutFolderInPlace(const std::string& Folder,
+                                           const std::vector<const TStaged*>& Files) {
+    TFolderFd Dir(Folder);
+    if (Dir.Fd < 0)
+        throw WriteError(Files.front()->Shown, errno);
+    for (const TStaged* File : Files) {
+        const std::string Temp = NameOf(File->TempPath);
+        const std::string Name = NameOf(File->Path);
+        if (::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_NOREPLACE) == 0) {
+            Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
+            continue;
+        }
+        if (errno == EEXIST &&
+            ::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_EXCHANGE) == 0) {
+            Changes.push_back(TChange{TKind::FileReplaced, File->Path, File->TempPath, {}, 0, File->Written});
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            throw WriteError(File->Shown, errno);
+        // No exchange on this file system.
+        if (Exists(File->Path)) {
+            const std::optional<std::string> Aside = ReserveAsideName(Folder);
+            if (!Aside || ::rename(File->Path.c_str(), Aside->c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+            Changes.push_back(TChange{TKind::FileReplaced, File->Path, *Aside, {}, 0, File->Written});
+            if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+        } else {
+            if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+            Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
+        }
+    }
+    if (::fsync(Dir.Fd) != 0)
+        throw WriteError(Files.front()->Shown, errno);
+}
+
+void TInstallTransaction::WatchMenu(const progman::TXdgFolders& Folders) {
+    auto State = std::make_unique<TMenuState>();
+    State->Folders = {(Folders.DataHome / "applications").string(),
+                      (Folders.DataHome / "desktop-directories").string(),
+                      (Folders.ConfigHome / "menus" / "applications-merged").string()};
+    State->GnomeLink = (Folders.ConfigHome / "menus" / "gnome-applications-merged").string();
+    std::set<std::string> Missing;
+    for (const std::string& Folder : State->Folders) {
+        for (std::string Each = Folder; Each.size() > 1 && !Exists(Each); Each = FolderOf(Each))
+            Missing.insert(Each);
+        State->Before[Folder] = MenuFilesIn(Folder);
+    }
+    State->GnomeLinkExisted = Exists(State->GnomeLink);
+    // Parents sort before their children.
+    State->MissingFolders.assign(Missing.begin(), Missing.end());
+    Menu = std::move(State);
+}
+
+void TInstallTransaction::MenuWritten() {
+    if (!Menu)
+        return;
+    const std::unique_ptr<TMenuState> State = std::move(Menu);
+    for (const std::string& Folder : State->MissingFolders) {
+        if (Exists(Folder))
+            Changes.push_back(TChange{TKind::MenuFolderMade, Folder, {}, {}, 0, {}});
+    }
+    if (!State->GnomeLinkExisted && Exists(State->GnomeLink))
+        Changes.push_back(TChange{TKind::MenuFileMade, State->GnomeLink, {}, {}, 0, {}});
+    for (const std::string& Folder : State->Folders) {
+        const auto& Before = State->Before[Folder];
+        for (const auto& [Name, File] : MenuFilesIn(Folder)) {
+            const auto Old = Before.find(Name);
+            if (Old != Before.end() && Old->second.Text == File.Text)
+                continue;
+            const std::string Path = Folder + "/" + Name;
+            TWrittenFile Written{Path, File.Text.size(), File.Mode, Sha256OfText(File.Text)};
+            if (Old == Before.end())
+                Changes.push_back(TChange{TKind::MenuFileMade, Path, {}, {}, 0, Written});
+            else
+                Changes.push_back(
+                    TChange{TKind::MenuFileChanged, Path, {}, Old->second.Text, Old->second.Mode, Written});
+        }
+    }
+}
+
+void TInstallTransaction::Commit() {
+    PutInPlace();
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FileReplaced || Change.Kind == TKind::FileDeleted)
+            ::unlink(Change.Aside.c_str());
+    }
+    for (const std::string& Source : SourcesToRemove)
+        ::unlink(Source.c_str()); // a failed delete is not reported
+    Finished = true;
+}
+
+void TInstallTransaction::Rollback() {
+    MenuWritten();
+    for (const TStaged& File : Staged)
+        ::unlink(File.TempPath.c_str());
+    Staged.clear();
+    for (auto Change = Changes.rbegin(); Change != Changes.rend(); ++Change)
+        UndoChange(*Change);
+    Changes.clear();
+    SourcesToRemove.clear();
+    Finished = true;
+}
+
+// Undoing is best effort: what cannot be undone stays as it is.
+void TInstallTransaction::UndoChange(const TChange& Change) {
+    switch (Change.Kind) {
+    case TKind::FolderMade:
+    case TKind::MenuFolderMade:
+        ::rmdir(Change.Path.c_str()); // only when empty
+        break;
+    case TKind::FileCreated:
+    case TKind::MenuFileMade:
+        ::unlink(Change.Path.c_str());
+        break;
+    case TKind::FileReplaced:
+    case TKind::FileDeleted:
+        ::rename(Change.Aside.c_str(), Change.Path.c_str());
+        break;
+    case TKind::MenuFileChanged:
+        WriteWholeFile(Change.Path, Change.OldText, Change.OldMode);
+        break;
+    }
+}
+
+std::vector<TWrittenFile> TInstallTransaction::WrittenFiles() const {
+    std::vector<TWrittenFile> Files;
+    const auto Add = [&](const TWrittenFile& File) {
+        std::erase_if(Files, [&](const TWrittenFile& F) { return F.Path == File.Path; });
+        Files.push_back(File);
+    };
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FileCreated || Change.Kind == TKind::FileReplaced)
+            Add(Change.Written);
+    }
+    for (const TStaged& File : Staged)
+        Add(File.Written);
+    return Files;
+}
+
+std::vector<std::string> TInstallTransaction::FoldersMade() const {
+    std::vector<std::string> Folders;
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FolderMade)
+            Folders.push_back(Change.Path);
+    }
+    return Folders;
+}
+
+std::vector<TWrittenFile> TInstallTransaction::MenuFiles() const {
+    std::vector<TWrittenFile> Files;
+    for (const TChange& Change : Changes) {
+        if ((Change.Kind == TKind::MenuFileMade || Change.Kind == TKind::MenuFileChanged) &&
+            !Change.Written.Path.empty())
+            Files.push_back(Change.Written);
+    }
+    return Files;
+}
+
+} // namespace install
