@@ -17,8 +17,10 @@ class QProgressBar;
 class QPushButton;
 
 // The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
-// ends the program. Its components carry their names as object names. While an install runs, OK, Cancel and
-// closing the window do nothing, also while a program the script started is awaited.
+// ends the program. Its components carry their names as object names. While an install runs, OK and closing
+// the window do nothing; Cancel asks whether to stop, and Yes stops the install and undoes it, except while a
+// program the script started is awaited, when Cancel is disabled. After a failed or stopped install the form
+// is usable again: OK starts a fresh install pass.
 class TInsFrm : public QWidget {
     Q_OBJECT
 
@@ -56,6 +58,7 @@ private:
     void ReadGroups();
     void ShowProgress(const TCopyProgress& Step);
     void ShowInstalling(bool Installing);
+    void ShowUpdateNotice();
     void EndProgram();
 
     QLabel* Label3 = nullptr;
@@ -69,11 +72,14 @@ private:
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QLabel* ProgressLbl = nullptr;
+    QLabel* UpdateLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
     TDdeClientConv DdeClient; // used only to read the group list
 
     TInstaller Installer_;
     std::unique_ptr<TFormEvents> Events;
     bool Installing = false;
+    bool StopAsked = false;
+    bool AwaitingProgram = false;
     bool Ended = false;
 };
