@@ -2,12 +2,19 @@
 #include "installer/command_line.h"
 #include "installer/ins_frm.h"
 #include "installer/install_app.h"
+#include "installer/uninstall_form.h"
 
 #include <iostream>
 
 int main(int Argc, char** Argv) {
-    if (Argc > 1)
-        return RunWithoutForm(std::vector<std::string>(Argv + 1, Argv + Argc), std::cout, std::cerr);
+    if (Argc > 1) {
+        const std::vector<std::string> Args(Argv + 1, Argv + Argc);
+        if (const auto Folder = UninstallFormFolder(Args)) {
+            TInstallApp App(Argc, Argv);
+            return install::RunUninstallForm(*Folder);
+        }
+        return RunWithoutForm(Args, std::cout, std::cerr);
+    }
     TInstallApp App(Argc, Argv);
     TInsFrm InsFrm;
     InsFrm.show();

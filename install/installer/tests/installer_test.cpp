@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <set>
 #include <stdexcept>
 
 namespace {
@@ -211,6 +212,44 @@ TEST_F(InstallerTest, ScriptErrorsLeaveTheStartUpPass) {
     EXPECT_THAT([&] { ReadDefaults(); },
                 ::testing::ThrowsMessage<std::runtime_error>(HasSubstr("99999999999")));
     EXPECT_EQ(Installer.Variable("name"), std::nullopt);
+}
+
+} // namespace
+
+namespace {
+
+// A failure after a del and a run: the deleted file is back, the copies are gone, and the program the run
+// started saw the copies before it in place. Its own doings stay: they cannot be undone.
+TEST_F(InstallerTest, FailureAfterDelAndRunUndoesTheInstallsOwnChanges) {
+    WriteFile(Root / "src" / "a.txt", "new a");
+    WriteFile(Root / "src" / "check.sh", "cat a.txt > seen.txt\n");
+    WriteFile(Path("dst/a.txt"), "old a");
+    WriteFile(Path("dst/old.txt"), "old file");
+    WriteManifest("defaults\nend\ninstall\n"
+                  "copy a.txt\ncopy check.sh\ndel $dstdir/old.txt\nrun sh check.sh\n"
+                  "copy a.txt $dstdir/missing\nend\n");
+    ReadDefaults();
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), TCopyError);
+    EXPECT_EQ(ReadFile(Path("dst/seen.txt")), "new a");
+    EXPECT_EQ(ReadFile(Path("dst/a.txt")), "old a");
+    EXPECT_EQ(ReadFile(Path("dst/old.txt")), "old file");
+    EXPECT_FALSE(fs::exists(Path("dst/check.sh")));
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Path("dst")))
+        Names.insert(Entry.path().filename().string());
+    EXPECT_EQ(Names, (std::set<std::string>{"a.txt", "old.txt", "seen.txt"}));
+}
+
+// A stop asked for during the install is a TInstallStopped error, and the install is undone.
+TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteFile(Root / "src" / "b.txt", "b");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\ncopy b.txt\nend\n");
+    ReadDefaults();
+    int Asked = 0;
+    Installer.SetStopRequest([&] { return ++Asked > 3; });
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), install::TInstallStopped);
+    EXPECT_FALSE(fs::exists(Path("dst")));
 }
 
 } // namespace

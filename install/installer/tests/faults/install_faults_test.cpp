@@ -198,6 +198,12 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
     ASSERT_TRUE(InstallKilledMidway([&] { WriteFile(Dst / "large.dat", First); }))
         << "every install finished before it could be killed";
     EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
+
+    // An uninstall after that kill still works and takes the killed install's leftovers with it.
+    const TProgramResult Removed =
+        RunProgram({(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"});
+    EXPECT_EQ(Removed.ExitCode, 0) << Removed.Err;
+    EXPECT_FALSE(fs::exists(Dst)); // left empty, so the install folder goes too
 }
 
 // --- sources and destinations that cannot be used
