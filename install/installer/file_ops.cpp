@@ -87,12 +87,18 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
         throw CopyError("Error opening destination file", DstPath);
     }
 
+    if (Staging != nullptr) {
+        Staging->Begin(Dest);
+    }
     TCopyProgress Step{SrcPath, DstPath, 0, Source->Length()};
     if (Progress) {
         Progress(Step);
     }
     const std::int64_t Result = LZCopy(*Source, Dest.Fd(), [&](std::uint64_t Done) {
         Step.BytesDone = Done;
+        if (Staging != nullptr) {
+            Staging->Written(Done);
+        }
         if (Progress) {
             Progress(Step);
         }

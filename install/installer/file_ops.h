@@ -32,6 +32,9 @@ class TPendingFile;
 class TCopyStaging {
 public:
     virtual ~TCopyStaging() = default;
+    // The copy's temporary file has been made; Written follows with the bytes written so far.
+    virtual void Begin(TPendingFile& File) = 0;
+    virtual void Written(std::uint64_t Bytes) = 0;
     // Takes the complete copy File of DstPath (as the caller gave it), gives it the permission bits
     // Permissions and keeps it for later. False when that fails; File is then discarded.
     virtual bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) = 0;

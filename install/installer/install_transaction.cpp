@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace install {
@@ -173,6 +177,147 @@ struct TInstallTransaction::TMenuState {
     std::map<std::string, std::map<std::string, TMenuFile>> Before; // folder -> name -> file
 };
 
+// The digests of the copies, computed by a thread of their own while they are written: it reads each copy's
+// data back from the page cache as soon as it is written, so that digests cost no time of the copy itself.
+// Jobs are numbered in the order they begin; the thread works through them in that order.
+class TInstallTransaction::TDigests {
+public:
+    TDigests() : Worker([this] { Run(); }) {}
+    ~TDigests() {
+        {
+            const std::lock_guard<std::mutex> Lock(Mutex);
+            Stopping = true;
+        }
+        Changed.notify_all();
+        Worker.join();
+        for (std::size_t Job = Next; Job < Jobs.size(); ++Job)
+            ::close(Jobs[Job].Fd);
+    }
+    TDigests(const TDigests&) = delete;
+    TDigests& operator=(const TDigests&) = delete;
+
+    // A new job over Fd, which it takes; a job begun before and not completed is dropped.
+    void Begin(int Fd) {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        DropCurrent();
+        Changed.wait(Lock, [this] { return Jobs.size() - Next < MaxWaiting; });
+        TJob Job;
+        Job.Fd = Fd;
+        Jobs.push_back(std::move(Job));
+        Current = Jobs.size() - 1;
+        Changed.notify_all();
+    }
+    void Written(std::uint64_t Bytes) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (Current) {
+            Jobs[*Current].Available = Bytes;
+            Changed.notify_all();
+        }
+    }
+    // The current job's file is complete at Size bytes; its number, or nothing without a current job.
+    std::optional<std::size_t> Complete(std::uint64_t Size) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (!Current)
+            return std::nullopt;
+        const std::size_t Job = *Current;
+        Jobs[Job].Available = Size;
+        Jobs[Job].Complete = true;
+        Current.reset();
+        Changed.notify_all();
+        return Job;
+    }
+    // Waits for the job's digest; nothing when its file could not be read back.
+    std::optional<std::string> Result(std::size_t Job) {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        Changed.wait(Lock, [&] { return Next > Job; });
+        return Jobs[Job].Digest;
+    }
+
+private:
+    static constexpr std::size_t MaxWaiting = 64; // each holds a descriptor
+    struct TJob {
+        int Fd = -1;
+        std::uint64_t Available = 0;
+        bool Complete = false;
+        bool Dropped = false;
+        std::optional<std::string> Digest;
+    };
+
+    void DropCurrent() {
+        if (Current) {
+            Jobs[*Current].Dropped = true;
+            Current.reset();
+            Changed.notify_all();
+        }
+    }
+
+    // Works on job Next: reads what has been written since the last round, finishes it when complete.
+    void Run() {
+        std::vector<unsigned char> Block(256 * 1024);
+        std::optional<TSha256> Digest;
+        std::uint64_t Offset = 0;
+        std::unique_lock<std::mutex> Lock(Mutex);
+        for (;;) {
+            Changed.wait(Lock, [&] {
+                if (Stopping)
+                    return true;
+                if (Next >= Jobs.size())
+                    return false;
+                const TJob& Job = Jobs[Next];
+                return Job.Dropped || Job.Complete || Job.Available > Offset;
+            });
+            if (Stopping)
+                return;
+            TJob& Job = Jobs[Next]; // a deque's elements stay where they are as jobs are added
+            const bool Complete = Job.Complete;
+            const bool Dropped = Job.Dropped;
+            const std::uint64_t Target = Job.Available;
+            const int Fd = Job.Fd;
+            Lock.unlock();
+            if (!Digest)
+                Digest.emplace();
+            bool Failed = false;
+            while (!Dropped && Offset < Target) {
+                const std::size_t Want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Target - Offset));
+                const ssize_t Got = ::pread(Fd, Block.data(), Want, static_cast<off_t>(Offset));
+                if (Got < 0 && errno == EINTR)
+                    continue;
+                if (Got <= 0) {
+                    Failed = true;
+                    break;
+                }
+                Digest->Update(Block.data(), static_cast<std::size_t>(Got));
+                Offset += static_cast<std::uint64_t>(Got);
+            }
+            std::optional<std::string> Result;
+            const bool Finished = Dropped || Failed || Complete;
+            if (Finished && !Dropped && !Failed)
+                Result = Digest->Finish();
+            Lock.lock();
+            if (!Finished)
+                continue;
+            if (Failed && !Complete) {
+                Jobs[Next].Dropped = true; // what is written later is not read again
+            }
+            Jobs[Next].Digest = Result;
+            ::close(Fd);
+            ++Next;
+            Offset = 0;
+            Digest.reset();
+            Changed.notify_all();
+        }
+    }
+
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<TJob> Jobs;
+    std::size_t Next = 0; // the job the thread works on; those before it are done
+    std::optional<std::size_t> Current;
+    bool Stopping = false;
+    std::thread Worker; // last: it starts once the rest is ready
+};
+
 TInstallTransaction::TInstallTransaction() = default;
 
 TInstallTransaction::~TInstallTransaction() {
@@ -180,22 +325,56 @@ TInstallTransaction::~TInstallTransaction() {
         Rollback();
 }
 
+void TInstallTransaction::DigestsDone() {
+    for (TStaged& File : Staged) {
+        if (!File.Written.Sha256.empty())
+            continue;
+        const std::optional<std::string> Digest = Digests->Result(File.DigestJob);
+        if (!Digest)
+            throw WriteError(File.Shown, EIO);
+        File.Written.Sha256 = *Digest;
+    }
+}
+
 bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) {
     if (::fchmod(File.Fd(), Permissions) != 0)
         return false;
     struct stat Info {};
-    const std::optional<std::string> Digest = Sha256OfFd(File.Fd());
-    if (!Digest || ::fstat(File.Fd(), &Info) != 0)
+    if (::fstat(File.Fd(), &Info) != 0)
         return false;
+    if (!Digests)
+        Digests = std::make_unique<TDigests>();
+    std::optional<std::size_t> Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
+    if (!Job) {
+        Begin(File);
+        Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
+    }
+    if (!Job)
+        return false;
+    // The disk starts writing now; the one flush of the file system later has that much less to wait for.
+    ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const std::string Path = File.Path();
     std::string TempPath = File.Release();
     if (TempPath.empty())
         return false;
     DropStaged(Path);
-    Staged.push_back(
-        TStaged{Path, DstPath, std::move(TempPath),
-                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, *Digest}});
+    Staged.push_back(TStaged{Path, DstPath, std::move(TempPath),
+                             TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
+                             *Job});
     return true;
+}
+
+void TInstallTransaction::Begin(TPendingFile& File) {
+    if (!Digests)
+        Digests = std::make_unique<TDigests>();
+    const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (Fd >= 0)
+        Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+}
+
+void TInstallTransaction::Written(std::uint64_t Bytes) {
+    if (Digests)
+        Digests->Written(Bytes);
 }
 
 void TInstallTransaction::RemoveSourceLater(const std::string& Path) {
@@ -272,6 +451,7 @@ void TInstallTransaction::PutInPlace() {
     if (Staged.empty())
         return;
     FlushFileSystems();
+    DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is opened and flushed once.
     std::vector<std::pair<std::string, std::vector<const TStaged*>>> ByFolder;
     for (const TStaged& File : Staged) {
@@ -418,7 +598,8 @@ void TInstallTransaction::UndoChange(const TChange& Change) {
     }
 }
 
-std::vector<TWrittenFile> TInstallTransaction::WrittenFiles() const {
+std::vector<TWrittenFile> TInstallTransaction::WrittenFiles() {
+    DigestsDone();
     std::vector<TWrittenFile> Files;
     const auto Add = [&](const TWrittenFile& File) {
         std::erase_if(Files, [&](const TWrittenFile& F) { return F.Path == File.Path; });

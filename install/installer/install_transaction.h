@@ -42,6 +42,8 @@ public:
     TInstallTransaction(const TInstallTransaction&) = delete;
     TInstallTransaction& operator=(const TInstallTransaction&) = delete;
 
+    void Begin(TPendingFile& File) override;
+    void Written(std::uint64_t Bytes) override;
     bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) override;
     void RemoveSourceLater(const std::string& Path) override;
 
@@ -64,7 +66,7 @@ public:
     void Rollback();
 
     // What was put in place or staged so far, in order, each path once (its last version).
-    std::vector<TWrittenFile> WrittenFiles() const;
+    std::vector<TWrittenFile> WrittenFiles();
     // The folders made, parents first.
     std::vector<std::string> FoldersMade() const;
     // The menu files written or changed, with their new content's digest.
@@ -75,7 +77,8 @@ private:
         std::string Path;     // destination, file-system path
         std::string Shown;    // destination as the script gave it
         std::string TempPath; // where the complete copy is until it is put in place
-        TWrittenFile Written;
+        TWrittenFile Written; // its digest once DigestsDone has run
+        std::size_t DigestJob = 0;
     };
     enum class TKind {
         FolderMade,
@@ -95,8 +98,11 @@ private:
         TWrittenFile Written;
     };
     struct TMenuState;
+    class TDigests;
 
     void DropStaged(const std::string& Path);
+    // Waits for the digests of the staged files, computed beside the copies, and fills them in.
+    void DigestsDone();
     void FlushFileSystems();
     void PutFolderInPlace(const std::string& Folder, const std::vector<const TStaged*>& Files);
     void UndoChange(const TChange& Change);
@@ -105,6 +111,7 @@ private:
     std::vector<TChange> Changes;
     std::vector<std::string> SourcesToRemove;
     std::unique_ptr<TMenuState> Menu;
+    std::unique_ptr<TDigests> Digests;
     bool Finished = false;
 };
 

@@ -40,6 +40,28 @@ std::optional<std::string> FinishDigest(EVP_MD_CTX* Digest) {
 
 } // namespace
 
+struct TSha256::TState {
+    TDigest Digest = StartDigest();
+    bool Failed = false;
+};
+
+TSha256::TSha256() : State(std::make_unique<TState>()) {
+    State->Failed = !State->Digest;
+}
+
+TSha256::~TSha256() = default;
+
+void TSha256::Update(const void* Data, std::size_t Size) {
+    if (!State->Failed && EVP_DigestUpdate(State->Digest.get(), Data, Size) != 1)
+        State->Failed = true;
+}
+
+std::string TSha256::Finish() {
+    if (State->Failed)
+        return {};
+    return FinishDigest(State->Digest.get()).value_or(std::string());
+}
+
 std::optional<std::string> Sha256OfFd(int Fd) {
     const TDigest Digest = StartDigest();
     if (!Digest)
