@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -191,3 +193,5 @@ TEST(CommandLineTest, ReadsTheOptions) {
 }
 
 } // namespace
+
+} // namespace install

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // ORDER CELL KINDS: the source of tile k, in sheet order.
@@ -186,3 +188,5 @@ QIcon WindowIcon() {
         Icon.addPixmap(QPixmap::fromImage(Picture));
     return Icon;
 }
+
+} // namespace kelvarn

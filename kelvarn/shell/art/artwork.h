@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 
+namespace kelvarn {
+
 // The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top
 // 20 * (k div 6). Tiles 0 to 23 are the cell pictures; tiles 24 to 47 repeat them with a dark line along the
 // top and left edge.
@@ -60,3 +62,5 @@ QImage ImageFromXpm(const QByteArray& Text);
 
 // The window icon in 16 x 16 and 32 x 32 pixels. Needs a QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
+
+} // namespace kelvarn

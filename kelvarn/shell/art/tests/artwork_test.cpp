@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 QImage SheetTile(const QImage& Sheet, int Tile) {
@@ -273,3 +275,5 @@ TEST(WindowIconTest, Offers16And32PixelsOnATransparentGround) {
 }
 
 } // namespace
+
+} // namespace kelvarn
