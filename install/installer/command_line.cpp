@@ -11,6 +11,8 @@
 #include <string_view>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 
 // The value of an option written "--name value" or "--name=value"; I moves past what it used.
@@ -211,3 +213,5 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     Err << UsageText() << std::flush;
     return 2;
 }
+
+} // namespace install

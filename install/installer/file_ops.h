@@ -1,12 +1,16 @@
 // The installer's file operations: copies with expansion, the copy command, folder paths, awaited programs.
 #pragma once
 
+#include "installer/pending_file.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+
+namespace install {
 
 // The error a failed copy raises; its message is the one the user sees.
 class TCopyError : public std::runtime_error {
@@ -24,8 +28,6 @@ struct TCopyProgress {
 // Called once before a file's first byte is written (BytesDone 0) and after every block; the paths are valid
 // during the call. An exception thrown by the hook stops the copy as a failed copy would, and propagates.
 using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
-
-class TPendingFile;
 
 // Where the copies of an install go when they are complete: each stays under its temporary name until the
 // install puts all of them in place together, and sources are deleted only once the whole install succeeded.
@@ -98,3 +100,5 @@ inline constexpr int ShowNormal = 5;
 // it waits, Events handles the application's events every few milliseconds and the processor sleeps in
 // between; without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
+
+} // namespace install

@@ -16,6 +16,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace install {
+
 // The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
 // ends the program. Its components carry their names as object names. While an install runs, OK and closing
 // the window do nothing; Cancel asks whether to stop, and Yes stops the install and undoes it, except while a
@@ -28,7 +30,7 @@ public:
     // SourceFolder is the folder that holds the script, ending in '/': the program's own folder unless a
     // test names another. Connector opens the conversations with the program-group service.
     explicit TInsFrm(std::optional<std::string> SourceFolder = std::nullopt,
-                     const TDdeConnector& Connector = ConnectDdeService);
+                     const progman::TDdeConnector& Connector = progman::ConnectDdeService);
     ~TInsFrm() override;
     TInsFrm(const TInsFrm&) = delete;
     TInsFrm& operator=(const TInsFrm&) = delete;
@@ -74,7 +76,7 @@ private:
     QLabel* ProgressLbl = nullptr;
     QLabel* UpdateLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    TDdeClientConv DdeClient; // used only to read the group list
+    progman::TDdeClientConv DdeClient; // used only to read the group list
 
     TInstaller Installer_;
     std::unique_ptr<TFormEvents> Events;
@@ -83,3 +85,5 @@ private:
     bool AwaitingProgram = false;
     bool Ended = false;
 };
+
+} // namespace install

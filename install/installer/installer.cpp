@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
@@ -63,14 +65,14 @@ std::string HomeFolder() {
     return Home;
 }
 
-TInstaller::TInstaller(TDdeConnector Connector)
+TInstaller::TInstaller(progman::TDdeConnector Connector)
     : ProgMan_(std::move(Connector)), Script(Lexer, VarTab, InstallState, *this) {
-    ProgMan_.ShowGroup = activateNormalSize;
+    ProgMan_.ShowGroup = progman::activateNormalSize;
     // A group or item that cannot be made stops the install, which is then undone.
-    ProgMan_.OnGroupError = [](TProgMan& Sender) {
+    ProgMan_.OnGroupError = [](progman::TProgMan& Sender) {
         throw std::runtime_error("Cannot make the menu group \"" + Sender.programGroup + "\"");
     };
-    ProgMan_.OnItemError = [](TProgMan& Sender) {
+    ProgMan_.OnItemError = [](progman::TProgMan& Sender) {
         throw std::runtime_error("Cannot make the menu items of the group \"" + Sender.programGroup + "\"");
     };
 }
@@ -269,7 +271,7 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
         return;
     CheckStop();
     TCopyOptions Options{Cleanup_, [this](const TCopyProgress& Step) { CopyProgress(Step); }, Transaction};
-    ::CopyFiles(SourceDir, Pattern, Folder, Options);
+    install::CopyFiles(SourceDir, Pattern, Folder, Options);
 }
 
 // One bar over the whole install: the bytes of the files copied so far and of the current one, against the
@@ -315,3 +317,5 @@ void TInstaller::RunProgram(const std::string& Folder, const std::string& Comman
         AwaitingProgram(false);
     CheckStop();
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 
 #include <iostream>
 
+using namespace install;
+
 int main(int Argc, char** Argv) {
     if (Argc > 1) {
         const std::vector<std::string> Args(Argv + 1, Argv + Argc);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 std::string FolderOf(const std::string& Path) {
@@ -93,3 +95,5 @@ void TPendingFile::Discard() {
         TempPath_.clear();
     }
 }
+
+} // namespace install

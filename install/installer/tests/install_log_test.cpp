@@ -6,9 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace install {
 namespace {
 
-using namespace install;
 namespace fs = std::filesystem;
 
 TWrittenFile Written(const std::string& Path) {
@@ -127,3 +127,4 @@ TEST_F(EstimateTest, CountsTheInstallSectionsCopies) {
 }
 
 } // namespace
+} // namespace install

@@ -7,6 +7,8 @@
 #include <set>
 #include <stdexcept>
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -214,10 +216,6 @@ TEST_F(InstallerTest, ScriptErrorsLeaveTheStartUpPass) {
     EXPECT_EQ(Installer.Variable("name"), std::nullopt);
 }
 
-} // namespace
-
-namespace {
-
 // A failure after a del and a run: the deleted file is back, the copies are gone, and the program the run
 // started saw the copies before it in place. Its own doings stay: they cannot be undone.
 TEST_F(InstallerTest, FailureAfterDelAndRunUndoesTheInstallsOwnChanges) {
@@ -253,3 +251,4 @@ TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
 }
 
 } // namespace
+} // namespace install

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
+namespace install {
 namespace {
 
 namespace fs = std::filesystem;
@@ -120,3 +121,4 @@ TEST_F(UninstallTest, LogThatCannotBeReadRemovesNothing) {
 }
 
 } // namespace
+} // namespace install

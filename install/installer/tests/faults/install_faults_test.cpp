@@ -18,6 +18,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -271,3 +273,5 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 }
 
 } // namespace
+
+} // namespace install

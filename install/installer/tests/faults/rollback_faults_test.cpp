@@ -20,6 +20,7 @@
 
 extern char** environ;
 
+namespace install {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,3 +180,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
+} // namespace install
