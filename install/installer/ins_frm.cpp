@@ -122,7 +122,11 @@ void TInsFrm::MakeComponents() {
     DstDirEdit->setGeometry(15, 139, 301, 24);
 
     // Whether the folder holds an install of this product already, which the install then updates.
-    UpdateLbl = MakeLabel("UpdateLbl", QString(), 15, 168);
+    // Two small lines between the folder and the icon settings.
+    UpdateLbl = MakeLabel("UpdateLbl", QString(), 15, 165);
+    UpdateLbl->setFont(FontOfSize(font(), 11, false));
+    UpdateLbl->setWordWrap(true);
+    UpdateLbl->setGeometry(15, 165, 301, 28);
     connect(DstDirEdit, &QLineEdit::textChanged, this, [this] { ShowUpdateNotice(); });
 
     MkIconBox = new QCheckBox(QStringLiteral("Make icons for the program."), this);
@@ -180,8 +184,7 @@ void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
 }
 
 void TInsFrm::ShowUpdateNotice() {
-    const QString Text = DisplayText(Installer_.UpdateText(Utf8(DstDirEdit->text())));
-    UpdateLbl->setText(UpdateLbl->fontMetrics().elidedText(Text, Qt::ElideRight, UpdateLbl->width()));
+    UpdateLbl->setText(DisplayText(Installer_.UpdateText(Utf8(DstDirEdit->text()))));
 }
 
 void TInsFrm::CentreOnScreen() {

@@ -4,9 +4,11 @@
 #include "installer/install_app.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -49,6 +51,10 @@ TUninstallForm::TUninstallForm(TUninstallPlan Plan) : Plan_(std::move(Plan)) {
     connect(OkBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { OkBtnClick(); }); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { EndProgram(); });
     resize(480, 360);
+    if (const QScreen* Screen = QGuiApplication::primaryScreen()) {
+        const QRect Area = Screen->geometry();
+        move(Area.left() + (Area.width() - width()) / 2, Area.top() + (Area.height() - height()) / 2);
+    }
 }
 
 void TUninstallForm::OkBtnClick() {

@@ -27,7 +27,8 @@ namespace fs = std::filesystem;
 
 const std::string InstallProgram = INSTALL_PROGRAM;
 
-// Every entry below Folder with its kind, mode and content (a link's target): what "as before" compares.
+// Every entry below Folder with its kind, mode and content (a file's modification time and a hash of its
+// bytes, a link's target): what "as before" compares.
 std::map<std::string, std::string> Snapshot(const fs::path& Folder) {
     std::map<std::string, std::string> Entries;
     if (!fs::exists(fs::symlink_status(Folder)))
@@ -38,7 +39,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& Folder) {
         std::ostringstream Entry;
         Entry << std::oct << Info.st_mode << ' ';
         if (S_ISREG(Info.st_mode))
-            Entry << std::hex << std::hash<std::string>{}(TInstallFixture::ReadFile(It->path()));
+            Entry << std::dec << Info.st_mtim.tv_sec << '.' << Info.st_mtim.tv_nsec << ' ' << std::hex
+                  << std::hash<std::string>{}(TInstallFixture::ReadFile(It->path()));
         else if (S_ISLNK(Info.st_mode))
             Entry << fs::read_symlink(It->path()).string();
         Entries[fs::relative(It->path(), Folder).string()] = Entry.str();
