@@ -3,21 +3,9 @@
 #include "progman/dde_client.h"
 
 #include "progman/group_manager.h"
-
-#include <algorithm>
-#include <cctype>
+#include "text/letter_case.h"
 
 namespace install::progman {
-
-namespace {
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
-}
-
-} // namespace
 
 std::unique_ptr<TDdeServerConv> ConnectDdeService(std::string_view Service, std::string_view Topic) {
     if (!SameLetters(Service, "progman") || !(Topic.empty() || SameLetters(Topic, "progman")))

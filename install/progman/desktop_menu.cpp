@@ -2,6 +2,7 @@
 #include "progman/desktop_menu.h"
 
 #include "progman/atomic_file.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
@@ -101,12 +102,6 @@ bool IsLauncherFileName(std::string_view Name) {
 // A .directory name read from a menu of any origin: a plain file name, never a path.
 bool IsPlainFileName(std::string_view Name) {
     return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos;
-}
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
 }
 
 struct TMainCategory {

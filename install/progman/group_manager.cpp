@@ -3,10 +3,10 @@
 #include "progman/group_manager.h"
 
 #include "progman/command_line.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <unistd.h>
 
@@ -34,12 +34,6 @@ void AppendUtf8(std::string& Out, char32_t C) {
         Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
         Out += static_cast<char>(0x80 | (C & 0x3F));
     }
-}
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
 }
 
 fs::path CurrentFolder() {

@@ -1,6 +1,8 @@
 // The program-group command language: "[CreateGroup(name)][ShowGroup(name,n)][AddItem(cmd,name,icon)]".
 #include "progman/progman_commands.h"
 
+#include "text/letter_case.h"
+
 #include <array>
 #include <cctype>
 #include <limits>
@@ -25,16 +27,6 @@ constexpr std::array<TVerbForm, 3> VerbForms = {{
     {"ShowGroup", TProgmanVerb::ShowGroup, 2, AnyCount},
     {"AddItem", TProgmanVerb::AddItem, 1, 3},
 }};
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
-            return false;
-    }
-    return true;
-}
 
 bool IsControl(char C) {
     const auto U = static_cast<unsigned char>(C);
