@@ -22,12 +22,12 @@ namespace {
 // How long RunAndWait sleeps between two rounds of event handling.
 constexpr int EventIntervalMs = 20;
 
-TCopyError CopyError(std::string_view What, std::string_view Path) {
+ECopyError CopyError(std::string_view What, std::string_view Path) {
     std::string Message(What);
     Message += " \"";
     Message += Path;
     Message += '"';
-    return TCopyError(Message);
+    return ECopyError(Message);
 }
 
 bool IsHiddenName(std::string_view Path) {

@@ -47,7 +47,7 @@ public:
     // The install pass: takes the folder and group (kept as given, also as the variables dstdir and group),
     // makes the folder, carries out the install section and, when icons are wanted and an icon statement
     // added an item, makes the program group. A folder or group longer than 255 characters is refused before
-    // anything is done. Copy errors leave at once (TCopyError); the script has then been read past the
+    // anything is done. Copy errors leave at once (ECopyError); the script has then been read past the
     // failing statement.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // True once Install has begun its work on the script, whether or not it finished.

@@ -59,7 +59,7 @@ protected:
     std::string CopyError() {
         try {
             ExpandCopy(DstPath, SrcPath);
-        } catch (const TCopyError& Error) {
+        } catch (const ECopyError& Error) {
             return Error.what();
         }
         return "";
@@ -287,7 +287,7 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
         const FileSizeLimit Limit(100'000);
         try {
             ExpandCopy(DstPath, Src / "plain.bin");
-        } catch (const TCopyError& Error) {
+        } catch (const ECopyError& Error) {
             PlainError = Error.what();
         }
         ExpandError = CopyError();
