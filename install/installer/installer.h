@@ -63,7 +63,7 @@ public:
 
     const std::string& SrcDir() const { return SourceDir; }
     const TInstallState& State() const { return InstallState; }
-    const std::string& GroupName() const { return Group_; }
+    const std::string& GroupName() const { return ChosenGroup; }
     bool Cleanup() const { return Cleanup_; }
     progman::TProgMan& ProgMan() { return ProgMan_; }
 
@@ -75,7 +75,7 @@ private:
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
 
     std::string SourceDir;
-    std::string Group_;
+    std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;
     TInstallState InstallState;

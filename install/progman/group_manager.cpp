@@ -65,7 +65,7 @@ std::string ResolveIcon(std::string Icon, const fs::path& Folder) {
 
 } // namespace
 
-TProgramGroupManager::TProgramGroupManager(TDesktopMenu Menu) : FMenu(std::move(Menu)) {}
+TProgramGroupManager::TProgramGroupManager(TDesktopMenu DesktopMenu) : Menu(std::move(DesktopMenu)) {}
 
 bool TProgramGroupManager::Execute(std::string_view Command) {
     const auto Commands = ParseProgmanCommands(Command);
@@ -79,7 +79,7 @@ std::optional<std::string> TProgramGroupManager::Request(std::string_view Item) 
     if (!SameLetters(Item, "Groups"))
         return std::nullopt;
     std::string Answer;
-    for (const auto& Name : FMenu.GroupNames())
+    for (const auto& Name : Menu.GroupNames())
         Answer += Name + "\r\n";
     return Answer;
 }
@@ -102,7 +102,7 @@ bool TProgramGroupManager::CreateGroup(const TProgmanCommand& Command) {
     const std::string Name = Utf8FromLegacyText(Unquoted(Command.Args[0]));
     if (Name.empty())
         return false;
-    CurrentGroupId = FMenu.CreateGroup(Name);
+    CurrentGroupId = Menu.CreateGroup(Name);
     CurrentGroupName = Name;
     return CurrentGroupId.has_value();
 }
@@ -129,7 +129,7 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     if (!Icon.empty())
         Launcher.Icon = ResolveIcon(Icon, Folder);
     Launcher.Category = CategoryForGroup(CurrentGroupName);
-    return FMenu.AddItem(*CurrentGroupId, Launcher);
+    return Menu.AddItem(*CurrentGroupId, Launcher);
 }
 
 bool IsValidUtf8(std::string_view Text) {
