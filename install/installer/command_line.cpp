@@ -175,7 +175,7 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
         const std::string Group = Options.Group ? *Options.Group : Installer.Variable("group").value_or("");
         Installer.Install(Dir, Group, !Options.NoIcons);
         Installer.CloseScript();
-    } catch (const install::TInstallStopped& Stopped) {
+    } catch (const install::EInstallStopped& Stopped) {
         Err << Stopped.what() << '\n' << std::flush;
         return 128 + static_cast<int>(StopSignal);
     } catch (const std::exception& Error) {

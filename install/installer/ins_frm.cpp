@@ -228,7 +228,7 @@ void TInsFrm::OkBtnClick() {
     try {
         TInstallRun Run(*this);
         Installer_.Install(Utf8(DstDirEdit->text()), Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
-    } catch (const install::TInstallStopped&) {
+    } catch (const install::EInstallStopped&) {
         Installer_.Restart(); // stopped by the user, who knows: no message
         ShowUpdateNotice();
         return;

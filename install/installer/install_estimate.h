@@ -9,9 +9,9 @@
 namespace install {
 
 // The error of an install stopped by the user or by a signal; everything it did has been undone.
-class TInstallStopped : public std::runtime_error {
+class EInstallStopped : public std::runtime_error {
 public:
-    TInstallStopped()
+    EInstallStopped()
         : std::runtime_error("The installation was stopped; everything installed so far was removed") {}
 };
 

@@ -44,11 +44,11 @@ bool Exists(const std::string& Path) {
     return ::lstat(Path.c_str(), &Info) == 0;
 }
 
-TCopyError WriteError(const std::string& Shown, int Error) {
+ECopyError WriteError(const std::string& Shown, int Error) {
     std::string Message = "Error writing destination file \"" + Shown + "\"";
     if (Error != 0)
         Message += std::string(": ") + std::strerror(Error);
-    return TCopyError(Message);
+    return ECopyError(Message);
 }
 
 // A fresh hidden name in Folder, reserved by an empty file that a rename may then replace.
@@ -404,7 +404,7 @@ void TInstallTransaction::DeleteFile(const std::string& Path) {
 void TInstallTransaction::StageText(const std::string& Path, std::string_view Text, mode_t Mode) {
     TPendingFile File;
     if (!File.Create(Path))
-        throw TCopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
+        throw ECopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
     for (std::string_view Rest = Text; !Rest.empty();) {
         const ssize_t Done = ::write(File.Fd(), Rest.data(), Rest.size());
         if (Done < 0 && errno == EINTR)

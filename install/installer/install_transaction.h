@@ -55,7 +55,7 @@ public:
     // Writes Text as the file Path (a file-system path) with mode Mode, staged like a copy.
     void StageText(const std::string& Path, std::string_view Text, mode_t Mode);
 
-    // Puts every staged file in place, durably. Raises TCopyError "Error writing destination file "%s"" when
+    // Puts every staged file in place, durably. Raises ECopyError "Error writing destination file "%s"" when
     // a flush or rename fails; what was put in place until then is still undone by Rollback.
     void PutInPlace();
     // Records the state of the user's menu folders; MenuWritten (or Rollback) compares against it.

@@ -127,7 +127,7 @@ std::string TInstaller::UpdateText(const std::string& Folder) const {
 
 void TInstaller::CheckStop() const {
     if (StopRequested && StopRequested())
-        throw install::TInstallStopped();
+        throw install::EInstallStopped();
 }
 
 void TInstaller::ReadConfig(TSectionSet Sections) {
@@ -152,8 +152,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.
     InstallState.InstallDir = Folder;
-    Group_ = Group;
-    ProgMan_.programGroup = Group_;
+    ChosenGroup = Group;
+    ProgMan_.programGroup = ChosenGroup;
     ProgMan_.programItems.clear();
     // A source folder on a drive lends its drive to a destination that names none.
     if (SourceDir.size() > 1 && SourceDir[1] == ':' &&
@@ -161,15 +161,15 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         InstallState.InstallDir = CutText(SourceDir.substr(0, 2) + InstallState.InstallDir);
     // The script's statements name the destination through these variables.
     VarTab.PutVar("dstdir", InstallState.InstallDir);
-    VarTab.PutVar("group", Group_);
+    VarTab.PutVar("group", ChosenGroup);
 
     // Before anything is written: what the pass will copy, whether it fits, whether this is an update.
-    const std::string Folder_ = FileSystemPath(InstallState.InstallDir);
+    const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
     const std::string ScriptPath = FileSystemPath(SourceDir + "manifest");
     Estimate =
-        install::EstimateCopies(ScriptPath, {SourceDir, HomeFolder(), InstallState.InstallDir, Group_});
-    const std::optional<install::TInstallLog> OldLog = install::ReadInstallLog(Folder_);
-    const bool WithLog = !Folder_.empty() && ::access(ScriptPath.c_str(), R_OK) == 0;
+        install::EstimateCopies(ScriptPath, {SourceDir, HomeFolder(), InstallState.InstallDir, ChosenGroup});
+    const std::optional<install::TInstallLog> OldLog = install::ReadInstallLog(InstallFolder);
+    const bool WithLog = !InstallFolder.empty() && ::access(ScriptPath.c_str(), R_OK) == 0;
     install::CheckFreeSpace(Estimate, InstallState.InstallDir,
                             WithLog ? install::LogSpaceNeeded(ScriptPath) : 0);
     if (const std::string Notice = UpdateText(InstallState.InstallDir); !Notice.empty() && UpdateNotice)
@@ -186,10 +186,10 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
 
     MakeFolderPath(InstallState.InstallDir);
     std::optional<install::TFolderLock> Lock;
-    if (!Folder_.empty()) {
-        Lock.emplace(Folder_);
-        install::RemoveStaleTemporaryFiles(Folder_);
-        install::RemoveStaleTemporaryFiles(install::LogFolderOf(Folder_));
+    if (!InstallFolder.empty()) {
+        Lock.emplace(InstallFolder);
+        install::RemoveStaleTemporaryFiles(InstallFolder);
+        install::RemoveStaleTemporaryFiles(install::LogFolderOf(InstallFolder));
         for (const install::TCopyEstimate::TFolder& Each : Estimate.Folders)
             install::RemoveStaleTemporaryFiles(FileSystemPath(Each.Path));
     }
@@ -246,7 +246,7 @@ void TInstaller::WriteInstallLog(install::TInstallTransaction& Work,
     Log.Time = install::LogTimeNow();
     Log.Folder = Folder;
     Log.DstDir = InstallState.InstallDir;
-    Log.Group = Group_;
+    Log.Group = ChosenGroup;
     const auto InLogFolder = [&](const std::string& Path) {
         return Path == LogFolder || Path.starts_with(LogFolder + "/");
     };

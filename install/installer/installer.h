@@ -52,7 +52,7 @@ public:
     // reads ahead what it will copy and checks the free space, makes the folder, carries out the install
     // section and, when icons are wanted and an icon statement added an item, makes the program group; then
     // writes the install log. A folder or group longer than 255 characters is refused before anything is
-    // done. Every change is undone when anything fails or the install is stopped (TInstallStopped); the
+    // done. Every change is undone when anything fails or the install is stopped (EInstallStopped); the
     // error then leaves, and Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // Reads the script afresh from its start, up to the end of its defaults, for another install pass.
@@ -83,7 +83,7 @@ public:
 
     const std::string& SrcDir() const { return SourceDir; }
     const TInstallState& State() const { return InstallState; }
-    const std::string& GroupName() const { return Group_; }
+    const std::string& GroupName() const { return ChosenGroup; }
     bool Cleanup() const { return Cleanup_; }
     progman::TProgMan& ProgMan() { return ProgMan_; }
 
@@ -108,7 +108,7 @@ private:
     std::function<bool()> StopRequested;
     std::function<void(bool)> AwaitingProgram;
     std::function<void(const std::string&)> UpdateNotice;
-    std::string Group_;
+    std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;
     TInstallState InstallState;

@@ -24,7 +24,7 @@ public:
     // False when any of these fails; the temporary file is then removed.
     bool Commit(mode_t Permissions);
     // The destination's path, as Create was given it.
-    const std::string& Path() const { return Path_; }
+    const std::string& Path() const { return FinalPath; }
     // Closes the file and hands its temporary name over to the caller, who then owns that file; the
     // destination stays untouched. Empty when Create did not succeed.
     std::string Release();
@@ -32,8 +32,8 @@ public:
 private:
     void Discard();
 
-    std::string Path_;
-    std::string TempPath_;
+    std::string FinalPath;
+    std::string TempPath;
     int Fd_ = -1;
 };
 

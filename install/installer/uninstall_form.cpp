@@ -14,25 +14,25 @@
 
 namespace install {
 
-TUninstallForm::TUninstallForm(TUninstallPlan Plan) : Plan_(std::move(Plan)) {
+TUninstallForm::TUninstallForm(TUninstallPlan Planned) : Plan(std::move(Planned)) {
     setWindowTitle(QStringLiteral("Uninstall"));
     auto* Layout = new QVBoxLayout(this);
-    const std::string Product = Plan_.Log.Product.empty() ? "(unknown)" : Plan_.Log.Product;
+    const std::string Product = Plan.Log.Product.empty() ? "(unknown)" : Plan.Log.Product;
     auto* ProductLbl = new QLabel(QStringLiteral("Uninstalling: ") + DisplayText(Product), this);
     ProductLbl->setObjectName(QStringLiteral("ProductLbl"));
-    auto* FolderLbl = new QLabel(QStringLiteral("From: ") + DisplayText(Plan_.Folder), this);
+    auto* FolderLbl = new QLabel(QStringLiteral("From: ") + DisplayText(Plan.Folder), this);
     FolderLbl->setObjectName(QStringLiteral("FolderLbl"));
     auto* FilesLbl = new QLabel(QStringLiteral("Files to remove:"), this);
     auto* Files = new QListWidget(this);
     Files->setObjectName(QStringLiteral("FileList"));
-    for (const std::string& Path : Plan_.Remove)
+    for (const std::string& Path : Plan.Remove)
         Files->addItem(DisplayText(Path));
     Layout->addWidget(ProductLbl);
     Layout->addWidget(FolderLbl);
     Layout->addWidget(FilesLbl);
     Layout->addWidget(Files);
-    if (!Plan_.Kept.empty()) {
-        auto* KeptLbl = new QLabel(DisplayText(KeptText(Plan_.Kept)), this);
+    if (!Plan.Kept.empty()) {
+        auto* KeptLbl = new QLabel(DisplayText(KeptText(Plan.Kept)), this);
         KeptLbl->setObjectName(QStringLiteral("KeptLbl"));
         KeptLbl->setWordWrap(true);
         Layout->addWidget(KeptLbl);
@@ -63,7 +63,7 @@ void TUninstallForm::OkBtnClick() {
     CancelBtn->setEnabled(false);
     std::vector<std::string> Kept;
     try {
-        Kept = CarryOutUninstall(Plan_.Folder);
+        Kept = CarryOutUninstall(Plan.Folder);
     } catch (...) {
         unsetCursor();
         OkBtn->setEnabled(true);

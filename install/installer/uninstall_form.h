@@ -19,7 +19,7 @@ class TUninstallForm : public QWidget {
 
 public:
     // The plan is read by the caller (PlanUninstall), so that a folder without a log never shows the form.
-    explicit TUninstallForm(TUninstallPlan Plan);
+    explicit TUninstallForm(TUninstallPlan Planned);
 
     bool ProgramEnded() const { return Ended; }
 
@@ -27,7 +27,7 @@ private:
     void OkBtnClick();
     void EndProgram();
 
-    TUninstallPlan Plan_;
+    TUninstallPlan Plan;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     bool Ended = false;

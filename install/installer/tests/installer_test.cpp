@@ -97,7 +97,7 @@ TEST_F(InstallerTest, InstallPassCopiesIntoTheFolderAsTyped) {
     ReadDefaults();
     const std::string Folder = Path("Apps/MixedCase").string();
     EXPECT_THAT([&] { Installer.Install(Folder, "New Group", false); },
-                ::testing::ThrowsMessage<TCopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
+                ::testing::ThrowsMessage<ECopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
     EXPECT_EQ(Installer.State().InstallDir, Folder);
     EXPECT_EQ(Installer.GroupName(), "New Group");
     // The failed install is undone: the copies before the failing one and the folders it made are gone.
@@ -115,7 +115,7 @@ TEST_F(InstallerTest, CopyErrorNamesTheFile) {
     try {
         Installer.Install(Folder, "", false);
         ADD_FAILURE() << "the copy did not fail";
-    } catch (const TCopyError& Error) {
+    } catch (const ECopyError& Error) {
         EXPECT_EQ(std::string(Error.what()), "Error opening destination file \"" + Folder + "/a.txt\"");
     }
 }
@@ -227,7 +227,7 @@ TEST_F(InstallerTest, FailureAfterDelAndRunUndoesTheInstallsOwnChanges) {
                   "copy a.txt\ncopy check.sh\ndel $dstdir/old.txt\nrun sh check.sh\n"
                   "copy a.txt $dstdir/missing\nend\n");
     ReadDefaults();
-    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), TCopyError);
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), ECopyError);
     EXPECT_EQ(ReadFile(Path("dst/seen.txt")), "new a");
     EXPECT_EQ(ReadFile(Path("dst/a.txt")), "old a");
     EXPECT_EQ(ReadFile(Path("dst/old.txt")), "old file");
@@ -238,7 +238,7 @@ TEST_F(InstallerTest, FailureAfterDelAndRunUndoesTheInstallsOwnChanges) {
     EXPECT_EQ(Names, (std::set<std::string>{"a.txt", "old.txt", "seen.txt"}));
 }
 
-// A stop asked for during the install is a TInstallStopped error, and the install is undone.
+// A stop asked for during the install is a EInstallStopped error, and the install is undone.
 TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
     WriteFile(Root / "src" / "a.txt", "a");
     WriteFile(Root / "src" / "b.txt", "b");
@@ -246,7 +246,7 @@ TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
     ReadDefaults();
     int Asked = 0;
     Installer.SetStopRequest([&] { return ++Asked > 3; });
-    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), install::TInstallStopped);
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), install::EInstallStopped);
     EXPECT_FALSE(fs::exists(Path("dst")));
 }
 
