@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -248,6 +249,50 @@ TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
     Installer.SetStopRequest([&] { return ++Asked > 3; });
     EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), install::EInstallStopped);
     EXPECT_FALSE(fs::exists(Path("dst")));
+}
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+std::map<std::string, std::string> FilesBelow(const fs::path& Folder) {
+    std::map<std::string, std::string> Files;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        if (Entry.is_regular_file())
+            Files[fs::relative(Entry.path(), Folder).string()] = TInstallFixture::ReadFile(Entry.path());
+    }
+    return Files;
+}
+
+// An update stopped after it wrote the menu: the group's menu file it changed gets its old content back and
+// the launcher it added goes.
+TEST_F(InstallerTest, StoppedUpdateGivesTheMenuItsOldFilesBack) {
+    WriteFile(Root / "src" / "one.sh", "one");
+    WriteFile(Root / "src" / "two.sh", "two");
+    WriteManifest("defaults\n$name = Product\nend\ninstall\ncopy one.sh\nicon One $dstdir/one.sh\nend\n");
+    ReadDefaults();
+    Installer.Install(Path("dst").string(), "Tools", true);
+    const auto MenuBefore = FilesBelow(Path("data"));
+    const auto ConfigBefore = FilesBelow(Path("config"));
+
+    WriteManifest("defaults\n$name = Product\nend\ninstall\ncopy one.sh\ncopy two.sh\n"
+                  "icon One $dstdir/one.sh\nicon Two $dstdir/two.sh\nend\n");
+    TInstaller Update;
+    Update.ReadDefaults(SrcDir());
+    // Stops as soon as the menu lists the second item, that is, after the menu was written.
+    Update.SetStopRequest([&] {
+        for (const auto& [Name, Text] : FilesBelow(Path("config"))) {
+            if (Text.find("-two.desktop") != std::string::npos)
+                return true;
+        }
+        return false;
+    });
+    EXPECT_THROW(Update.Install(Path("dst").string(), "Tools", true), EInstallStopped);
+    EXPECT_EQ(FilesBelow(Path("data")), MenuBefore);
+    EXPECT_EQ(FilesBelow(Path("config")), ConfigBefore);
+    EXPECT_FALSE(fs::exists(Path("dst/two.sh")));
 }
 
 } // namespace
