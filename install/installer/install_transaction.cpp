@@ -418,8 +418,8 @@ void TInstallTransaction::StageText(const std::string& Path, std::string_view Te
 }
 
 void TInstallTransaction::DropStaged(const std::string& Path) {
-    const auto Found =
-        std::find_if(Staged.begin(), Staged.end(), [&](const TStaged& S) { return S.Path == Path; });
+    const auto Found = std::find_if(Staged.begin(), Staged.end(),
+                                    [&](const TStaged& S) { return S.Path == Path && !S.Placed; });
     if (Found == Staged.end())
         return;
     ::unlink(Found->TempPath.c_str());
@@ -453,13 +453,13 @@ void TInstallTransaction::PutInPlace() {
     FlushFileSystems();
     DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is opened and flushed once.
-    std::vector<std::pair<std::string, std::vector<const TStaged*>>> ByFolder;
-    for (const TStaged& File : Staged) {
+    std::vector<std::pair<std::string, std::vector<TStaged*>>> ByFolder;
+    for (TStaged& File : Staged) {
         const std::string Folder = FolderOf(File.TempPath);
         auto Entry =
             std::find_if(ByFolder.begin(), ByFolder.end(), [&](const auto& E) { return E.first == Folder; });
         if (Entry == ByFolder.end()) {
-            ByFolder.emplace_back(Folder, std::vector<const TStaged*>{});
+            ByFolder.emplace_back(Folder, std::vector<TStaged*>{});
             Entry = std::prev(ByFolder.end());
         }
         Entry->second.push_back(&File);
@@ -472,20 +472,27 @@ void TInstallTransaction::PutInPlace() {
 // Renames each staged file of Folder over its destination, then flushes the folder. An existing destination
 // is exchanged with the staged file in one step, so its name always holds a complete file and the old one
 // stays under the temporary name; where the file system cannot exchange, the old file is renamed aside first.
-void TInstallTransaction::PutFolderInPlace(const std::string& Folder,
-                                           const std::vector<const TStaged*>& Files) {
+void TInstallTransaction::PutFolderInPlace(const std::string& Folder, const std::vector<TStaged*>& Files) {
     TFolderFd Dir(Folder);
     if (Dir.Fd < 0)
         throw WriteError(Files.front()->Shown, errno);
-    for (const TStaged* File : Files) {
+    for (TStaged* File : Files) {
         const std::string Temp = NameOf(File->TempPath);
         const std::string Name = NameOf(File->Path);
+        // From here on the temporary name belongs to the change recorded, not to the staged file: after an
+        // exchange it holds the old file.
         if (::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_NOREPLACE) == 0) {
+            File->Placed = true;
             Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
             continue;
         }
+        struct stat Existing {};
+        if (errno == EEXIST && ::fstatat(Dir.Fd, Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(Existing.st_mode))
+            throw WriteError(File->Shown, EISDIR); // a folder made meanwhile under the file's name
         if (errno == EEXIST &&
             ::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_EXCHANGE) == 0) {
+            File->Placed = true;
             Changes.push_back(TChange{TKind::FileReplaced, File->Path, File->TempPath, {}, 0, File->Written});
             continue;
         }
@@ -499,9 +506,11 @@ void TInstallTransaction::PutFolderInPlace(const std::string& Folder,
             Changes.push_back(TChange{TKind::FileReplaced, File->Path, *Aside, {}, 0, File->Written});
             if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
                 throw WriteError(File->Shown, errno);
+            File->Placed = true;
         } else {
             if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
                 throw WriteError(File->Shown, errno);
+            File->Placed = true;
             Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
         }
     }
@@ -567,8 +576,10 @@ void TInstallTransaction::Commit() {
 
 void TInstallTransaction::Rollback() {
     MenuWritten();
-    for (const TStaged& File : Staged)
-        ::unlink(File.TempPath.c_str());
+    for (const TStaged& File : Staged) {
+        if (!File.Placed)
+            ::unlink(File.TempPath.c_str());
+    }
     Staged.clear();
     for (auto Change = Changes.rbegin(); Change != Changes.rend(); ++Change)
         UndoChange(*Change);

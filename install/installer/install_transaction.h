@@ -79,6 +79,7 @@ private:
         std::string TempPath; // where the complete copy is until it is put in place
         TWrittenFile Written; // its digest once DigestsDone has run
         std::size_t DigestJob = 0;
+        bool Placed = false; // renamed into place by a PutInPlace that then failed
     };
     enum class TKind {
         FolderMade,
@@ -104,7 +105,7 @@ private:
     // Waits for the digests of the staged files, computed beside the copies, and fills them in.
     void DigestsDone();
     void FlushFileSystems();
-    void PutFolderInPlace(const std::string& Folder, const std::vector<const TStaged*>& Files);
+    void PutFolderInPlace(const std::string& Folder, const std::vector<TStaged*>& Files);
     void UndoChange(const TChange& Change);
 
     std::vector<TStaged> Staged;

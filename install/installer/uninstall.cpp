@@ -5,6 +5,7 @@
 #include "installer/installer.h"
 #include "installer/path_text.h"
 #include "installer/sha256.h"
+#include "progman/atomic_file.h"
 #include "progman/desktop_entry.h"
 
 #include <algorithm>
@@ -101,9 +102,8 @@ std::vector<TWrittenFile> RemoveMenuEntries(const std::vector<TWrittenFile>& Men
             }
             continue;
         }
-        std::ofstream Out(File.Path, std::ios::binary | std::ios::trunc);
-        Out << progman::MergedMenuText(Id, Id + ".directory", Launchers);
-        if (!Out.flush())
+        if (progman::WriteFileAtomically(File.Path, progman::MergedMenuText(Id, Id + ".directory", Launchers),
+                                         progman::TWriteMode::Replace) != progman::TWriteResult::Written)
             Failed.push_back(File.Path);
     }
     return Left;
@@ -155,8 +155,7 @@ std::vector<std::string> CarryOutUninstall(const std::string& Folder) {
     Left.MenuFiles = RemoveMenuEntries(Plan.Log.MenuFiles, Failed);
     if (!Failed.empty()) {
         // What is still installed, so that another uninstall finishes the work.
-        std::ofstream Out(LogPathOf(Absolute), std::ios::binary | std::ios::trunc);
-        Out << InstallLogText(Left);
+        progman::WriteFileAtomically(LogPathOf(Absolute), InstallLogText(Left), progman::TWriteMode::Replace);
         throw RemoveError(Failed.front(), FirstError != 0 ? FirstError : EIO);
     }
     for (const char* Name : {"install", "manifest", "log"})

@@ -297,3 +297,28 @@ TEST_F(InstallerTest, StoppedUpdateGivesTheMenuItsOldFilesBack) {
 
 } // namespace
 } // namespace install
+
+namespace install {
+namespace {
+
+// Putting the copies in place fails part-way (a folder was made under a copy's name after the copy): the
+// files already put in place are undone as well, the one they replaced comes back.
+TEST_F(InstallerTest, FailureWhilePuttingCopiesInPlaceUndoesThoseAlreadyInPlace) {
+    WriteFile(Root / "src" / "x.txt", "new x");
+    WriteFile(Root / "src" / "b.txt", "b");
+    WriteFile(Path("dst/x.txt"), "old x");
+    WriteManifest("defaults\nend\ninstall\ncopy x.txt\ncopy b.txt\nmkdir $dstdir/b.txt/sub\nend\n");
+    ReadDefaults();
+    const std::string Folder = Path("dst").string();
+    EXPECT_THAT([&] { Installer.Install(Folder, "", false); },
+                ::testing::ThrowsMessage<ECopyError>("Error writing destination file \"" + Folder +
+                                                     "/b.txt\": Is a directory"));
+    EXPECT_EQ(ReadFile(Path("dst/x.txt")), "old x");
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Path("dst")))
+        Names.insert(Entry.path().filename().string());
+    EXPECT_EQ(Names, std::set<std::string>{"x.txt"});
+}
+
+} // namespace
+} // namespace install

@@ -275,3 +275,38 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 } // namespace
 
 } // namespace install
+
+namespace install {
+namespace {
+
+// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
+// second uninstall finishes the work.
+TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteFile(Path("src/data/b.txt"), "beta");
+    WriteManifest(
+        "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
+    const TProgramResult Installed = RunProgram(SilentInstall());
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
+    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
+                                                Dst.string(), "--silent"};
+    {
+        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
+        const TProgramResult Stopped = RunProgram(Uninstall);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(Stopped.Err,
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+        EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
+        const std::string Log = ReadFile(Dst / ".install" / "log");
+        EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+    }
+    const TProgramResult Finished = RunProgram(Uninstall);
+    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+    EXPECT_FALSE(fs::exists(Dst));
+}
+
+} // namespace
+} // namespace install
