@@ -4,13 +4,6 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
-
-namespace {
-QTimer* ExplosionTimer(const TQuelForm& Form) {
-    return Form.findChild<QTimer*>(QStringLiteral("Timer"));
-}
-} // namespace
 
 // Every lesson-file character shows its kind's picture in the cell's place, the start cell as the player.
 TEST_F(TFormTest, EveryKindShowsItsPicture) {
@@ -45,7 +38,7 @@ TEST_F(TFormTest, ExplosionStaysUntilTheTimerAndTheNextKey) {
     Press('h'); // before the timer has run: the block still shows the explosion
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
 
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5)) << "the timer paints nothing itself";
     Press(Qt::Key_Left); // an arrow key of a dead player draws nothing either
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
@@ -78,7 +71,7 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
 
     Press('h');
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
 
     Press(' ');
