@@ -60,10 +60,6 @@ case "$mode" in
 play)
     install_packages
     build
-    if [ ! -x "$build_dir/bin/kelvarn" ]; then
-        echo "Built. The window is not part of this build yet; this would start $build_dir/bin/kelvarn."
-        exit 0
-    fi
     exec "$build_dir/bin/kelvarn"
     ;;
 test)
