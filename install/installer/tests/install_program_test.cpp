@@ -115,6 +115,8 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
     EXPECT_EQ(ReadFile(Dest / "kelvarn"), ReadFile(DistFolder / "kelvarn"));
     EXPECT_EQ(fs::status(Dest / "kelvarn").permissions(), fs::status(DistFolder / "kelvarn").permissions());
     EXPECT_TRUE(PaintsItsFirstBoard(Dest / "kelvarn"));
+    // The launcher's picture, beside the program.
+    EXPECT_EQ(ReadFile(Dest / "kelvarn.png"), ReadFile(DataFolder / "kelvarn.png"));
 }
 
 TEST_F(InstallProgramTest, OptionsOverrideTheScriptsDefaults) {
