@@ -15,6 +15,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -207,3 +209,5 @@ TEST(CommandLineTest, ReadsTheOptions) {
 }
 
 } // namespace
+
+} // namespace install

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // ORDER CELL KINDS: the source of tile k, in sheet order.
@@ -218,8 +220,6 @@ QIcon WindowIcon() {
         Icon.addPixmap(QPixmap::fromImage(Picture));
     return Icon;
 }
-
-namespace kelvarn {
 
 QImage IconPicture(int Size) {
     const auto& Sizes = IconSizes;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <array>
 
+namespace kelvarn {
+
 // The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top
 // 20 * (k div 6). Tiles 0 to 23 are the cell pictures; tiles 24 to 47 repeat them with a dark line along the
 // top and left edge.
@@ -61,8 +63,6 @@ QImage ImageFromXpm(const QByteArray& Text);
 
 // The window icon in every size of kelvarn::IconSizes. Needs a QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
-
-namespace kelvarn {
 
 // The sizes of the window and launcher icons, in pixels.
 inline constexpr std::array<int, 6> IconSizes = {16, 32, 48, 64, 128, 256};

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QTest>
 
+namespace kelvarn {
+
 // Every lesson-file character shows its kind's picture in the cell's place, the start cell as the player.
 TEST_F(TFormTest, EveryKindShowsItsPicture) {
     const std::string Kinds = "@X:O<>MS+=#^TA/\\C*!~B -_z";
@@ -78,3 +80,5 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     EXPECT_EQ(Screen().copy(Beside), Before.copy(Beside));
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
+
+} // namespace kelvarn

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <fstream>
 
+namespace kelvarn {
+
 namespace {
 // One application object for the whole test program, made before the first test.
 class TQtEnvironment : public ::testing::Environment {
@@ -189,3 +191,5 @@ bool TFormTest::Tick() {
     QMetaObject::invokeMethod(Timer, "timeout"); // what the timer does when its interval is over
     return !Timer->isActive();
 }
+
+} // namespace kelvarn
