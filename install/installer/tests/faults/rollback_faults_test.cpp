@@ -65,6 +65,7 @@ struct TFailureCase {
     bool NeedsMounts;      // a small file system over the destination
     bool StopWithSignal;   // SIGTERM once the large copy has begun
     bool BreakMenu;        // the menu's launcher folder is a file
+    bool AsOtherUser;      // the install runs as user nobody, who may not read secret.txt
     int ExitCode;
     friend void PrintTo(const TFailureCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
@@ -101,8 +102,24 @@ protected:
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--group", "Tools"};
     }
 
+    // Lets user nobody use the whole fixture, except for reading secret.txt.
+    void OpenToOtherUser() const {
+        for (const auto& Entry : fs::recursive_directory_iterator(Root))
+            ::chmod(Entry.path().c_str(), Entry.is_directory() ? 0777 : 0666);
+        ::chmod(Root.c_str(), 0777);
+        ::chmod(Path("src/install").c_str(), 0755);
+        ::chmod(Path("src/secret.txt").c_str(), 0200);
+    }
+
     // Runs the install; with Signal, sends it once a temporary file of the large copy holds some data.
-    TProgramResult Run(bool Signal) const {
+    TProgramResult Run(bool Signal, bool AsOtherUser) const {
+        if (AsOtherUser) {
+            std::vector<std::string> Args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                             "--clear-groups"};
+            for (const std::string& Arg : Argv())
+                Args.push_back(Arg);
+            return RunProgram(Args);
+        }
         if (!Signal)
             return RunProgram(Argv());
         std::vector<std::string> Args = Argv();
@@ -143,6 +160,8 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
     const TFailureCase& Case = GetParam();
     if (Case.NeedsMounts && !MountsUnavailable().empty())
         GTEST_SKIP() << "no small destination: " << MountsUnavailable();
+    if (Case.AsOtherUser && (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0))
+        GTEST_SKIP() << "running the install as another user needs root and setpriv";
     std::optional<TScratchMount> Small;
     if (Case.NeedsMounts)
         Small.emplace(TScratchMount::Tmpfs(Dst.string(), 64 << 20, 40));
@@ -155,6 +174,7 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
         WriteFile(Path("src/many/f" + std::to_string(I) + ".txt"), "small");
     WriteFile(Path("src/four.txt"), "fourth");
     WriteFile(Path("src/five.txt"), "fifth");
+    WriteFile(Path("src/secret.txt"), "secret");
     if (Case.BreakMenu) {
         fs::remove(Path("data/applications/other.desktop"));
         fs::remove(Path("data/applications"));
@@ -163,10 +183,12 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
     WriteManifest(std::string("defaults\n$name = Product\n$cleanup = yes\nend\ninstall\n"
                               "copy one.txt\nmkdir $dstdir/sub\ncopy two.txt $dstdir/sub\n") +
                   Case.ThirdCopy + "\ncopy four.txt\ncopy five.txt\nicon Four $dstdir/four.txt\nend\n");
+    if (Case.AsOtherUser)
+        OpenToOtherUser();
     const auto Before = Everything();
     const auto SourcesBefore = Snapshot(Path("src"));
 
-    const TProgramResult Result = Run(Case.StopWithSignal);
+    const TProgramResult Result = Run(Case.StopWithSignal, Case.AsOtherUser);
     EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
 
     EXPECT_EQ(Everything(), Before);
@@ -176,9 +198,11 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, RollbackTest,
-    ::testing::Values(TFailureCase{"CorruptCompressedFile", "copy corrupt.dat", false, false, false, 1},
-                      TFailureCase{"DestinationFillsUp", "copy many/*.txt", true, false, false, 1},
-                      TFailureCase{"TerminatedDuringALargeCopy", "copy large.dat", false, true, false, 143}),
+    ::testing::Values(
+        TFailureCase{"CorruptCompressedFile", "copy corrupt.dat", false, false, false, false, 1},
+        TFailureCase{"DestinationFillsUp", "copy many/*.txt", true, false, false, false, 1},
+        TFailureCase{"UnreadableSource", "copy secret.txt", false, false, false, true, 1},
+        TFailureCase{"TerminatedDuringALargeCopy", "copy large.dat", false, true, false, false, 143}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
