@@ -190,8 +190,13 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         Lock.emplace(InstallFolder);
         install::RemoveStaleTemporaryFiles(InstallFolder);
         install::RemoveStaleTemporaryFiles(install::LogFolderOf(InstallFolder));
-        for (const install::TCopyEstimate::TFolder& Each : Estimate.Folders)
-            install::RemoveStaleTemporaryFiles(FileSystemPath(Each.Path));
+        // Only below the locked folder: elsewhere another install may be writing.
+        const std::string Below = InstallFolder.ends_with('/') ? InstallFolder : InstallFolder + "/";
+        for (const install::TCopyEstimate::TFolder& Each : Estimate.Folders) {
+            const std::string CopyFolder = FileSystemPath(Each.Path);
+            if (CopyFolder.starts_with(Below))
+                install::RemoveStaleTemporaryFiles(CopyFolder);
+        }
     }
     {
         TLzSeries Series;
