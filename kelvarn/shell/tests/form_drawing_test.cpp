@@ -69,6 +69,23 @@ TEST_F(TFormTest, ResizePaintsTheWholeBoard) {
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
 
+// The window shrinks no further than its whole client area: the board and the death labels stay in view.
+TEST_F(TFormTest, WindowDoesNotShrinkBelowTheClientArea) {
+    Folder.WriteBoard(0, BoardWith({{{30, 10}, '@'}}));
+    Open();
+    const auto* Client = Form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(Client, nullptr);
+    const QRect Needed = TQuelForm::CellRect(30, 10).united(Label("DeadLbl")->geometry());
+
+    Form->resize(200, 150);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(Client->rect().contains(Needed)) << Client->width() << " x " << Client->height();
+    EXPECT_GE(Client->width(), 640);
+    EXPECT_GE(Client->height(), 404);
+    EXPECT_TRUE(ShowsTile(Screen(), 30, 10, ckPlayer));
+}
+
 // A bomb at the edge: the part of its picture beside the playfield goes together with the cells it held back.
 TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     Folder.WriteBoard(0, BoardWith({{{2, 5}, '@'}, {{1, 5}, 'B'}}));
