@@ -2,6 +2,7 @@
 #include "board_file.h"
 
 #include "line_source.h"
+#include "low16.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,8 @@
 #include <system_error>
 #include <unistd.h>
 #include <vector>
+
+namespace kelvarn {
 
 namespace {
 
@@ -60,15 +63,6 @@ std::optional<std::int32_t> SignedDecimal(std::string_view Text, std::string_vie
             return std::nullopt;
     }
     return static_cast<std::int32_t>(Value);
-}
-
-// Numbers read from files are 16-bit: a wider value keeps its low 16 bits.
-std::int16_t Low16(std::int32_t Value) {
-    return static_cast<std::int16_t>(Value);
-}
-
-std::int16_t Wrap16(int Value) {
-    return static_cast<std::int16_t>(Value);
 }
 
 bool IsUnitStep(std::int16_t D) {
@@ -372,11 +366,11 @@ void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game) {
 
 void LoadNextLesson(TBoardModel& Model, const std::string& Dir) {
     TGameRec& Game = Model.Game;
-    Game.Lesson = Wrap16(Game.Lesson + 1);
+    Game.Lesson = Low16(Game.Lesson + 1);
     // Assigned only when LoadBoard returns: a bad number leaves LessonLoaded as it was.
     Model.LessonLoaded = LoadBoard(LessonBoardFile(Dir, Game.Lesson), Game);
     if (!Model.LessonLoaded)
-        Game.Lesson = Wrap16(Game.Lesson - 1);
+        Game.Lesson = Low16(Game.Lesson - 1);
 }
 
 void StartLesson(TBoardModel& Model, TLessonView& View) {
@@ -431,3 +425,5 @@ void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source
     View.DrawWholeBoard();
     Model.ChangedCells.ClearAll();
 }
+
+} // namespace kelvarn

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace kelvarn {
+
 namespace {
 constexpr int CR = '\r';
 constexpr int LF = '\n';
@@ -107,3 +109,5 @@ std::string TLineSource::ReadToken() {
     }
     return Token;
 }
+
+} // namespace kelvarn

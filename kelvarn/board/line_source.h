@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // The most bytes read of a lesson file (board or text); what follows is ignored, as after a Ctrl-Z. A device
 // such as /dev/zero thus ends as well.
 inline constexpr std::uint64_t MaxLessonFileBytes = std::uint64_t{4} << 30;
@@ -88,3 +90,5 @@ private:
     bool PendingLf = false;  // a line end was read: its LF comes next
     bool LastTokenCut = false;
 };
+
+} // namespace kelvarn

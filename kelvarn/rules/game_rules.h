@@ -2,10 +2,13 @@
 #pragma once
 
 #include "board/game_record.h"
+#include "board/low16.h"
 #include "turn_view.h"
 
 #include <array>
 #include <cstdint>
+
+namespace kelvarn {
 
 class TGameRules {
 public:
@@ -58,7 +61,6 @@ private:
         int RY; // row in column X for a right arrow from the left
     };
 
-    static std::int16_t Short(int Value) { return static_cast<std::int16_t>(Value); }
     // The board cell, ckOutside beyond the grid; the same as CellAt and IsVacant, inline for the inner loops.
     TCellKind Kind(int X, int Y) const {
         return static_cast<unsigned>(X) < GridColumns && static_cast<unsigned>(Y) < GridRows ? Game.At(X, Y)
@@ -133,3 +135,5 @@ void SetBabyDirections(TGameRec& Game);
 bool KeyToStep(char Key, std::int16_t& DX, std::int16_t& DY);
 // Virtual key codes 37..40 (left, up, right, down) to steps. False for any other code.
 bool ArrowKeyToStep(int VirtualKey, std::int16_t& DX, std::int16_t& DY);
+
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace kelvarn {
+
 namespace {
 QFont SansBold11() {
     QFont Font(QStringLiteral("Sans Serif"));
@@ -67,3 +69,5 @@ void TAboutBox::showEvent(QShowEvent* Event) {
     if (auto* OK = findChild<QPushButton*>(QStringLiteral("OKButton")))
         OK->setFocus();
 }
+
+} // namespace kelvarn

@@ -5,6 +5,7 @@
 #include "board/game_record.h"
 #include "rules/game_rules.h"
 #include "rules/turn_view.h"
+#include "shell/art/artwork.h"
 #include "shell/input_hold.h"
 #include "shell/sound/media_player.h"
 #include "shell/sound/sound_queue.h"
@@ -25,6 +26,9 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+
+namespace kelvarn {
+
 class TAboutBox;
 class TClientArea;
 class THelpBar;
@@ -83,7 +87,7 @@ public:
     void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
     void Update(int X, int Y) { Rules.Update(X, Y); }
     void Transition(TBoardGrid& Target, const TBoardGrid& Source) {
-        ::Transition(Model, Target, Source, *this);
+        kelvarn::Transition(Model, Target, Source, *this);
     }
 
     const TBoardModel& BoardModel() const { return Model; }
@@ -156,8 +160,8 @@ private:
     // The picture sheet, the explosion picture and their rectangle tables.
     QImage CellImages;
     QImage ExplodeImage;
-    std::array<QRect, 48> TileRects;
-    std::array<QRect, 3> ExplodeRects;
+    std::array<QRect, SheetTileCount> TileRects;
+    std::array<QRect, ExplosionFrameCount> ExplodeRects;
     // What the client area shows: cells, the explosion picture and the background around them.
     QImage Canvas;
     // Parts of explosion pictures that lie outside the playfield, where no cell drawing reaches: those whose
@@ -186,3 +190,5 @@ private:
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
 };
+
+} // namespace kelvarn

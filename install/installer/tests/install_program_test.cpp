@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -193,3 +195,5 @@ TEST(CommandLineTest, ReadsTheOptions) {
 }
 
 } // namespace
+
+} // namespace install

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -388,10 +390,10 @@ TEST(LoadBoardFile, ReadsTheFileAsItsBytes) {
 TEST(LoadBoardFile, HugeLinesLoadAsTheirFirst255Characters) {
     constexpr std::size_t Huge = std::size_t{48} << 20;
     TTempFolder Folder;
-    using kelvarn::testing::TSegment;
-    const kelvarn::testing::TGeneratedPipe Pipe(
+    using kelvarn::test_input::TSegment;
+    const kelvarn::test_input::TGeneratedPipe Pipe(
         Folder.Dir() + "tutor.0",
-        kelvarn::testing::TSegmentPieces({TSegment{"", 'O', Huge},
+        kelvarn::test_input::TSegmentPieces({TSegment{"", 'O', Huge},
                                           TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", ' ', Huge},
                                           TSegment{"7\r\nA 8 8\r\n"}}));
     TGameRec Game{};
@@ -478,3 +480,5 @@ TEST(ProgramDir, IsTheFolderOfTheRunningProgram) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -15,7 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kelvarn::testing {
+namespace kelvarn::test_input {
 
 class TGeneratedPipe {
 public:
@@ -102,4 +102,4 @@ private:
     std::string Run;
 };
 
-} // namespace kelvarn::testing
+} // namespace kelvarn::test_input

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 std::vector<std::string> AllLines(std::string_view Bytes) {
@@ -144,3 +146,5 @@ TEST(LineSource, PiecesOfAnySizeReadAsOne) {
 }
 
 } // namespace
+
+} // namespace kelvarn

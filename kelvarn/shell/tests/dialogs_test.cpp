@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace kelvarn {
+
 namespace {
 int VisibleLegends() {
     int Count = 0;
@@ -142,3 +144,4 @@ TEST_F(TDialogTest, AboutBoxOkButtonShowsTheCheckMark) {
     EXPECT_TRUE(ShowsOpaquePixels(OK->grab().toImage().convertToFormat(QImage::Format_ARGB32), Mark));
     EXPECT_EQ(OK->text(), "OK");
 }
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace kelvarn {
+
 namespace {
 struct TSplitCase {
     const char* Name;
@@ -129,9 +131,9 @@ TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
         {"a Windows-1252 byte at the end of the line", "\xe9\nnext", SplitHelpText(Head + "\xe9\nnext")},
     };
     for (const TCase& Case : Cases) {
-        using kelvarn::testing::TSegment;
-        const kelvarn::testing::TGeneratedPipe Pipe(
-            Path("pipe"), kelvarn::testing::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
+        using kelvarn::test_input::TSegment;
+        const kelvarn::test_input::TGeneratedPipe Pipe(
+            Path("pipe"), kelvarn::test_input::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
         EXPECT_EQ(ReadHelpText(Pipe.Name().string()), Case.Lines) << Case.Name;
     }
 }
@@ -146,3 +148,4 @@ TEST_F(THelpFileTest, FileThatCannotBeReadIsReported) {
         }
     }
 }
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 QImage SheetTile(const QImage& Sheet, int Tile) {
@@ -349,3 +351,5 @@ TEST_F(IconTest, BuildWritesEverySizeAsPng) {
 }
 
 } // namespace
+
+} // namespace kelvarn
