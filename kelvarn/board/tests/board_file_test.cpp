@@ -394,8 +394,8 @@ TEST(LoadBoardFile, HugeLinesLoadAsTheirFirst255Characters) {
     const kelvarn::test_input::TGeneratedPipe Pipe(
         Folder.Dir() + "tutor.0",
         kelvarn::test_input::TSegmentPieces({TSegment{"", 'O', Huge},
-                                          TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", ' ', Huge},
-                                          TSegment{"7\r\nA 8 8\r\n"}}));
+                                             TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", ' ', Huge},
+                                             TSegment{"7\r\nA 8 8\r\n"}}));
     TGameRec Game{};
     ASSERT_TRUE(LoadBoard(Pipe.Name().string(), Game));
 

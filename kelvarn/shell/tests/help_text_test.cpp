@@ -133,7 +133,8 @@ TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
     for (const TCase& Case : Cases) {
         using kelvarn::test_input::TSegment;
         const kelvarn::test_input::TGeneratedPipe Pipe(
-            Path("pipe"), kelvarn::test_input::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
+            Path("pipe"),
+            kelvarn::test_input::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
         EXPECT_EQ(ReadHelpText(Pipe.Name().string()), Case.Lines) << Case.Name;
     }
 }
