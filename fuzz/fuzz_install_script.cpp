@@ -80,7 +80,7 @@ public:
 
 private:
     void Record(std::string_view Command, std::string_view First, std::string_view Second = {}) {
-        Require(First.size() <= MaxStringLength && Second.size() <= MaxStringLength,
+        Require(TextLength(First) <= MaxStringLength && TextLength(Second) <= MaxStringLength,
                 "an operand longer than 255 characters");
         Log += Command;
         Log += '|';
@@ -116,7 +116,7 @@ void ScanTokens(std::string_view Data) {
             break;
         case tkText:
         case tkVariable:
-            Require(Token.Text.size() <= MaxStringLength, "a token text longer than 255 characters");
+            Require(TextLength(Token.Text) <= MaxStringLength, "a token text longer than 255 characters");
             break;
         case tkSpace:
         case tkEndStmt:
@@ -137,7 +137,7 @@ void CheckVariables(const TVarTab& VarTab) {
         for (const VTabEnt* Entry = VarTab.FirstInBucket(B); Entry; Entry = Entry->Next.get()) {
             Require(Entry->Hash == HashName(Entry->Name), "a variable with a stale hash");
             Require(Entry->Hash % TVarTab::BucketCount == B, "a variable in the wrong bucket");
-            Require(Entry->Name.size() <= MaxStringLength && Entry->Value.size() <= MaxStringLength,
+            Require(TextLength(Entry->Name) <= MaxStringLength && TextLength(Entry->Value) <= MaxStringLength,
                     "a variable longer than 255 characters");
             for (const VTabEnt* Other = Entry->Next.get(); Other; Other = Other->Next.get())
                 Require(Other->Name != Entry->Name, "a variable held twice");

@@ -233,7 +233,7 @@ TEST_F(ExpandCopyTest, DropsDataPastTheHeadersLength) {
 // --------------------------------------------------------------------------------------------
 
 TEST_F(ExpandCopyTest, SourceThatCannotBeOpened) {
-    EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\": No such file or directory");
     std::filesystem::create_directory(SrcPath);
     EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\"");
     EXPECT_TRUE(Listing(Dst.Path()).empty());
@@ -242,11 +242,11 @@ TEST_F(ExpandCopyTest, SourceThatCannotBeOpened) {
 TEST_F(ExpandCopyTest, DestinationThatCannotBeOpened) {
     WriteFile(SrcPath, "data");
     DstPath = Dst / "missing-folder/data.bin";
-    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\": No such file or directory");
     DstPath = Dst / "a-folder";
     std::filesystem::create_directory(DstPath);
     WriteFile(DstPath + "/inside", "kept");
-    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\": Is a directory");
     EXPECT_EQ(ReadFile(DstPath + "/inside"), "kept");
     EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"a-folder"});
     EXPECT_TRUE(Exists(SrcPath));
@@ -290,8 +290,8 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
         }
         ExpandError = CopyError();
     }
-    EXPECT_EQ(PlainError, "Error writing destination file \"" + DstPath + "\"");
-    EXPECT_EQ(ExpandError, "Error writing destination file \"" + DstPath + "\"");
+    EXPECT_EQ(PlainError, "Error writing destination file \"" + DstPath + "\": File too large");
+    EXPECT_EQ(ExpandError, "Error writing destination file \"" + DstPath + "\": File too large");
     EXPECT_EQ(ReadFile(DstPath), "old content");
     EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"data.bin"});
 }

@@ -302,7 +302,7 @@ TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
     MakeForm();
     const std::string Folder = Path("blocker/dst").string();
     InstallInto(Folder);
-    EXPECT_THAT(Boxes, ElementsAre(Error("Error opening destination file \"" + Folder + "/a.txt\"")));
+    EXPECT_THAT(Boxes, ElementsAre(Error("Error creating folder \"" + Folder + "\": Not a directory")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_FALSE(OkBtn()->isEnabled());

@@ -147,7 +147,7 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     };
     for (const TCase& Case : std::vector<TCase>{
              {Path("blocker/dst").string(),
-              "Error opening destination file \"" + Path("blocker/dst").string() + "/plain.txt\"\n"},
+              "Error creating folder \"" + Path("blocker/dst").string() + "\": Not a directory\n"},
              {Path("dst").string(), "Error reading source file \"" + SrcDir() + "cut.wav\"\n"},
          }) {
         const TProgramResult Run = RunOwnInstall({"--silent", "--dir", Case.Folder});
