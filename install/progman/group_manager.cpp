@@ -83,6 +83,15 @@ std::vector<std::string> ProgramAndArguments(std::string_view CmdLine, const fs:
     return SplitCommandLine(CmdLine);
 }
 
+// A comment as one line of text: control characters become blanks.
+std::string OneLine(std::string Text) {
+    std::replace_if(
+        Text.begin(), Text.end(),
+        [](char C) { return static_cast<unsigned char>(C) < 0x20 || static_cast<unsigned char>(C) == 0x7F; },
+        ' ');
+    return Text;
+}
+
 // A picture beside the program with the program's name: "prog.png" or "prog.svg" (for "prog.sh" also
 // "prog.png"), the first that exists; empty when there is none.
 std::string PictureBeside(const std::string& Program) {
@@ -175,7 +184,7 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     Launcher.Exec = std::move(Exec);
     Launcher.Icon = Icon.empty() ? PictureBeside(Launcher.Exec.front()) : ResolveIcon(Icon, Folder);
     Launcher.Category = CategoryForGroup(FDetails.Category.empty() ? CurrentGroupName : FDetails.Category);
-    Launcher.Comment = FDetails.Comment;
+    Launcher.Comment = OneLine(Utf8FromLegacyText(FDetails.Comment));
     return FMenu.AddItem(*CurrentGroupId, Launcher);
 }
 
