@@ -297,3 +297,46 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
 }
 
 } // namespace
+
+namespace {
+
+// A source that changes while it is copied is no copy of either version: the copy fails with a read error
+// and leaves the destination as it was. The change is made from the progress hook, after the first block.
+TEST_F(ExpandCopyTest, SourceThatChangesWhileItIsCopiedFails) {
+    struct TCase {
+        const char* Name;
+        bool Compressed;
+        std::function<void(const std::string&)> Change;
+    };
+    const std::string Data = SampleData(1'000'000, 7);
+    const std::vector<TCase> Cases = {
+        {"plain shrinks", false, [](const std::string& P) { std::filesystem::resize_file(P, 100'000); }},
+        {"plain grows", false,
+         [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
+        {"compressed grows", true,
+         [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteFile(SrcPath, Case.Compressed ? Compressed(Src, Data) : Data);
+        WriteFile(DstPath, "old content");
+        bool Changed = false;
+        std::string Error;
+        try {
+            ExpandCopy(DstPath, SrcPath, [&](const TCopyProgress& Step) {
+                if (Step.BytesDone > 0 && !Changed) {
+                    Case.Change(SrcPath);
+                    Changed = true;
+                }
+            });
+        } catch (const TCopyError& Failure) {
+            Error = Failure.what();
+        }
+        EXPECT_TRUE(Changed);
+        EXPECT_EQ(Error, "Error reading source file \"" + SrcPath + "\"");
+        EXPECT_EQ(ReadFile(DstPath), "old content");
+        EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"data.bin"});
+    }
+}
+
+} // namespace
