@@ -226,6 +226,25 @@ TEST_F(DesktopInstallTest, ItemNamesAreCheckedAndCharactersCount) {
     EXPECT_EQ(Groups[0].Name, Accented);
 }
 
+// A group or item the menu cannot make stops the install with an error naming it.
+TEST_F(DesktopInstallTest, MenuFilesThatCannotBeWrittenAreErrors) {
+    struct TCase {
+        const char* Blocked; // below the data folder: a file where the menu needs a folder
+        std::string Message;
+    };
+    for (const TCase& Case : {TCase{"desktop-directories", "Error creating group \"Tools\"\n"},
+                              TCase{"applications", "Error creating menu item \"Prog\"\n"}}) {
+        SCOPED_TRACE(Case.Blocked);
+        WriteFile(Path("data") / Case.Blocked, "a file where a folder should be");
+        const TProgramResult Run = Install({"--dir", Path("dst").string()});
+        EXPECT_EQ(Run.ExitCode, 1);
+        EXPECT_EQ(Run.Err, Case.Message);
+        EXPECT_THAT(Run.Out, IsEmpty());
+        fs::remove_all(Path("data"));
+        fs::remove_all(Path("config"));
+    }
+}
+
 // A second install of the same distribution replaces its launcher: one group, one item.
 TEST_F(DesktopInstallTest, ReinstallMakesNoDuplicate) {
     REQUIRE_DESKTOP_TOOLS();
