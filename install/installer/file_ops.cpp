@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // How long RunAndWait sleeps between two rounds of event handling.
@@ -194,3 +196,5 @@ std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump
     }
     return StartedOk;
 }
+
+} // namespace install

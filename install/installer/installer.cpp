@@ -18,6 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
@@ -114,15 +116,15 @@ void RequireUsable(std::string_view Part, bool IsName, std::string_view What) {
 
 // A command text that would be cut when it is sent.
 void RequireWhole(const std::string& CommandText) {
-    if (TProgMan::TextLength(CommandText) > MaxStringLength)
+    if (progman::TProgMan::TextLength(CommandText) > MaxStringLength)
         throw ETextTooLong(CommandText.substr(0, CommandText.size() - 2)); // without its CR LF
 }
 
 // The group name as the program group needs it: one that the group command can carry, whole.
 void CheckGroupName(const std::string& Group) {
     RequireUsable(Group, true, "The group name");
-    RequireWhole(TProgMan::CreateGroupText(Group));
-    RequireWhole(TProgMan::ShowGroupText(Group, activateNormalSize));
+    RequireWhole(progman::TProgMan::CreateGroupText(Group));
+    RequireWhole(progman::TProgMan::ShowGroupText(Group, progman::activateNormalSize));
 }
 
 // The folder whose lock guards the user's menu, made when it is missing; nothing without a home folder.
@@ -138,9 +140,9 @@ std::optional<std::string> MenuFolder() {
 
 // The conversation the installer's program-group link holds: the service's own, which counts the items sent
 // (so that an item's error can name it) and gives every launcher the script's category and comment.
-class TInstallerConversation final : public TDdeServerConv {
+class TInstallerConversation final : public progman::TDdeServerConv {
 public:
-    TInstallerConversation(std::unique_ptr<TDdeServerConv> Service, std::size_t& ItemsSent)
+    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, std::size_t& ItemsSent)
         : Inner(std::move(Service)), Sent(ItemsSent) {}
     bool Execute(std::string_view Command) override {
         if (Command.starts_with("[AddItem("))
@@ -150,7 +152,7 @@ public:
     std::optional<std::string> Request(std::string_view Item) override { return Inner->Request(Item); }
 
 private:
-    std::unique_ptr<TDdeServerConv> Inner;
+    std::unique_ptr<progman::TDdeServerConv> Inner;
     std::size_t& Sent;
 };
 
@@ -176,9 +178,9 @@ std::string HomeFolder() {
     return Home;
 }
 
-TInstaller::TInstaller(TDdeConnector Connector)
-    : ProgMan_([this, Connector = std::move(Connector)](
-                   std::string_view Service, std::string_view Topic) -> std::unique_ptr<TDdeServerConv> {
+TInstaller::TInstaller(progman::TDdeConnector Connector)
+    : ProgMan_([this, Connector = std::move(Connector)](std::string_view Service, std::string_view Topic)
+                   -> std::unique_ptr<progman::TDdeServerConv> {
           auto Conversation = Connector ? Connector(Service, Topic) : nullptr;
           if (!Conversation)
               return nullptr;
@@ -188,7 +190,7 @@ TInstaller::TInstaller(TDdeConnector Connector)
           return std::make_unique<TInstallerConversation>(std::move(Conversation), ItemsSent);
       }),
       Script(Lexer, VarTab, InstallState, *this) {
-    ProgMan_.ShowGroup = activateNormalSize;
+    ProgMan_.ShowGroup = progman::activateNormalSize;
 }
 
 TInstaller::~TInstaller() = default;
@@ -257,13 +259,13 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
 void TInstaller::CheckMenuItems() const {
     for (const std::string& Line : ProgMan_.programItems) {
         std::string Command, Name, Icon;
-        TProgMan::SplitItem(Line, Command, Name, Icon);
+        progman::TProgMan::SplitItem(Line, Command, Name, Icon);
         if (!Icon.empty())
             throw std::runtime_error("The menu item \"" + Line +
                                      "\" cannot be used: it holds more than one comma");
         RequireUsable(Command, false, "The menu command");
         RequireUsable(Name, true, "The menu item name");
-        RequireWhole(TProgMan::AddItemText(Command, Name, Icon));
+        RequireWhole(progman::TProgMan::AddItemText(Command, Name, Icon));
     }
 }
 
@@ -277,15 +279,15 @@ void TInstaller::MakeMenu() {
         MenuLock.emplace(*Folder);
     std::string Failure;
     ItemsSent = 0;
-    ProgMan_.OnGroupError = [&](TProgMan&) {
+    ProgMan_.OnGroupError = [&](progman::TProgMan&) {
         if (Failure.empty())
             Failure = "Error creating group \"" + Group_ + "\"";
     };
-    ProgMan_.OnItemError = [&](TProgMan& Sender) {
+    ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
         if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())
             return;
         std::string Command, Name, Icon;
-        TProgMan::SplitItem(Sender.programItems[ItemsSent - 1], Command, Name, Icon);
+        progman::TProgMan::SplitItem(Sender.programItems[ItemsSent - 1], Command, Name, Icon);
         Failure = "Error creating menu item \"" + (Name.empty() ? Command : Name) + "\"";
     };
     ProgMan_.MakeGroup();
@@ -300,7 +302,7 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
     // would otherwise write its files into the root folder, "/" followed by their names: it copies nothing.
     if (Folder.empty())
         return;
-    ::CopyFiles(SourceDir, Pattern, Folder, TCopyOptions{Cleanup_, Progress});
+    install::CopyFiles(SourceDir, Pattern, Folder, TCopyOptions{Cleanup_, Progress});
 }
 
 void TInstaller::MakeFolder(const std::string& Path) {
@@ -320,3 +322,5 @@ void TInstaller::RunProgram(const std::string& Folder, const std::string& Comman
     [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
     RunAndWait(CommandLine, ShowNormal, Events);
 }
+
+} // namespace install

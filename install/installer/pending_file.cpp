@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 std::string FolderOf(const std::string& Path) {
@@ -94,3 +96,5 @@ void TPendingFile::Discard() {
     }
     errno = Reason;
 }
+
+} // namespace install

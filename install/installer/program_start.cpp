@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 bool IsBlank(char C) {
@@ -259,3 +261,5 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
     }
     return StartFile(File, Words);
 }
+
+} // namespace install

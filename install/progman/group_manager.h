@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace progman {
+namespace install::progman {
 
 // What every launcher of a conversation gets besides its command: the main category (a registered one named
 // by Category, as CategoryForGroup reads names; empty: the one the group's name names, else Utility) and a
@@ -55,4 +55,4 @@ bool IsValidUtf8(std::string_view Text);
 // Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
 std::string Utf8FromLegacyText(std::string_view Text);
 
-} // namespace progman
+} // namespace install::progman

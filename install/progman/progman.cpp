@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace install::progman {
+
 namespace {
 
 constexpr std::size_t MaxText = 255;
@@ -15,7 +17,7 @@ static_assert(ShowCommands.size() == iconizeNoActivate + 1);
 
 // The length of Text's first Count characters: UTF-8 text counts characters, other text bytes.
 std::size_t PrefixBytes(std::string_view Text, std::size_t Count) {
-    if (!progman::IsValidUtf8(Text))
+    if (!IsValidUtf8(Text))
         return std::min(Text.size(), Count);
     std::size_t Bytes = 0;
     for (std::size_t Chars = 0; Bytes < Text.size(); ++Bytes) {
@@ -83,7 +85,7 @@ std::string TProgMan::AddItemText(const std::string& CmdLine, const std::string&
 }
 
 std::size_t TProgMan::TextLength(std::string_view Text) {
-    if (!progman::IsValidUtf8(Text))
+    if (!IsValidUtf8(Text))
         return Text.size();
     std::size_t Chars = 0;
     for (const char C : Text)
@@ -124,3 +126,5 @@ void TProgMan::SplitItem(const std::string& Line, std::string& Part1, std::strin
         Rest.remove_prefix(Comma + 1);
     }
 }
+
+} // namespace install::progman

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace install::progman {
+
 // How the group is shown once it is made. ORDER ACTIVATE TYPES: ShowCommands in progman.cpp follows this
 // order.
 enum TActivateType : std::uint8_t {
@@ -67,3 +69,5 @@ public:
     static void SplitItem(const std::string& Line, std::string& Part1, std::string& Part2,
                           std::string& Part3);
 };
+
+} // namespace install::progman

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace install;
+
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -144,7 +146,7 @@ TEST_F(InsFrmTest, ComponentsStandWhereTheyBelong) {
 }
 
 TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
-    TProgMan Existing;
+    progman::TProgMan Existing;
     Existing.programGroup = "Older Group";
     Existing.SetProgramItems({"/bin/true,True"});
     Existing.MakeGroup();
@@ -159,7 +161,7 @@ TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
 }
 
 TEST_F(InsFrmTest, WithoutGroupTheComboShowsAnEmptyTextAboveTheList) {
-    TProgMan Existing;
+    progman::TProgMan Existing;
     Existing.programGroup = "Older Group";
     Existing.SetProgramItems({"/bin/true,True"});
     Existing.MakeGroup();
@@ -342,7 +344,7 @@ namespace {
 // The form's keys: OK is the default button, Enter presses the focused button, and an open drop-down list
 // keeps the keys typed into it.
 TEST_F(InsFrmTest, EnterAndEscapeActOnTheRightControl) {
-    TProgMan Existing;
+    progman::TProgMan Existing;
     Existing.programGroup = "Older Group";
     Existing.SetProgramItems({"/bin/true,True"});
     Existing.MakeGroup();
@@ -414,3 +416,4 @@ TEST_F(InsFrmTest, EmptyFolderIsRefusedAndOkStaysUsable) {
 }
 
 } // namespace
+} // namespace install

@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -196,3 +198,5 @@ bool TInstallFixture::MenuFilesWritten() const {
     }
     return false;
 }
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // Bytes of every value, weighted towards what the lexer and the statements react to.
@@ -159,3 +161,5 @@ TEST(RandomScripts, AreReadToTheirEndAlikeInAnyPieceSize) {
 }
 
 } // namespace
+
+} // namespace install
