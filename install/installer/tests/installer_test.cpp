@@ -172,6 +172,17 @@ TEST_F(InstallerTest, RunStartsTheProgramInTheInstallFolderAndAwaitsIt) {
     EXPECT_EQ(ReadFile(Path("dst/ran.txt")), "ran\n");
 }
 
+// A run statement naming a program in a folder with blanks starts that program: the whole command text names
+// it, so it is not split at the blanks.
+TEST_F(InstallerTest, RunStartsAProgramWhoseFolderHasBlanks) {
+    WriteFile(Root / "src" / "setup", "#!/bin/sh\necho set up > \"$(dirname \"$0\")/done.txt\"\n");
+    fs::permissions(Root / "src" / "setup", fs::perms::owner_all);
+    WriteManifest("defaults\nend\ninstall\ncopy setup\nrun $dstdir/setup\nend\n");
+    ReadDefaults();
+    Installer.Install(Path("My Games/app").string(), "", false);
+    EXPECT_EQ(ReadFile(Path("My Games/app/done.txt")), "set up\n");
+}
+
 TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     if (!HaveMenuReader())
         GTEST_SKIP() << "/usr/bin/python3 with the xdg module is needed to read the menu";
