@@ -147,7 +147,8 @@ void CheckVariables(const TVarTab& VarTab) {
     }
 }
 
-// One call of ReadConfig; a conversion error is noted in the log as the installer would show it.
+// One call of ReadConfig; a conversion error or a text too long is noted in the log as the installer would
+// show it.
 bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Commands) {
     try {
         Script.ReadConfig(Sections);
@@ -155,11 +156,14 @@ bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Comm
     } catch (const EScriptConvertError& Error) {
         Commands.Note(Error.what());
         return false;
+    } catch (const ETextTooLong& Error) {
+        Commands.Note(Error.what());
+        return false;
     }
 }
 
 // The installer's reading: the start-up pass, the install pass with a folder and icons, then every further
-// section to the end, going on after each conversion error. Returns the command log.
+// section to the end, going on after each error. Returns the command log.
 std::string Install(std::unique_ptr<TLineSource> Source, std::size_t Bytes) {
     TLexer Lexer;
     Lexer.OpenSource(std::move(Source));
@@ -175,9 +179,10 @@ std::string Install(std::unique_ptr<TLineSource> Source, std::size_t Bytes) {
     State.MakeIcons = true;
     Pass(Script, ssInstall, Commands);
     Commands.Note("-- rest");
-    // Each conversion error uses up a run of at least eleven digits.
+    // Each conversion error uses up a run of at least eleven digits, each text too long a line of at least
+    // four bytes.
     for (std::size_t Errors = 0; !Pass(Script, ssInstall | ssUninstall, Commands); ++Errors)
-        Require(Errors <= Bytes / 11, "ReadConfig repeats a conversion error");
+        Require(Errors <= Bytes / 4, "ReadConfig repeats an error");
 
     Require(State.IconCount == static_cast<std::int16_t>(Commands.Items), "IconCount differs from the items");
     CheckVariables(VarTab);

@@ -132,14 +132,14 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
     }
     const std::string DstPath = JoinPath(DstDir, Name);
     const std::string SrcPath = JoinPath(SrcDir, Name);
-    // Paths hold 255 characters: a longer one would name another file.
-    RequireUncut(SrcPath);
-    RequireUncut(DstPath);
     // The same-file test keeps a source spelt differently from its folder ("app" for "app/") from being
     // "copied" onto itself and then deleted by the clean-up.
     if (!IsOrdinaryFile(SrcPath) || IsSameFile(SrcPath, DstPath)) {
         return;
     }
+    // Paths hold 255 characters: a longer one would name another file.
+    RequireUncut(SrcPath);
+    RequireUncut(DstPath);
     ExpandCopy(DstPath, SrcPath, Options.Progress);
     if (Options.Cleanup && !IsScriptName(Name)) {
         ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
