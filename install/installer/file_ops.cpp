@@ -7,6 +7,7 @@
 #include "installer/pending_file.h"
 #include "installer/program_start.h"
 #include "script/script_text.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,7 +26,7 @@ namespace {
 constexpr int EventIntervalMs = 20;
 
 // The fixed message, the path, and the system's reason when it gave one.
-TCopyError CopyError(std::string_view What, std::string_view Path, int Reason = 0) {
+ECopyError CopyError(std::string_view What, std::string_view Path, int Reason = 0) {
     std::string Message(What);
     Message += " \"";
     Message += Path;
@@ -34,7 +35,7 @@ TCopyError CopyError(std::string_view What, std::string_view Path, int Reason = 
         Message += ": ";
         Message += std::strerror(Reason);
     }
-    return TCopyError(Message);
+    return ECopyError(Message);
 }
 
 // The process's file-creation mask; the installer has a single thread, so reading it by setting it is safe.
@@ -65,11 +66,7 @@ bool IsSameFile(const std::string& A, const std::string& B) {
 }
 
 bool IsScriptName(std::string_view Name) {
-    constexpr std::string_view Script = "manifest";
-    return Name.size() == Script.size() &&
-           std::equal(Name.begin(), Name.end(), Script.begin(), [](char A, char B) {
-               return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
-           });
+    return SameLetters(Name, "manifest");
 }
 
 // The path without one trailing separator.

@@ -116,7 +116,7 @@ void RequireUsable(std::string_view Part, bool IsName, std::string_view What) {
 
 // A command text that would be cut when it is sent.
 void RequireWhole(const std::string& CommandText) {
-    if (progman::TProgMan::TextLength(CommandText) > MaxStringLength)
+    if (TextLength(CommandText) > MaxStringLength)
         throw ETextTooLong(CommandText.substr(0, CommandText.size() - 2)); // without its CR LF
 }
 
@@ -233,8 +233,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.
     InstallState.InstallDir = Target;
-    Group_ = Group;
-    ProgMan_.programGroup = Group_;
+    ChosenGroup = Group;
+    ProgMan_.programGroup = ChosenGroup;
     ProgMan_.programItems.clear();
     // A source folder on a drive lends its drive to a destination that names none.
     if (SourceDir.size() > 1 && SourceDir[1] == ':' &&
@@ -242,7 +242,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         InstallState.InstallDir = CutText(SourceDir.substr(0, 2) + InstallState.InstallDir);
     // The script's statements name the destination through these variables.
     VarTab.PutVar("dstdir", InstallState.InstallDir);
-    VarTab.PutVar("group", Group_);
+    VarTab.PutVar("group", ChosenGroup);
 
     MakeInstallFolder(InstallState.InstallDir);
     // One install at a time writes here; what a killed one left behind goes.
@@ -272,7 +272,7 @@ void TInstaller::CheckMenuItems() const {
 // The group and its items, or the error of the first that cannot be made. Everything is checked before the
 // first command is sent, and the menu folder is locked while the commands run.
 void TInstaller::MakeMenu() {
-    CheckGroupName(Group_);
+    CheckGroupName(ChosenGroup);
     CheckMenuItems();
     std::optional<install::TFolderLock> MenuLock;
     if (const auto Folder = MenuFolder())
@@ -281,7 +281,7 @@ void TInstaller::MakeMenu() {
     ItemsSent = 0;
     ProgMan_.OnGroupError = [&](progman::TProgMan&) {
         if (Failure.empty())
-            Failure = "Error creating group \"" + Group_ + "\"";
+            Failure = "Error creating group \"" + ChosenGroup + "\"";
     };
     ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
         if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())

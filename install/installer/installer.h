@@ -49,7 +49,7 @@ public:
     // carries out the install section and, when icons are wanted and an icon statement added an item, makes
     // the program group under the lock of the user's menu folder. An empty folder, a folder or group longer
     // than 255 characters and, with icons wanted, a group name the group command cannot carry are refused
-    // before anything is done. A folder that cannot be made, a busy folder, copy errors (TCopyError), texts
+    // before anything is done. A folder that cannot be made, a busy folder, copy errors (ECopyError), texts
     // the 255-character limit would cut, and a group or item that cannot be made leave at once; the script
     // has then been read past the failing statement.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
@@ -66,7 +66,7 @@ public:
 
     const std::string& SrcDir() const { return SourceDir; }
     const TInstallState& State() const { return InstallState; }
-    const std::string& GroupName() const { return Group_; }
+    const std::string& GroupName() const { return ChosenGroup; }
     bool Cleanup() const { return Cleanup_; }
     progman::TProgMan& ProgMan() { return ProgMan_; }
 
@@ -82,7 +82,7 @@ private:
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
 
     std::string SourceDir;
-    std::string Group_;
+    std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;
     TInstallState InstallState;

@@ -35,13 +35,13 @@ public:
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
     friend std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress);
-    TLzFile(int Fd, bool Compressed, std::uint64_t Length, std::uint64_t Size, mode_t Permissions)
-        : Fd_(Fd), Compressed_(Compressed), Length_(Length), Size_(Size), Permissions_(Permissions) {}
+    TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, std::uint64_t Size, mode_t Permissions)
+        : Fd(OpenFd), Compressed_(Compressed), Length_(Length), SizeAtOpen(Size), Permissions_(Permissions) {}
 
-    int Fd_;
+    int Fd;
     bool Compressed_;
     std::uint64_t Length_;
-    std::uint64_t Size_; // of the file itself when it was opened
+    std::uint64_t SizeAtOpen; // of the file itself
     mode_t Permissions_;
 };
 

@@ -54,8 +54,8 @@ bool TPendingFile::Create(const std::string& Path) {
     }
     // Locked while it is written, so that the clean-up of files left by killed installs passes it by.
     ::flock(Fd, LOCK_EX | LOCK_NB);
-    Path_ = Path;
-    TempPath_ = Name.data();
+    FinalPath = Path;
+    TempPath = Name.data();
     Fd_ = Fd;
     return true;
 }
@@ -71,7 +71,7 @@ bool TPendingFile::Commit(mode_t Permissions) {
         Reason = errno;
     }
     Fd_ = -1;
-    if (Reason == 0 && ::rename(TempPath_.c_str(), Path_.c_str()) != 0) {
+    if (Reason == 0 && ::rename(TempPath.c_str(), FinalPath.c_str()) != 0) {
         Reason = errno;
     }
     if (Reason != 0) {
@@ -79,8 +79,8 @@ bool TPendingFile::Commit(mode_t Permissions) {
         errno = Reason;
         return false;
     }
-    TempPath_.clear();
-    SyncFolder(FolderOf(Path_));
+    TempPath.clear();
+    SyncFolder(FolderOf(FinalPath));
     return true;
 }
 
@@ -90,9 +90,9 @@ void TPendingFile::Discard() {
         ::close(Fd_);
         Fd_ = -1;
     }
-    if (!TempPath_.empty()) {
-        ::unlink(TempPath_.c_str());
-        TempPath_.clear();
+    if (!TempPath.empty()) {
+        ::unlink(TempPath.c_str());
+        TempPath.clear();
     }
     errno = Reason;
 }

@@ -33,19 +33,19 @@ struct TLauncherDetails {
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
 public:
-    explicit TProgramGroupManager(TDesktopMenu Menu);
+    explicit TProgramGroupManager(TDesktopMenu DesktopMenu);
 
     bool Execute(std::string_view Command) override;
     std::optional<std::string> Request(std::string_view Item) override;
-    void SetLauncherDetails(TLauncherDetails Details) { FDetails = std::move(Details); }
+    void SetLauncherDetails(TLauncherDetails NewDetails) { Details = std::move(NewDetails); }
 
 private:
     bool CarryOut(const TProgmanCommand& Command);
     bool CreateGroup(const TProgmanCommand& Command);
     bool AddItem(const TProgmanCommand& Command);
 
-    TDesktopMenu FMenu;
-    TLauncherDetails FDetails;
+    TDesktopMenu Menu;
+    TLauncherDetails Details;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
     std::string CurrentGroupName;
 };

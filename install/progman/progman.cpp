@@ -1,9 +1,7 @@
 // TProgMan: creates a program group and its items through a conversation with the "progman" service.
 #include "progman/progman.h"
 
-#include "progman/group_manager.h"
-
-#include <algorithm>
+#include "text/text_length.h"
 
 namespace install::progman {
 
@@ -14,18 +12,6 @@ constexpr std::size_t MaxText = 255;
 // ORDER ACTIVATE TYPES: the show command of each TActivateType.
 constexpr std::array<int, ActivateTypeCount> ShowCommands = {1, 2, 3, 7};
 static_assert(ShowCommands.size() == iconizeNoActivate + 1);
-
-// The length of Text's first Count characters: UTF-8 text counts characters, other text bytes.
-std::size_t PrefixBytes(std::string_view Text, std::size_t Count) {
-    if (!IsValidUtf8(Text))
-        return std::min(Text.size(), Count);
-    std::size_t Bytes = 0;
-    for (std::size_t Chars = 0; Bytes < Text.size(); ++Bytes) {
-        if ((static_cast<unsigned char>(Text[Bytes]) & 0xC0U) != 0x80U && Chars++ == Count)
-            break;
-    }
-    return Bytes;
-}
 
 std::string Cut(std::string Text) {
     Text.resize(PrefixBytes(Text, MaxText));
@@ -82,15 +68,6 @@ std::string TProgMan::AddItemText(const std::string& CmdLine, const std::string&
     if (!IconFile.empty())
         Command += "," + Cut(IconFile);
     return Command + ")]\r\n";
-}
-
-std::size_t TProgMan::TextLength(std::string_view Text) {
-    if (!IsValidUtf8(Text))
-        return Text.size();
-    std::size_t Chars = 0;
-    for (const char C : Text)
-        Chars += (static_cast<unsigned char>(C) & 0xC0U) != 0x80U ? 1 : 0;
-    return Chars;
 }
 
 // The group and item commands wait for the manager's answer, so that a command it refuses reaches the error

@@ -57,13 +57,11 @@ public:
     // comma, and waits for the answer (OnItemError when it fails).
     void AddItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile);
     // The command texts before the cut to 255 characters, CR LF included: each part cut to 255 characters,
-    // the whole not. A text whose TextLength exceeds 255 would be cut when it is sent.
+    // the whole not. A text longer than 255 characters (TextLength) would be cut when it is sent.
     static std::string CreateGroupText(const std::string& GroupName);
     static std::string ShowGroupText(const std::string& GroupName, TActivateType Show);
     static std::string AddItemText(const std::string& CmdLine, const std::string& ItemName,
                                    const std::string& IconFile);
-    // The length of a text as the 255-character limit counts it: characters of UTF-8 text, else bytes.
-    static std::size_t TextLength(std::string_view Text);
 
     // Cuts Line at its first three commas into up to three parts; text after a third comma is dropped.
     static void SplitItem(const std::string& Line, std::string& Part1, std::string& Part2,
