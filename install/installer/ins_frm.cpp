@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
@@ -49,12 +51,21 @@ std::string_view FileName(std::string_view Path) {
 
 } // namespace
 
-// What RunAndWait asks of the form while a started program runs: the form's events go on.
+// What RunAndWait asks of the form while a started program runs: the form's events go on. The wait itself is
+// an event loop woken by the program's process descriptor, so awaiting a program costs no wake-ups.
 class TInsFrm::TFormEvents final : public TEventPump {
 public:
     explicit TFormEvents(const TInsFrm& Owner) : Form(Owner) {}
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
     bool Terminated() const override { return Form.Ended || QCoreApplication::closingDown(); }
+    // Ends when the descriptor becomes readable, or when the application quits, which ends every event loop.
+    // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
+    bool AwaitReadable(int Fd) override {
+        QEventLoop Loop;
+        QSocketNotifier Ended(static_cast<qintptr>(Fd), QSocketNotifier::Read);
+        QObject::connect(&Ended, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
+        return Loop.exec() == 0;
+    }
 
 private:
     const TInsFrm& Form;
