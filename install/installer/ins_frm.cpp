@@ -241,8 +241,9 @@ void TInsFrm::ShowProgress(const TCopyProgress& Step) {
     QCoreApplication::processEvents(); // OK and Cancel are disabled, so nothing of the user's starts here
 }
 
-// While installing: the hourglass over the form, OK and Cancel disabled, the progress in place of the icon
-// settings. Afterwards Cancel is enabled again and OK only when the install never read the script.
+// While installing: the hourglass over the form, OK and Cancel disabled, the folder read-only, the progress
+// in place of the icon settings. Afterwards Cancel is enabled again and OK only when the install never read
+// the script.
 void TInsFrm::ShowInstalling(bool Active) {
     if (Active)
         setCursor(Qt::WaitCursor);
@@ -250,6 +251,7 @@ void TInsFrm::ShowInstalling(bool Active) {
         unsetCursor();
     OkBtn->setEnabled(!Active && !Installer_.InstallStarted());
     CancelBtn->setEnabled(!Active);
+    DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
                              static_cast<QWidget*>(GrpCombo)})
         Setting->setVisible(!Active);
