@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // How long RunAndWait sleeps between two rounds of event handling when it cannot wait on the program's end.
@@ -176,3 +178,5 @@ std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump
     }
     return StartedOk;
 }
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // The error a failed copy raises; its message is the one the user sees.
 class TCopyError : public std::runtime_error {
 public:
@@ -82,3 +84,5 @@ inline constexpr int ShowNormal = 5;
 // and by the program's end where the kernel offers a process descriptor and Events can wait on it, else every
 // few milliseconds. Without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
+
+} // namespace install

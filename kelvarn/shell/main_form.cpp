@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <utility>
 
+namespace kelvarn {
+
 namespace {
 // The client area as designed; the board is painted into it from (30, 180).
 constexpr int ClientWidth = 640;
@@ -345,3 +347,5 @@ bool TQuelForm::ReportSoundError() {
 void TQuelForm::ProcessPendingEvents() {
     Hold.ProcessPendingEvents();
 }
+
+} // namespace kelvarn

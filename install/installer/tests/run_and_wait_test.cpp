@@ -13,6 +13,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 
 const std::string Probe = FILEOPS_PROBE;
@@ -188,3 +190,5 @@ TEST_F(RunAndWaitTest, StopsWaitingWhenTheApplicationIsEnding) {
 }
 
 } // namespace
+
+} // namespace install

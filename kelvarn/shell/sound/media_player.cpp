@@ -7,9 +7,9 @@
 #include <QMetaObject>
 #include <atomic>
 
-namespace {
+namespace kelvarn {
 
-using kelvarn::SdlMixer;
+namespace {
 
 // The mixer's end hook carries no user data, so it finds the player here. Set while a player exists.
 std::atomic<TMediaPlayer*> ThePlayer{nullptr};
@@ -100,7 +100,7 @@ void TMediaPlayer::CloseIdleDevice() {
 void TMediaPlayer::OpenDevice() {
     if (DeviceOpen)
         return;
-    const kelvarn::TSdlMixerApi& Sdl = SdlMixer(); // loads the libraries the first time
+    const TSdlMixerApi& Sdl = SdlMixer(); // loads the libraries the first time
     // Audio brings up SDL's event part, which would otherwise take over SIGINT and SIGTERM from the program.
     Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (Sdl.InitSubSystem(SDL_INIT_AUDIO) != 0)
@@ -120,7 +120,7 @@ void TMediaPlayer::CloseDevice() {
     IdleTimer.stop();
     if (!DeviceOpen)
         return;
-    const kelvarn::TSdlMixerApi& Sdl = SdlMixer();
+    const TSdlMixerApi& Sdl = SdlMixer();
     // Unhooked first: the mixer swaps the hook under its audio lock, so once this returns no end report is
     // running or can start, and stopping the sound below reports nothing to a player that is going away.
     Sdl.ChannelFinished(nullptr);
@@ -137,3 +137,5 @@ void TMediaPlayer::ChannelFinished(int /*Channel*/) {
     if (TMediaPlayer* Player = ThePlayer.load())
         QMetaObject::invokeMethod(Player, &TMediaPlayer::Notify, Qt::QueuedConnection);
 }
+
+} // namespace kelvarn

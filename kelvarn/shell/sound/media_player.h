@@ -10,6 +10,8 @@
 
 struct Mix_Chunk;
 
+namespace kelvarn {
+
 // The window's media player (MediaPlyr). Creating it costs nothing: the sound libraries are loaded (with
 // dlopen) and the audio device is opened by the first Open, so a program that plays no sound never loads
 // them. Once the player has been idle (its file closed, nothing playing) for DeviceIdleMs, it closes the
@@ -67,3 +69,5 @@ private:
     bool DeviceOpen = false;
     QTimer IdleTimer{this}; // runs from the player's last Close (or failed Open) until the device closes
 };
+
+} // namespace kelvarn

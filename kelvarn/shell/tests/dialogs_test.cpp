@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace kelvarn {
+
 namespace {
 template <class TDialog> int Windows(bool OnlyVisible) {
     int Count = 0;
@@ -151,3 +153,5 @@ TEST_F(TDialogTest, AboutBoxIsModal) {
     EXPECT_EQ(About.findChild<QLabel*>(QStringLiteral("ProductName"))->text(),
               "Quellor Tutorial - Version 1.0");
 }
+
+} // namespace kelvarn

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <fstream>
 
+namespace kelvarn {
+
 namespace {
 // One application object for the whole test program, made before the first test.
 class TQtEnvironment : public ::testing::Environment {
@@ -177,3 +179,5 @@ bool TFormTest::WaitUntil(const std::function<bool()>& Done) {
     }
     return true;
 }
+
+} // namespace kelvarn

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <ostream>
 
+namespace kelvarn {
+
 namespace {
 constexpr int StartX = 5;
 constexpr int StartY = 5;
@@ -211,3 +213,5 @@ TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Failures, TSoundFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 } // namespace
+
+} // namespace kelvarn

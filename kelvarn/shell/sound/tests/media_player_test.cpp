@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 QCoreApplication& App() {
@@ -324,3 +326,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<TLibraryCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
+
+} // namespace kelvarn
