@@ -224,9 +224,8 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
         RunCommand([this] { FormPaint(); });
-    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
