@@ -37,7 +37,7 @@ public:
     void WaitForEnd(int TimeoutMs);
     pid_t Pid() const { return Pid_; }
     // The process descriptor, readable once the program has ended; -1 when the kernel offers none.
-    int EndDescriptor() const { return PidFd_; }
+    int EndDescriptor() const { return PidFd; }
 
 private:
     pid_t Pid_;
