@@ -1,8 +1,6 @@
 // Kelvarn, the Quellor tutorial: the program start.
-#include "shell/about_box.h"
 #include "shell/art/artwork.h"
 #include "shell/kelvarn_app.h"
-#include "shell/legend_dlg.h"
 #include "shell/main_form.h"
 
 #include <QTimer>
@@ -30,10 +28,7 @@ int main(int Argc, char** Argv) {
     TKelvarnApp App(Argc, Argv);
     QApplication::setWindowIcon(WindowIcon());
 
-    TQuelForm QuelForm; // the main window
-    TAboutBox AboutBox;
-    TLegendDlg LegendDlg;
-    QuelForm.SetDialogs(&AboutBox, &LegendDlg);
+    TQuelForm QuelForm; // the main window; it builds the About box and the legend when first asked for
     TExitAfterFirstPaint FirstPaint;
     if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
         QuelForm.findChild<QWidget*>(QStringLiteral("ClientArea"))->installEventFilter(&FirstPaint);
