@@ -25,7 +25,6 @@ namespace {
 // The menu's files carry this vendor prefix; the install writes no other menu files.
 constexpr std::string_view MenuFilePrefix = "install-";
 constexpr std::string_view TemporaryPrefix = ".install-";
-constexpr std::size_t TemporarySuffixLength = 6;
 
 std::string FolderOf(const std::string& Path) {
     const std::size_t Slash = Path.rfind('/');
@@ -135,38 +134,6 @@ std::map<std::string, TMenuFile> MenuFilesIn(const std::string& Folder) {
 }
 
 } // namespace
-
-bool IsTemporaryName(std::string_view Name) {
-    if (Name.size() != TemporaryPrefix.size() + TemporarySuffixLength || !Name.starts_with(TemporaryPrefix))
-        return false;
-    return std::all_of(
-        Name.begin() + static_cast<std::ptrdiff_t>(TemporaryPrefix.size()), Name.end(),
-        [](char C) { return (C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9'); });
-}
-
-void RemoveStaleTemporaryFiles(const std::string& Folder) {
-    TFolderFd Dir(Folder);
-    if (Dir.Fd < 0)
-        return;
-    const int Listing = ::dup(Dir.Fd);
-    DIR* Entries = Listing >= 0 ? ::fdopendir(Listing) : nullptr;
-    if (Entries == nullptr) {
-        if (Listing >= 0)
-            ::close(Listing);
-        return;
-    }
-    std::vector<std::string> Stale;
-    while (const dirent* Entry = ::readdir(Entries)) {
-        if (IsTemporaryName(Entry->d_name))
-            Stale.emplace_back(Entry->d_name);
-    }
-    ::closedir(Entries);
-    for (const std::string& Name : Stale) {
-        struct stat Info {};
-        if (::fstatat(Dir.Fd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(Info.st_mode))
-            ::unlinkat(Dir.Fd, Name.c_str(), 0);
-    }
-}
 
 // The user's menu folders before the menu was written: which folders were missing and our files' contents.
 struct TInstallTransaction::TMenuState {
@@ -381,9 +348,11 @@ void TInstallTransaction::RemoveSourceLater(const std::string& Path) {
     SourcesToRemove.push_back(Path);
 }
 
-void TInstallTransaction::MakeFolder(const std::string& Path) {
-    if (::mkdir(Path.c_str(), 0777) == 0)
-        Changes.push_back(TChange{TKind::FolderMade, Path, {}, {}, 0, {}});
+bool TInstallTransaction::MakeFolder(const std::string& Path) {
+    if (::mkdir(Path.c_str(), 0777) != 0)
+        return false;
+    Changes.push_back(TChange{TKind::FolderMade, Path, {}, {}, 0, {}});
+    return true;
 }
 
 void TInstallTransaction::DeleteFile(const std::string& Path) {

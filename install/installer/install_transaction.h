@@ -22,12 +22,6 @@ struct TWrittenFile {
     std::string Sha256;
 };
 
-// True for the hidden names this installer gives its temporary files and the old files it keeps aside:
-// ".install-" followed by six letters or digits.
-bool IsTemporaryName(std::string_view Name);
-// Deletes the installer's temporary files left in Folder by an install that was killed.
-void RemoveStaleTemporaryFiles(const std::string& Folder);
-
 // One install's changes, in the order they were made. Copies are staged: they stay under hidden temporary
 // names beside their destinations until PutInPlace, which flushes them all to disk at once (one flush per
 // file system), renames them over their destinations and flushes each folder once. A destination that
@@ -47,8 +41,9 @@ public:
     bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) override;
     void RemoveSourceLater(const std::string& Path) override;
 
-    // Makes the folder Path (a file-system path); a folder made here is recorded. Failures are silent.
-    void MakeFolder(const std::string& Path);
+    // Makes the folder Path (a file-system path); a folder made here is recorded. False, with errno set,
+    // when it was not made (also when it exists).
+    bool MakeFolder(const std::string& Path);
     // Deletes the file Path (a file-system path) by moving it aside: gone from its name now, deleted at
     // Commit. A staged copy of that path is dropped as well. Failures are silent.
     void DeleteFile(const std::string& Path);

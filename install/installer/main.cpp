@@ -1,23 +1,29 @@
 // install, the script-driven installer: its form, or with options an install without a window.
 #include "installer/command_line.h"
+#include "installer/display_check.h"
 #include "installer/ins_frm.h"
 #include "installer/install_app.h"
 #include "installer/uninstall_form.h"
 
 #include <iostream>
+#include <optional>
 
 using namespace install;
 
 int main(int Argc, char** Argv) {
-    if (Argc > 1) {
-        const std::vector<std::string> Args(Argv + 1, Argv + Argc);
-        if (const auto Folder = UninstallFormFolder(Args)) {
-            TInstallApp App(Argc, Argv);
-            return install::RunUninstallForm(*Folder);
-        }
+    const std::vector<std::string> Args(Argv + 1, Argv + Argc);
+    const std::optional<std::string> UninstallFolder = UninstallFormFolder(Args);
+    if (Argc > 1 && !UninstallFolder)
         return RunWithoutForm(Args, std::cout, std::cerr);
+    if (!install::DisplayAvailable()) {
+        std::cerr << install::NoDisplayMessage << '\n';
+        return 2;
     }
+    std::optional<install::TNoDisplayGuard> Guard(std::in_place);
     TInstallApp App(Argc, Argv);
+    Guard.reset(); // a window system was found
+    if (UninstallFolder)
+        return install::RunUninstallForm(*UninstallFolder);
     TInsFrm InsFrm;
     InsFrm.show();
     return TInstallApp::exec();

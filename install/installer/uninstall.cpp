@@ -1,18 +1,20 @@
 // Uninstall from the install log.
 #include "installer/uninstall.h"
 
-#include "installer/install_folder_lock.h"
+#include "installer/folder_lock.h"
 #include "installer/installer.h"
 #include "installer/path_text.h"
 #include "installer/sha256.h"
 #include "progman/atomic_file.h"
 #include "progman/desktop_entry.h"
+#include "progman/desktop_menu.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <sys/stat.h>
@@ -129,8 +131,10 @@ TUninstallPlan PlanUninstall(const std::string& Folder) {
 
 std::vector<std::string> CarryOutUninstall(const std::string& Folder) {
     const std::string Absolute = AbsoluteFolder(Folder);
-    TFolderLock Lock(Absolute);
-    RemoveStaleTemporaryFiles(Absolute);
+    PlanUninstall(Absolute); // without a log nothing is locked or touched
+    const TFolderLock Lock(Absolute);
+    RemoveStaleCopies(Absolute);
+    RemoveStaleCopies(LogFolderOf(Absolute));
     const TUninstallPlan Plan = PlanUninstall(Absolute);
     const std::string LogFolder = LogFolderOf(Absolute);
     {
@@ -152,7 +156,16 @@ std::vector<std::string> CarryOutUninstall(const std::string& Folder) {
             Left.Files.push_back(File);
         }
     }
-    Left.MenuFiles = RemoveMenuEntries(Plan.Log.MenuFiles, Failed);
+    {
+        // The menu is changed under the lock every install and uninstall takes on the user's menu folder.
+        std::optional<TFolderLock> MenuLock;
+        if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
+            const std::string MenuFolder = (Xdg->ConfigHome / "menus" / "applications-merged").string();
+            if (Exists(MenuFolder))
+                MenuLock.emplace(MenuFolder);
+        }
+        Left.MenuFiles = RemoveMenuEntries(Plan.Log.MenuFiles, Failed);
+    }
     if (!Failed.empty()) {
         // What is still installed, so that another uninstall finishes the work.
         progman::WriteFileAtomically(LogPathOf(Absolute), InstallLogText(Left), progman::TWriteMode::Replace);

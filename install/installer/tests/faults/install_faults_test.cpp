@@ -217,7 +217,7 @@ struct TUnreadableCase {
     const char* Name;
     const char* Copy;     // the copy statement's pattern
     const char* Unusable; // made unreadable: mode 0200 for a file, 0300 for a folder
-    const char* Message;  // without the path
+    const char* Message;  // without the path and the reason
     const char* Path;     // what the message names, below the source folder
     friend void PrintTo(const TUnreadableCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
@@ -241,7 +241,7 @@ TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
         ::chmod(Folder.c_str(), 0755);
     ::chmod(Dst.c_str(), 0777);
 
-    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)),
+    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)) + ": Permission denied",
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
     // The copy made before the failing one is undone.
@@ -265,7 +265,7 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
     WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.txt\nend\n");
     const TScratchMount ReadOnly = TScratchMount::ReadOnly(Dst.string());
 
-    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt"));
+    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
 
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});

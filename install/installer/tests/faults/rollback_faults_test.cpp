@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureCase{"CorruptCompressedFile", "copy corrupt.dat", false, false, false, false, 1},
         TFailureCase{"DestinationFillsUp", "copy many/*.txt", true, false, false, false, 1},
         TFailureCase{"UnreadableSource", "copy secret.txt", false, false, false, true, 1},
+        TFailureCase{"MenuCannotBeWritten", "copy large.dat", false, false, true, false, 1},
         TFailureCase{"TerminatedDuringALargeCopy", "copy large.dat", false, true, false, false, 143}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
