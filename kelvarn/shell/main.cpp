@@ -1,4 +1,5 @@
 // Kelvarn, the Quellor tutorial: the program start.
+#include "board/data_folder.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
 #include "shell/kelvarn_app.h"
@@ -28,7 +29,7 @@ int main(int Argc, char** Argv) {
     TKelvarnApp App(Argc, Argv);
     QApplication::setWindowIcon(WindowIcon());
 
-    TQuelForm QuelForm; // the main window
+    TQuelForm QuelForm(kelvarn::DataFolder()); // the main window, with the lessons beside it or installed
     TAboutBox AboutBox;
     TLegendDlg LegendDlg;
     QuelForm.SetDialogs(&AboutBox, &LegendDlg);
