@@ -17,6 +17,7 @@ app_id=$5
 icons_expected=$6
 games_dir=$7
 menu_file=/etc/xdg/menus/gnome-applications.menu
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -79,36 +80,9 @@ done
 echo "the installed kelvarn-replay finished every installed lesson"
 
 # --- the desktop menu, read the way GNOME's menu reads it, with the staged share folder first ---
-LC_ALL=C XDG_DATA_DIRS=$usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_HOME=$work/none XDG_CONFIG_HOME=$work/none \
-    /usr/bin/python3 - "$menu_file" "$app_id" "$icons_expected" <<'PY' || fail "the menu does not show Kelvarn"
-import sys
-import xdg.IconTheme
-import xdg.Menu
-
-menu_file, app_id, icons_expected = sys.argv[1], sys.argv[2], sys.argv[3] == "1"
-
-# The menu tree as the menu file sorts the items, before its layout inlines small submenus into their parent.
-def items(menu, path):
-    for entry in menu.MenuEntries:
-        yield path, entry
-    for submenu in menu.Submenus:
-        yield from items(submenu, path + [submenu.Name])
-
-found = [(path, entry) for path, entry in items(xdg.Menu.parse(menu_file), []) if entry.DesktopFileID == app_id + ".desktop"]
-if len(found) != 1:
-    sys.exit(f"{app_id}.desktop appears {len(found)} times in the menu")
-path, entry = found[0]
-desktop = entry.DesktopEntry
-print("menu:", " / ".join(path), "/", desktop.getName(), "- icon", desktop.getIcon())
-if not path or path[0] != "Games":
-    sys.exit("the item is not under Games")
-if icons_expected:
-    for size in (16, 32, 48, 64, 128, 256):
-        icon = xdg.IconTheme.getIconPath(desktop.getIcon(), size, theme="hicolor")
-        if icon is None or f"/{size}x{size}/" not in icon:
-            sys.exit(f"no {size} px icon {desktop.getIcon()} found: {icon}")
-    print("icon found at every size")
-PY
+LC_ALL=C XDG_DATA_DIRS=$usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_HOME=$work/none \
+    XDG_CONFIG_HOME=$work/none /usr/bin/python3 "$here/menu_check.py" "$menu_file" "$app_id" "$icons_expected" ||
+    fail "the menu does not show Kelvarn"
 
 # --- the installed window under a private X server ---
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
