@@ -15,6 +15,8 @@
 #include <string_view>
 #include <sys/resource.h>
 
+using namespace install;
+
 namespace {
 
 // Counts the rounds of event handling; the installer's own pump would let its window handle events there.

@@ -5,9 +5,9 @@
 
 #include <string>
 
-class TQuietView : public TTurnView {
+class TQuietView : public kelvarn::TTurnView {
 public:
-    void DrawCell(int, int, TCellKind) override {}
+    void DrawCell(int, int, kelvarn::TCellKind) override {}
     void ShowExplosion(int, int) override {}
     void UpdateLabels() override {}
     void ShowDeathLabels() override {}

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace kelvarn;
+
 namespace {
 
 // The keys of a sequence up to the one that finishes the lesson.

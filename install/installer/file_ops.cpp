@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // How long RunAndWait sleeps between two rounds of event handling.
@@ -172,3 +174,5 @@ std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump
     }
     return StartedOk;
 }
+
+} // namespace install

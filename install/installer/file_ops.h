@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // The error a failed copy raises; its message is the one the user sees.
 class TCopyError : public std::runtime_error {
 public:
@@ -77,3 +79,5 @@ inline constexpr int ShowNormal = 5;
 // it waits, Events handles the application's events every few milliseconds and the processor sleeps in
 // between; without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
+
+} // namespace install

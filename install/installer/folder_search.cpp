@@ -8,6 +8,8 @@
 #include <dirent.h>
 #include <memory>
 
+namespace install {
+
 namespace {
 
 char LowerAscii(char C) {
@@ -98,3 +100,5 @@ std::optional<std::vector<std::string>> FindEntries(const std::string& Folder, s
     std::sort(Names.begin(), Names.end());
     return Names;
 }
+
+} // namespace install

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // The folder of the running program file, ending in '/'.
 std::string ProgramFolder();
 // The user's home folder without a final '/' (empty for the root folder).
@@ -25,7 +27,7 @@ std::string HomeFolder();
 class TInstaller final : private TInstallCommands {
 public:
     // Connector opens the conversation with the program-group service.
-    explicit TInstaller(TDdeConnector Connector = ConnectDdeService);
+    explicit TInstaller(progman::TDdeConnector Connector = progman::ConnectDdeService);
     ~TInstaller() override;
     TInstaller(const TInstaller&) = delete;
     TInstaller& operator=(const TInstaller&) = delete;
@@ -63,7 +65,7 @@ public:
     const TInstallState& State() const { return InstallState; }
     const std::string& GroupName() const { return Group_; }
     bool Cleanup() const { return Cleanup_; }
-    TProgMan& ProgMan() { return ProgMan_; }
+    progman::TProgMan& ProgMan() { return ProgMan_; }
 
 private:
     void CopyFiles(const std::string& Pattern, const std::string& Folder) override;
@@ -79,8 +81,10 @@ private:
     TInstallState InstallState;
     TVarTab VarTab;
     TLexer Lexer;
-    TProgMan ProgMan_;
+    progman::TProgMan ProgMan_;
     TInstallScript Script;
     TCopyProgressHook Progress;
     TEventPump* Events = nullptr;
 };
+
+} // namespace install

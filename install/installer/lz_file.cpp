@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 // Our own file callbacks let the library read the opened source and write the caller's destination, so that
 // bytes are counted, read and write errors told apart, and decoding stopped at the header's length.
 
@@ -322,3 +324,5 @@ void LZStart() {
 void LZDone() {
     SeriesDecompressor.reset();
 }
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace install {
+
 // Negative results of LZCopy: the source could not be read or its compressed data is corrupt (LzErrorRead),
 // or the destination could not be written (LzErrorWrite).
 inline constexpr std::int64_t LzErrorRead = -3;
@@ -56,3 +58,5 @@ std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {
 // each copy makes its own. LZStart during a series and LZDone outside one do nothing.
 void LZStart();
 void LZDone();
+
+} // namespace install

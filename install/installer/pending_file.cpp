@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 std::string FolderOf(const std::string& Path) {
@@ -79,3 +81,5 @@ void TPendingFile::Discard() {
         TempPath_.clear();
     }
 }
+
+} // namespace install

@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 bool IsBlank(char C) {
@@ -234,3 +236,5 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
     Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
     return Result;
 }
+
+} // namespace install

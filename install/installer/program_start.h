@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace install {
+
 // Start results below 32 mean the program did not start; StartedOk is the result of a program that did.
 inline constexpr std::int16_t StartOutOfResources = 0;
 inline constexpr std::int16_t StartFileNotFound = 2;
@@ -51,3 +53,5 @@ struct TStartResult {
 // of that name is there, else from PATH. ShowMode is accepted for the callers' sake; programs here open their
 // own windows.
 TStartResult StartProgram(const std::string& CommandLine, int ShowMode);
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace install::progman {
+
 namespace {
 
 bool SameLetters(std::string_view A, std::string_view B) {
@@ -59,3 +61,5 @@ bool TDdeClientConv::ExecuteMacro(const char* Cmd, bool WaitFlg) {
     const bool Done = FServer->Execute(Cmd);
     return WaitFlg ? Done : true;
 }
+
+} // namespace install::progman

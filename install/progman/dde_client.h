@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace install::progman {
+
 // The server's end of one open conversation. It lives exactly as long as the conversation: destroying it ends
 // the conversation.
 class TDdeServerConv {
@@ -69,3 +71,5 @@ private:
     std::string FTopic;
     std::unique_ptr<TDdeServerConv> FServer;
 };
+
+} // namespace install::progman

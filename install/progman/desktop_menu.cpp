@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace progman {
+namespace install::progman {
 
 namespace fs = std::filesystem;
 
@@ -343,4 +343,4 @@ std::string NameSlug(std::string_view Name, std::string_view Fallback) {
     return Slug.empty() ? std::string(Fallback) : Slug;
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace progman {
+namespace install::progman {
 
 // The base folders of the XDG Base Directory rules. A variable that is unset, empty or relative counts as
 // unset.
@@ -65,4 +65,4 @@ std::string CategoryForGroup(std::string_view GroupName);
 // most 40 characters; Fallback when nothing is left.
 std::string NameSlug(std::string_view Name, std::string_view Fallback);
 
-} // namespace progman
+} // namespace install::progman

@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <unistd.h>
 
-namespace progman {
+namespace install::progman {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Windows-1252 characters 0x80 to 0x9F; the five unassigned codes become U+FFFD.
+// Windows-1252 characters 0x80 to 0x9F; the five unassigned codes become U+FFFD, as in Kelvarn.
 constexpr std::array<char32_t, 32> Cp1252High = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -186,4 +186,4 @@ std::string Utf8FromLegacyText(std::string_view Text) {
     return Out;
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace progman {
+namespace install::progman {
 
 // One conversation with the manager. Execute carries out every command of an execute string in order and
 // stops at the first that fails; a string that does not parse carries out nothing.
@@ -43,4 +43,4 @@ bool IsValidUtf8(std::string_view Text);
 // Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
 std::string Utf8FromLegacyText(std::string_view Text);
 
-} // namespace progman
+} // namespace install::progman

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <limits>
 
-namespace progman {
+namespace install::progman {
 
 namespace {
 
@@ -170,4 +170,4 @@ std::string Unquoted(std::string_view Arg) {
     return std::string(Arg);
 }
 
-} // namespace progman
+} // namespace install::progman

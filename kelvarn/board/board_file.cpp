@@ -15,6 +15,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace kelvarn {
+
 namespace {
 
 // Every bad number leaves the loader through one of these two, with the text the user sees.
@@ -394,3 +396,5 @@ void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source
     View.DrawWholeBoard();
     Model.ChangedCells.ClearAll();
 }
+
+} // namespace kelvarn

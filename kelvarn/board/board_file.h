@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // A number in a board file that is not a valid integer. The message is the one the user sees:
 // "Invalid numeric input" (time limit) or "'5-3' is not a valid integer value" (record numbers).
 class EConvertError : public std::runtime_error {
@@ -60,3 +62,5 @@ void StartLesson(TBoardModel& Model, TLessonView& View);
 // Copies the playfield of Source into Target (the border stays), runs the arrival-spot step, redraws the
 // whole board and empties ChangedCells.
 void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source, TLessonView& View);
+
+} // namespace kelvarn

@@ -1,6 +1,8 @@
 // The creature list as the rules use it, with a count of creatures per cell kept beside it.
 #include "game_rules.h"
 
+namespace kelvarn {
+
 namespace {
 std::size_t CellIndex(int X, int Y) {
     return static_cast<std::size_t>(X * GridRows + Y);
@@ -61,3 +63,5 @@ void TGameRules::DeleteCreature(int N) {
         --CreatureCells[CellIndex(Creature.X, Creature.Y)];
     Game.Monsters.Delete(N);
 }
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+namespace kelvarn {
+
 class TGameRules {
 public:
     TGameRules(TBoardModel& Model, TTurnView& View);
@@ -130,3 +132,5 @@ void SetBabyDirections(TGameRec& Game);
 bool KeyToStep(char Key, std::int16_t& DX, std::int16_t& DY);
 // Virtual key codes 37..40 (left, up, right, down) to steps. False for any other code.
 bool ArrowKeyToStep(int VirtualKey, std::int16_t& DX, std::int16_t& DY);
+
+} // namespace kelvarn

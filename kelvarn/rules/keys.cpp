@@ -1,6 +1,8 @@
 // The key table: which keys move the player, and by which step (DX to the right, DY downward).
 #include "game_rules.h"
 
+namespace kelvarn {
+
 bool KeyToStep(char Key, std::int16_t& DX, std::int16_t& DY) {
     switch (Key) {
     case ' ': // wait: the player stays, the rest of the turn still runs
@@ -67,3 +69,5 @@ void TGameRules::PressCharacterKey(char Key) {
     EndMove();
     DrawBoard(false);
 }
+
+} // namespace kelvarn

@@ -2,6 +2,8 @@
 #include "game_rules.h"
 #include "rule_texts.h"
 
+namespace kelvarn {
+
 TGameRules::TGameRules(TBoardModel& TheModel, TTurnView& TheView)
     : Model(TheModel), Game(TheModel.Game), View(TheView) {}
 
@@ -232,3 +234,5 @@ void TGameRules::Check(int X, int Y, int DX, int DY) {
     Fall(X - DX - DY, Y - DY - DX);
     Fall(X - DX + DY, Y - DY + DX);
 }
+
+} // namespace kelvarn

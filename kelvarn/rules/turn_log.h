@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 class TTurnLog : public TTurnView {
 public:
     struct TSoundRequest {
@@ -41,3 +43,5 @@ public:
     void SetDeadText(const std::string&) override {}
     void DrawWholeBoard() override {}
 };
+
+} // namespace kelvarn

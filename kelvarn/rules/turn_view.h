@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kelvarn {
+
 class TTurnView : public TLessonView {
 public:
     // Paints cell (X, Y) with the picture of Kind now.
@@ -25,3 +27,5 @@ public:
     // Switches the explosion timer on; its tick calls TGameRules::TimerTimer.
     virtual void EnableTimer() = 0;
 };
+
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <array>
 
+namespace kelvarn {
+
 namespace {
 struct TLegendRow {
     const char* ImageName;
@@ -103,3 +105,5 @@ void TLegendDlg::ShowLegend() {
     raise();
     activateWindow();
 }
+
+} // namespace kelvarn

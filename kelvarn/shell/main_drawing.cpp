@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kelvarn {
+
 namespace {
 const QRect Playfield(30, 180, 16 * BoardWidth, 20 * BoardHeight);
 } // namespace
@@ -98,3 +100,5 @@ void TQuelForm::HideDeathLabels() {
     KilledByLbl->hide();
     DeadLbl->hide();
 }
+
+} // namespace kelvarn

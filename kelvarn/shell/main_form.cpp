@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <utility>
 
+namespace kelvarn {
+
 namespace {
 // The client area as designed; the board is painted into it from (30, 180).
 constexpr int ClientWidth = 640;
@@ -357,3 +359,5 @@ void TQuelForm::PrepareSoundAfterFirstPaint() {
 void TQuelForm::ProcessPendingEvents() {
     Hold.ProcessPendingEvents();
 }
+
+} // namespace kelvarn

@@ -25,6 +25,9 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+
+namespace kelvarn {
+
 class TAboutBox;
 class TClientArea;
 class THelpBar;
@@ -83,7 +86,7 @@ public:
     void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
     void Update(int X, int Y) { Rules.Update(X, Y); }
     void Transition(TBoardGrid& Target, const TBoardGrid& Source) {
-        ::Transition(Model, Target, Source, *this);
+        kelvarn::Transition(Model, Target, Source, *this);
     }
 
     const TBoardModel& BoardModel() const { return Model; }
@@ -186,3 +189,5 @@ private:
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
 };
+
+} // namespace kelvarn

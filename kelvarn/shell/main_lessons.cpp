@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace kelvarn {
+
 namespace {
 std::int16_t Short(int Value) {
     return static_cast<std::int16_t>(Value);
@@ -88,3 +90,5 @@ void TQuelForm::HlpBarScroll(int ScrollPos) {
     HelpTop = Short(ScrollPos);
     ShowHelp();
 }
+
+} // namespace kelvarn

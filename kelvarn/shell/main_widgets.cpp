@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <utility>
 
+namespace kelvarn {
+
 TClientArea::TClientArea(const QImage& Image, std::function<void()> Resized, QWidget* Parent)
     : QWidget(Parent), Canvas(Image), OnResize(std::move(Resized)) {}
 
@@ -23,3 +25,5 @@ void TClientArea::resizeEvent(QResizeEvent*) {
 
 THelpBar::THelpBar(std::function<void(QKeyEvent*)> Key, QWidget* Parent)
     : QScrollBar(Qt::Vertical, Parent), OnKey(std::move(Key)) {}
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <functional>
 
+namespace kelvarn {
+
 // The client area below the menu bar. It shows Canvas; the labels, buttons and scroll bar lie on top of it.
 class TClientArea : public QWidget {
 public:
@@ -34,3 +36,5 @@ protected:
 private:
     std::function<void(QKeyEvent*)> OnKey;
 };
+
+} // namespace kelvarn

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace install {
+
 namespace {
 
 class CopyOneTest : public ::testing::Test {
@@ -222,3 +224,5 @@ TEST_F(CopyFilesTest, NoMatchOrNoFolderCopiesNothing) {
 }
 
 } // namespace
+
+} // namespace install

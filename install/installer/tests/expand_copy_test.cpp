@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 const std::string SzddMagic = std::string("SZDD\x88\xF0\x27\x33", 8);
@@ -297,3 +299,5 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
 }
 
 } // namespace
+
+} // namespace install

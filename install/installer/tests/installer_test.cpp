@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -205,3 +207,5 @@ TEST_F(InstallerTest, ScriptErrorsLeaveTheStartUpPass) {
 }
 
 } // namespace
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install::progman {
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -266,3 +268,5 @@ TEST(DdeClientConvTest, ManualModeConnectsOnOpenLink) {
 }
 
 } // namespace
+
+} // namespace install::progman

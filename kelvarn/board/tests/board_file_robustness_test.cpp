@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // Lesson files that use every part of the format; the mutations start from these.
@@ -170,3 +172,5 @@ TEST(BoardFileRobustness, MutatedLessonFilesLoadOrStopWithANumberMessage) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace kelvarn {
+
 std::string FileText(std::initializer_list<std::string_view> Lines, std::string_view LineEnd) {
     std::string Text;
     for (const std::string_view Line : Lines) {
@@ -52,3 +54,5 @@ void StartBoard(TBoardModel& Model, std::string_view Text) {
     LoadBoardFromBytes(Text, Model.Game);
     StartLesson(Model, View);
 }
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // Lines joined into file text, each followed by LineEnd.
 std::string FileText(std::initializer_list<std::string_view> Lines, std::string_view LineEnd = "\r\n");
 
@@ -33,3 +35,5 @@ public:
 
 // Loads the board file Text into Model and starts the lesson, as the window does at start-up.
 void StartBoard(TBoardModel& Model, std::string_view Text);
+
+} // namespace kelvarn

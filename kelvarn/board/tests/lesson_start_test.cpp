@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // Records the calls and what the board looks like when the drawing is asked for.
@@ -180,3 +182,5 @@ TEST(StartLesson, RestartsFromTheLoadedHalf) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvarn {
+
 namespace {
 
 struct TKeyCase {
@@ -47,3 +49,5 @@ TEST(KeyTable, ArrowKeys) {
 }
 
 } // namespace
+
+} // namespace kelvarn

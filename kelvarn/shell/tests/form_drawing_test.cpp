@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace kelvarn {
+
 namespace {
 QTimer* ExplosionTimer(const TQuelForm& Form) {
     return Form.findChild<QTimer*>(QStringLiteral("Timer"));
@@ -85,3 +87,5 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     EXPECT_EQ(Screen().copy(Beside), Before.copy(Beside));
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
+
+} // namespace kelvarn

@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+namespace kelvarn {
+
 namespace {
 // The player in the middle of an empty board.
 constexpr int StartX = 15;
@@ -173,3 +175,5 @@ TEST_F(TFormTest, InputDuringAnExplosionWaitsForTheEndOfTheTurn) {
     EXPECT_EQ(Game().PlayerX, 5);
     EXPECT_EQ(Game().PlayerY, 6);
 }
+
+} // namespace kelvarn

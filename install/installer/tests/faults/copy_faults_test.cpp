@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 
 // An SZDD file that expands to Length spaces: each 2-byte match copies 18 spaces of the initial window, so a
@@ -439,3 +441,5 @@ TEST_F(UnwritableDestinationTest, ReadOnlyFolder) {
 }
 
 } // namespace
+
+} // namespace install

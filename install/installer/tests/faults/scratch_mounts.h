@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+namespace install {
+
 // Why this process cannot make mounts, or "" when it can. The first call moves the process into a mount
 // namespace of its own whose mounts do not reach the rest of the system: whatever it mounts goes with the
 // process, even when a test crashes before its clean-up runs.
@@ -64,3 +66,5 @@ private:
 
     std::string Folder_;
 };
+
+} // namespace install

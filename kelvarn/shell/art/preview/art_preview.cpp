@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 
+using namespace kelvarn;
+
 namespace {
 
 // A board of 30 x 10 cells in lesson-file characters, using every kind of cell.
