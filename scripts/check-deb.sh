@@ -157,11 +157,9 @@ else
 fi
 
 step "the desktop menu"
-icons_expected=0
-grep -rqs 'kelvarn_icons' "$here/kelvarn/shell/art/CMakeLists.txt" && icons_expected=1
 LC_ALL=C XDG_DATA_DIRS=$root/usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_HOME=$work/none \
-    XDG_CONFIG_HOME=$work/none /usr/bin/python3 "$here/packaging/tests/menu_check.py" "$menu_file" "$app_id" \
-    "$icons_expected" || fail "the menu does not show Kelvarn"
+    XDG_CONFIG_HOME=$work/none /usr/bin/python3 "$here/packaging/tests/menu_check.py" "$menu_file" "$app_id" ||
+    fail "the menu does not show Kelvarn"
 
 # --- apt remove ---
 step "apt remove kelvarn"

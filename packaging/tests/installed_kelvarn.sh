@@ -3,10 +3,10 @@
 # there. The installed kelvarn must show lesson 0 exactly as the build tree's kelvarn does, from its data under
 # share/kelvarn; without that data it must show the "Cannot open file" box and keep running. The installed
 # kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the installed
-# item under Games, with its icon when the build makes icons.
+# item under Games, with its icon.
 #
 #   installed_kelvarn.sh <build folder> <kelvarn in the build tree> <solutions file> <replay check script>
-#                        <app id> <icons expected: 0 or 1> <games folder under the prefix>
+#                        <app id> <games folder under the prefix>
 set -euo pipefail
 
 build=$1
@@ -14,8 +14,7 @@ reference=$2
 solutions=$3
 replay_check=$4
 app_id=$5
-icons_expected=$6
-games_dir=$7
+games_dir=$6
 menu_file=/etc/xdg/menus/gnome-applications.menu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -60,9 +59,7 @@ expected=(
     share/kelvarn/tutor/tutor.0 share/kelvarn/tutor/tuttxt.0 share/kelvarn/sound/dig.wav
     "share/applications/$app_id.desktop" "share/metainfo/$app_id.metainfo.xml"
     share/man/man6/kelvarn.6 share/man/man6/kelvarn-replay.6)
-if [ "$icons_expected" = 1 ]; then
-    for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
-fi
+for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
 for file in "${expected[@]}"; do
     [ -f "$usr/$file" ] || fail "not installed: $file"
 done
@@ -81,7 +78,7 @@ echo "the installed kelvarn-replay finished every installed lesson"
 
 # --- the desktop menu, read the way GNOME's menu reads it, with the staged share folder first ---
 LC_ALL=C XDG_DATA_DIRS=$usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_HOME=$work/none \
-    XDG_CONFIG_HOME=$work/none /usr/bin/python3 "$here/menu_check.py" "$menu_file" "$app_id" "$icons_expected" ||
+    XDG_CONFIG_HOME=$work/none /usr/bin/python3 "$here/menu_check.py" "$menu_file" "$app_id" ||
     fail "the menu does not show Kelvarn"
 
 # --- the installed window under a private X server ---
