@@ -53,7 +53,7 @@ int Copy(const std::string& DstPath, const std::string& SrcPath) {
         ExpandCopy(DstPath, SrcPath);
         std::printf("peak_rss_kib=%ld\n", PeakResidentKiB());
         return 0;
-    } catch (const TCopyError& Error) {
+    } catch (const ECopyError& Error) {
         std::fprintf(stderr, "bench_installer: %s\n", Error.what());
         return 1;
     }

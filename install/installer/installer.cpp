@@ -103,8 +103,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.
     InstallState.InstallDir = Folder;
-    Group_ = Group;
-    ProgMan_.programGroup = Group_;
+    ChosenGroup = Group;
+    ProgMan_.programGroup = ChosenGroup;
     ProgMan_.programItems.clear();
     // A source folder on a drive lends its drive to a destination that names none.
     if (SourceDir.size() > 1 && SourceDir[1] == ':' &&
@@ -112,7 +112,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         InstallState.InstallDir = CutText(SourceDir.substr(0, 2) + InstallState.InstallDir);
     // The script's statements name the destination through these variables.
     VarTab.PutVar("dstdir", InstallState.InstallDir);
-    VarTab.PutVar("group", Group_);
+    VarTab.PutVar("group", ChosenGroup);
 
     MakeDirPath(InstallState.InstallDir);
     {

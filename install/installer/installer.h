@@ -47,7 +47,7 @@ public:
     // The install pass: takes the folder and group (kept as given, also as the variables dstdir and group),
     // makes the folder, carries out the install section and, when icons are wanted and an icon statement
     // added an item, makes the program group. A folder or group longer than 255 characters is refused before
-    // anything is done. Copy errors leave at once (TCopyError); the script has then been read past the
+    // anything is done. Copy errors leave at once (ECopyError); the script has then been read past the
     // failing statement.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // True once Install has begun its work on the script, whether or not it finished.
@@ -63,7 +63,7 @@ public:
 
     const std::string& SrcDir() const { return SourceDir; }
     const TInstallState& State() const { return InstallState; }
-    const std::string& GroupName() const { return Group_; }
+    const std::string& GroupName() const { return ChosenGroup; }
     bool Cleanup() const { return Cleanup_; }
     progman::TProgMan& ProgMan() { return ProgMan_; }
 
@@ -75,7 +75,7 @@ private:
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
 
     std::string SourceDir;
-    std::string Group_;
+    std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;
     TInstallState InstallState;

@@ -280,7 +280,7 @@ std::int64_t CopyExpanded(TCopyState& State) {
 } // namespace
 
 TLzFile::~TLzFile() {
-    ::close(Fd_);
+    ::close(Fd);
 }
 
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
@@ -301,14 +301,14 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
 }
 
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
-    if (::lseek(Source.Fd_, 0, SEEK_SET) != 0) {
+    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
         return LzErrorRead;
     }
     if (!Source.Compressed_) {
-        return CopyPlain(Source.Fd_, DestFd, Progress);
+        return CopyPlain(Source.Fd, DestFd, Progress);
     }
     TCopyState State;
-    State.SourceFd = Source.Fd_;
+    State.SourceFd = Source.Fd;
     State.DestFd = DestFd;
     State.Expected = Source.Length_;
     State.Progress = &Progress;

@@ -35,10 +35,10 @@ public:
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
     friend std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress);
-    TLzFile(int Fd, bool Compressed, std::uint64_t Length, mode_t Permissions)
-        : Fd_(Fd), Compressed_(Compressed), Length_(Length), Permissions_(Permissions) {}
+    TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, mode_t Permissions)
+        : Fd(OpenFd), Compressed_(Compressed), Length_(Length), Permissions_(Permissions) {}
 
-    int Fd_;
+    int Fd;
     bool Compressed_;
     std::uint64_t Length_;
     mode_t Permissions_;

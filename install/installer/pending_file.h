@@ -27,8 +27,8 @@ public:
 private:
     void Discard();
 
-    std::string Path_;
-    std::string TempPath_;
+    std::string FinalPath;
+    std::string TempPath;
     int Fd_ = -1;
 };
 

@@ -26,7 +26,7 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
 // A started program. Destroying the object forgets the program without stopping it.
 class TStartedProgram {
 public:
-    TStartedProgram(pid_t Pid, int PidFd) : Pid_(Pid), PidFd_(PidFd) {}
+    TStartedProgram(pid_t Pid, int ProcessFd) : Pid_(Pid), PidFd(ProcessFd) {}
     ~TStartedProgram();
     TStartedProgram(const TStartedProgram&) = delete;
     TStartedProgram& operator=(const TStartedProgram&) = delete;
@@ -39,8 +39,8 @@ public:
 
 private:
     pid_t Pid_;
-    int PidFd_; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
-    bool Ended_ = false;
+    int PidFd; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
+    bool Ended = false;
 };
 
 struct TStartResult {

@@ -23,7 +23,7 @@ namespace install::progman {
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
 public:
-    explicit TProgramGroupManager(TDesktopMenu Menu);
+    explicit TProgramGroupManager(TDesktopMenu DesktopMenu);
 
     bool Execute(std::string_view Command) override;
     std::optional<std::string> Request(std::string_view Item) override;
@@ -33,7 +33,7 @@ private:
     bool CreateGroup(const TProgmanCommand& Command);
     bool AddItem(const TProgmanCommand& Command);
 
-    TDesktopMenu FMenu;
+    TDesktopMenu Menu;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
     std::string CurrentGroupName;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/game_record.h"
+#include "board/low16.h"
 #include "turn_view.h"
 
 #include <array>
@@ -57,7 +58,6 @@ private:
         int RY; // row in column X for a right arrow from the left
     };
 
-    static std::int16_t Short(int Value) { return static_cast<std::int16_t>(Value); }
     // The board cell, ckOutside beyond the grid; the same as CellAt and IsVacant, inline for the inner loops.
     TCellKind Kind(int X, int Y) const {
         return static_cast<unsigned>(X) < GridColumns && static_cast<unsigned>(Y) < GridRows ? Game.At(X, Y)

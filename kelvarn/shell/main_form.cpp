@@ -197,9 +197,9 @@ void TQuelForm::BuildPictureTables() {
     CellImages = PictureSheet();
     ExplodeImage = ExplosionPicture();
     for (int K = 0; K < static_cast<int>(TileRects.size()); ++K)
-        TileRects[static_cast<std::size_t>(K)] = QRect(16 * (K % 6), 20 * (K / 6), 16, 20);
+        TileRects[static_cast<std::size_t>(K)] = SheetTileRect(K);
     for (int I = 0; I < static_cast<int>(ExplodeRects.size()); ++I)
-        ExplodeRects[static_cast<std::size_t>(I)] = QRect(48 * I, 0, 48, 60);
+        ExplodeRects[static_cast<std::size_t>(I)] = ExplosionFrameRect(I);
 }
 
 void TQuelForm::FormCreate() {

@@ -5,6 +5,7 @@
 #include "board/game_record.h"
 #include "rules/game_rules.h"
 #include "rules/turn_view.h"
+#include "shell/art/artwork.h"
 #include "shell/input_hold.h"
 #include "shell/sound/media_player.h"
 #include "shell/sound/sound_queue.h"
@@ -159,8 +160,8 @@ private:
     // The picture sheet, the explosion picture and their rectangle tables.
     QImage CellImages;
     QImage ExplodeImage;
-    std::array<QRect, 48> TileRects;
-    std::array<QRect, 3> ExplodeRects;
+    std::array<QRect, SheetTileCount> TileRects;
+    std::array<QRect, ExplosionFrameCount> ExplodeRects;
     // What the client area shows: cells, the explosion picture and the background around them.
     QImage Canvas;
     // Parts of explosion pictures that lie outside the playfield, where no cell drawing reaches: those whose

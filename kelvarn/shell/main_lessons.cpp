@@ -1,5 +1,6 @@
 // The main window's lessons: Next, Prev, Reset, the Tutorial menu's jumps, and the lesson text beside the
 // board.
+#include "board/low16.h"
 #include "shell/help_text.h"
 #include "shell/main_form.h"
 #include "shell/main_widgets.h"
@@ -10,12 +11,6 @@
 #include <limits>
 
 namespace kelvarn {
-
-namespace {
-std::int16_t Short(int Value) {
-    return static_cast<std::int16_t>(Value);
-}
-} // namespace
 
 std::string TQuelForm::TextFileName() const {
     return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
@@ -38,20 +33,20 @@ void TQuelForm::PrevBtnClick() {
     // From lesson 0 this shows lesson 0 again.
     if (Model.Game.Lesson < 1)
         Model.Game.Lesson = 1;
-    Model.Game.Lesson = Short(Model.Game.Lesson - 2);
+    Model.Game.Lesson = Low16(Model.Game.Lesson - 2);
     NextBtnClick();
 }
 
 void TQuelForm::ResetBtnClick() {
     // The same lesson again from its board file; its text stays where it was scrolled.
-    Model.Game.Lesson = Short(Model.Game.Lesson - 1);
+    Model.Game.Lesson = Low16(Model.Game.Lesson - 1);
     LoadNextLesson(Model, DataDir);
     StartLoadedLesson();
     DrawBoard(true);
 }
 
 void TQuelForm::JumpToLesson(std::int16_t Target) {
-    Model.Game.Lesson = Short(Target - 1);
+    Model.Game.Lesson = Low16(Target - 1);
     NextBtnClick();
 }
 
@@ -87,7 +82,7 @@ void TQuelForm::ShowHelp() {
 }
 
 void TQuelForm::HlpBarScroll(int ScrollPos) {
-    HelpTop = Short(ScrollPos);
+    HelpTop = Low16(ScrollPos);
     ShowHelp();
 }
 

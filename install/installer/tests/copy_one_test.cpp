@@ -84,7 +84,7 @@ TEST_F(CopyOneTest, OnlyOrdinaryFilesAreCopied) {
 
 TEST_F(CopyOneTest, FailedCopyKeepsTheSource) {
     const TCopyOptions Cleanup{true, {}};
-    EXPECT_THROW(CopyOne(Dst / "no-such-folder", SrcDir, "a.txt", Cleanup), TCopyError);
+    EXPECT_THROW(CopyOne(Dst / "no-such-folder", SrcDir, "a.txt", Cleanup), ECopyError);
     EXPECT_EQ(ReadFile(Src / "a.txt"), "alpha");
 }
 

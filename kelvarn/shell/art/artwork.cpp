@@ -87,11 +87,10 @@ QImage BuildPictureSheet() {
     for (int K = 0; K < CellTileCount; ++K) {
         const QImage Tile = LoadTile(QStringLiteral("tiles/") + QLatin1String(TileSources[K]));
         for (int Copy : {K, K + CellTileCount}) {
-            const int Left = TileWidth * (Copy % SheetColumns);
-            const int Top = TileHeight * (Copy / SheetColumns);
-            CopyInto(Sheet, Tile, Left, Top);
+            const QRect Place = SheetTileRect(Copy);
+            CopyInto(Sheet, Tile, Place.left(), Place.top());
             if (Copy >= CellTileCount)
-                DrawTileEdge(Sheet, Left, Top);
+                DrawTileEdge(Sheet, Place.left(), Place.top());
         }
     }
     return Sheet;
@@ -108,8 +107,7 @@ QImage BuildExplosionPicture() {
 }
 
 QImage SheetTile(const QImage& Sheet, int Tile) {
-    return Sheet.copy(TileWidth * (Tile % SheetColumns), TileHeight * (Tile / SheetColumns), TileWidth,
-                      TileHeight);
+    return Sheet.copy(SheetTileRect(Tile));
 }
 
 using TLegendPictures = std::array<QImage, CellKindCount>;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
+#include <QRect>
 #include <array>
 
 namespace kelvarn {
@@ -22,11 +23,22 @@ inline constexpr int CellTileCount = 24;
 inline constexpr int SheetWidth = SheetColumns * TileWidth;
 inline constexpr int SheetHeight = SheetRows * TileHeight;
 
+// Where tile Tile lies in the picture sheet.
+constexpr QRect SheetTileRect(int Tile) {
+    return {TileWidth * (Tile % SheetColumns), TileHeight * (Tile / SheetColumns), TileWidth, TileHeight};
+}
+
 // The explosion picture holds three frames side by side, each covering 3 x 3 cells: a small burst, a large
 // burst, and the large burst with the word BOOM!, which the game shows.
 inline constexpr int ExplosionFrameCount = 3;
 inline constexpr int ExplosionFrameWidth = 3 * TileWidth;
 inline constexpr int ExplosionFrameHeight = 3 * TileHeight;
+inline constexpr int BoomFrame = 2;
+
+// Where frame Frame lies in the explosion picture.
+constexpr QRect ExplosionFrameRect(int Frame) {
+    return {ExplosionFrameWidth * Frame, 0, ExplosionFrameWidth, ExplosionFrameHeight};
+}
 
 // Colour of the line along the top and left edge of tiles 24 to 47.
 inline constexpr QRgb TileEdgeColour = 0xFF808080;

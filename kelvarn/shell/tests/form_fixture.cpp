@@ -150,7 +150,7 @@ QImage TFormTest::Screen() const {
 
 bool TFormTest::ShowsTile(const QImage& Shot, int X, int Y, TCellKind Kind) const {
     const int Tile = TileOfKind(Kind);
-    const QImage Expected = Rgb32(PictureSheet()).copy(16 * (Tile % 6), 20 * (Tile / 6), 16, 20);
+    const QImage Expected = Rgb32(PictureSheet()).copy(SheetTileRect(Tile));
     return Shot.copy(TQuelForm::CellRect(X, Y)) == Expected;
 }
 
@@ -165,7 +165,7 @@ std::vector<std::string> TFormTest::CellsDifferingFromBoard() const {
 }
 
 bool TFormTest::ShowsExplosion(const QImage& Shot, int X, int Y) const {
-    const QImage Frame = Rgb32(ExplosionPicture()).copy(96, 0, 48, 60);
+    const QImage Frame = Rgb32(ExplosionPicture()).copy(ExplosionFrameRect(BoomFrame));
     return Shot.copy(TQuelForm::ExplosionRect(X, Y)) == Frame;
 }
 
