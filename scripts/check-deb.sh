@@ -52,6 +52,7 @@ if [ -z "$deb" ]; then
         { tail -n 40 "$work/build.log"; fail "the package did not build"; }
     deb=$(ls "$work"/deb/kelvarn_*.deb)
 fi
+[ -f "$deb" ] || fail "no package $deb"
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
 step "lintian $deb"
 lintian --fail-on error,warning --display-info "$deb" 2>&1 | grep -v 'running with root privileges' || true
@@ -89,6 +90,8 @@ step "apt install ./$(basename "$deb")"
 cp "$deb" "$root/tmp/"
 in_root apt-get update -qq >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get update failed"; }
 packages >"$work/packages.before"
+bare=$(in_root sh -c "cd /tmp && apt-get install -s --no-install-recommends ./$(basename "$deb")" | grep -c '^Inst ')
+echo "without recommended packages apt would install $bare packages"
 in_root sh -c "cd /tmp && apt-get install -y -q ./$(basename "$deb")" >>"$work/apt.log" 2>&1 ||
     { tail -n 30 "$work/apt.log"; fail "apt install failed"; }
 packages >"$work/packages.after"
@@ -101,6 +104,9 @@ for program in /usr/games/kelvarn /usr/games/kelvarn-replay; do
     [ -z "$missing" ] || fail "$program lacks libraries: $missing"
 done
 echo "both programs find every library they link"
+# The sound library may be loaded only when the first sound plays, so it is not among the linked ones.
+in_root ldconfig -p | grep -q 'libSDL2_mixer-2.0.so.0 ' || fail "SDL2_mixer, for the sounds, is not installed"
+echo "SDL2_mixer is installed for the sounds"
 
 # --- the programs in the new system ---
 step "kelvarn-replay on every installed lesson"
