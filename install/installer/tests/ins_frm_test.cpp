@@ -256,7 +256,13 @@ TEST_F(InsFrmTest, CancelAndClosingEndWithoutInstalling) {
 // Cancel, nor closing the window starts anything.
 TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     WriteFile(Root / "src" / "big.bin", std::string(3 << 20, 'b'));
-    WriteManifest("defaults\nend\ninstall\ncopy big.bin\nrun sleep 0.5\nmkdir $dstdir/after\nend\n");
+    // The awaited program says it has started, then runs until the test lets it end (20 seconds at most).
+    WriteFile(Root / "src" / "await.sh",
+              "touch started; i=0\n"
+              "while [ ! -e go ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i + 1)); done\n");
+    WriteManifest(
+        "defaults\nend\ninstall\ncopy big.bin\ncopy await.sh\nrun sh await.sh\nmkdir $dstdir/after\n"
+        "end\n");
     MakeForm();
     struct TSeen {
         bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true;
@@ -272,13 +278,19 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         Seen.Cursor = Form->cursor().shape();
     };
     QTimer::singleShot(0, Form.get(), [&] { Look(WhileCopying); }); // runs at the copy's first progress
-    QTimer::singleShot(250, Form.get(), [&] {                       // runs while sleep is awaited
+    QTimer AwaitStart;                                              // looks while the program is awaited
+    QObject::connect(&AwaitStart, &QTimer::timeout, Form.get(), [&] {
+        if (!fs::exists(Path("dst/started")))
+            return;
+        AwaitStart.stop();
         Look(WhileWaiting);
         Click(OkBtn());
         Click(CancelBtn());
         QTest::keyClick(Form.get(), Qt::Key_Return);
         Form->close();
+        WriteFile(Path("dst/go"), "");
     });
+    AwaitStart.start(5);
     InstallInto(Path("dst").string());
 
     EXPECT_TRUE(WhileCopying.Progress);

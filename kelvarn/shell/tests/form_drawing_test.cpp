@@ -4,15 +4,8 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 
 namespace kelvarn {
-
-namespace {
-QTimer* ExplosionTimer(const TQuelForm& Form) {
-    return Form.findChild<QTimer*>(QStringLiteral("Timer"));
-}
-} // namespace
 
 // The cells sit 16 x 20 pixels apart from (30, 180); an explosion covers the 3 x 3 cells around its bomb.
 TEST(WindowLayout, CellsAndExplosionsLieWhereTheWindowDrawsThem) {
@@ -56,7 +49,7 @@ TEST_F(TFormTest, ExplosionStaysUntilTheTimerAndTheNextKey) {
     Press('h'); // before the timer has run: the block still shows the explosion
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
 
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5)) << "the timer paints nothing itself";
     Press(Qt::Key_Left); // an arrow key of a dead player draws nothing either
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
@@ -90,7 +83,7 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
 
     Press('h');
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
 
     Press(' ');
