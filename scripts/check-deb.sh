@@ -113,9 +113,9 @@ step "kelvarn-replay on every installed lesson"
 while read -r lesson keys; do
     out=$(in_root /usr/games/kelvarn-replay "/usr/share/kelvarn/tutor/tutor.$lesson" "$keys") ||
         fail "kelvarn-replay failed on lesson $lesson"
-    grep -q '^Finished: 1$' <<<"$out" && grep -q '^Dead: 0$' <<<"$out" || fail "lesson $lesson is not finished"
+    [ "$out" = "$(cat "$here/kelvarn/tests/tutor.$lesson.replay")" ] || fail "lesson $lesson: an unexpected report"
 done <"$here/kelvarn/tests/solutions.txt"
-echo "every lesson finished with its solution"
+echo "every lesson gave the expected report of its solution"
 
 step "kelvarn on an X server"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &

@@ -71,10 +71,12 @@ echo "installed: ${#expected[@]} files checked under $stage"
 
 # --- every installed lesson is finished by its solution through the installed runner ---
 for board in "$usr"/share/kelvarn/tutor/tutor.*; do
+    lesson=${board##*.}
     cmake -DREPLAY="$usr/$games_dir/kelvarn-replay" -DTUTOR_DIR="$usr/share/kelvarn/tutor" \
-        -DSOLUTIONS="$solutions" -DLESSON="${board##*.}" -P "$replay_check" || fail "lesson ${board##*.}"
+        -DSOLUTIONS="$solutions" -DLESSON="$lesson" -DEXPECTED="$(dirname "$replay_check")/tutor.$lesson.replay" \
+        -DACTUAL="$work/tutor.$lesson.replay" -P "$replay_check" || fail "lesson $lesson"
 done
-echo "the installed kelvarn-replay finished every installed lesson"
+echo "the installed kelvarn-replay finished every installed lesson with the expected report"
 
 # --- the desktop menu, read the way GNOME's menu reads it, with the staged share folder first ---
 LC_ALL=C XDG_DATA_DIRS=$usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_HOME=$work/none \
