@@ -31,18 +31,21 @@ struct TCopyOptions {
     TCopyProgressHook Progress; // optional
 };
 
-// Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's permission
-// bits. The copy is written beside DstPath and renamed over it only when complete, so on any failure DstPath
-// is as it was. Raises ECopyError with "Error opening source file "%s"", "Error opening destination file
+// Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's read, write
+// and execute bits less the process's umask (setuid, setgid and sticky bits are dropped). The copy is written
+// beside DstPath and renamed over it only when complete, so on any failure DstPath is as it was. Raises
+// ECopyError with "Error opening source file "%s"", "Error opening destination file
 // "%s"", "Error reading source file "%s"" (also for corrupt or cut-short compressed data) or "Error writing
-// destination file "%s"", with the path as given in place of %s.
+// destination file "%s"" (also for a source whose size changed while it was copied), with the path as given
+// in place of %s, followed by ": " and the system's reason when it gave one.
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
                 const TCopyProgressHook& Progress = {});
 
 // Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
 // when the destination is the source file itself. With Options.Cleanup the source is deleted after a
-// successful copy unless Name is "manifest" in any case. Copy errors propagate as ECopyError.
+// successful copy unless Name is "manifest" in any case. Copy errors propagate as ECopyError; a source or
+// destination path longer than 255 characters raises ETextTooLong before anything is done.
 void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
              const TCopyOptions& Options = {});
 
@@ -69,6 +72,10 @@ public:
     virtual void ProcessPendingEvents() = 0;
     // True once the application has been told to end.
     virtual bool Terminated() const = 0;
+    // Lets the application handle its events, sleeping in between, until Fd becomes readable or the
+    // application is told to end. False when the pump cannot wait on a descriptor: RunAndWait then wakes
+    // every few milliseconds to look.
+    virtual bool AwaitReadable(int /*Fd*/) { return false; }
 };
 
 // The show mode the installer passes.
@@ -76,8 +83,9 @@ inline constexpr int ShowNormal = 5;
 
 // Starts CommandLine (see StartProgram) and returns its start error (below 32) when it cannot be started.
 // Otherwise waits until the program has ended or Events says the application is ending, and returns 32. While
-// it waits, Events handles the application's events every few milliseconds and the processor sleeps in
-// between; without Events it simply blocks until the program ends.
+// it waits, Events handles the application's events and the processor sleeps in between: woken only by them
+// and by the program's end where the kernel offers a process descriptor and Events can wait on it, else every
+// few milliseconds. Without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
 
 } // namespace install

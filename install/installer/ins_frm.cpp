@@ -7,15 +7,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QShortcut>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
@@ -51,12 +52,21 @@ std::string_view FileName(std::string_view Path) {
 
 } // namespace
 
-// What RunAndWait asks of the form while a started program runs: the form's events go on.
+// What RunAndWait asks of the form while a started program runs: the form's events go on. The wait itself is
+// an event loop woken by the program's process descriptor, so awaiting a program costs no wake-ups.
 class TInsFrm::TFormEvents final : public TEventPump {
 public:
     explicit TFormEvents(const TInsFrm& Owner) : Form(Owner) {}
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
     bool Terminated() const override { return Form.Ended || QCoreApplication::closingDown(); }
+    // Ends when the descriptor becomes readable, or when the application quits, which ends every event loop.
+    // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
+    bool AwaitReadable(int Fd) override {
+        QEventLoop Loop;
+        QSocketNotifier Ended(static_cast<qintptr>(Fd), QSocketNotifier::Read);
+        QObject::connect(&Ended, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
+        return Loop.exec() == 0;
+    }
 
 private:
     const TInsFrm& Form;
@@ -151,11 +161,33 @@ void TInsFrm::MakeComponents() {
     CancelBtn->setGeometry(172, 299, 89, 33);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { CancelBtnClick(); }); });
 
-    // The OK button is the form's default button and Cancel its cancel button: Enter and Esc press them.
-    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(Key, this), &QShortcut::activated, OkBtn, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, CancelBtn,
-            &QPushButton::click);
+    // OK is the form's default button and shows as such; a focused button takes Enter itself (keyPressEvent).
+    OkBtn->setDefault(true);
+    CancelBtn->setAutoDefault(true);
+}
+
+// Enter presses the focused button, else the default button OK; Esc presses Cancel. Keys typed into an open
+// drop-down list never arrive here: the list is a window of its own and keeps them.
+void TInsFrm::keyPressEvent(QKeyEvent* Event) {
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Event->modifiers() != Qt::NoModifier && Event->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    QPushButton* Target = nullptr;
+    if (Enter) {
+        auto* Focused = qobject_cast<QPushButton*>(focusWidget());
+        Target = Focused != nullptr ? Focused : OkBtn;
+    } else if (Event->key() == Qt::Key_Escape) {
+        Target = CancelBtn;
+    }
+    if (Target == nullptr) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    if (Target->isEnabled())
+        Target->click();
+    Event->accept();
 }
 
 void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
@@ -232,8 +264,9 @@ void TInsFrm::ShowProgress(const TCopyProgress& Step) {
     QCoreApplication::processEvents(); // OK and Cancel are disabled, so nothing of the user's starts here
 }
 
-// While installing: the hourglass over the form, OK and Cancel disabled, the progress in place of the icon
-// settings. Afterwards Cancel is enabled again and OK only when the install never read the script.
+// While installing: the hourglass over the form, OK and Cancel disabled, the folder read-only, the progress
+// in place of the icon settings. Afterwards Cancel is enabled again and OK only when the install never read
+// the script.
 void TInsFrm::ShowInstalling(bool Active) {
     if (Active)
         setCursor(Qt::WaitCursor);
@@ -241,6 +274,7 @@ void TInsFrm::ShowInstalling(bool Active) {
         unsetCursor();
     OkBtn->setEnabled(!Active && !Installer_.InstallStarted());
     CancelBtn->setEnabled(!Active);
+    DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
                              static_cast<QWidget*>(GrpCombo)})
         Setting->setVisible(!Active);

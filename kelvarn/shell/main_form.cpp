@@ -77,13 +77,8 @@ TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
     FormCreate();
 }
 
-// FormDestroy: the model, the lesson text and the pictures are members and go with the window.
+// FormDestroy: the model, the lesson text, the pictures and the dialogs are members and go with the window.
 TQuelForm::~TQuelForm() = default;
-
-void TQuelForm::SetDialogs(TAboutBox* About, TLegendDlg* Legend) {
-    AboutBox = About;
-    LegendDlg = Legend;
-}
 
 void TQuelForm::CreateComponents() {
     setObjectName(QStringLiteral("QuelForm"));
@@ -101,6 +96,7 @@ void TQuelForm::CreateComponents() {
         },
         this);
     Client->setObjectName(QStringLiteral("ClientArea"));
+    Client->setMinimumSize(ClientWidth, ClientHeight); // the window never cuts off the board or its labels
     setCentralWidget(Client);
 
     const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption) {
@@ -229,10 +225,8 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
         RunCommand([this] { FormPaint(); });
-        PrepareSoundAfterFirstPaint();
-    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
@@ -299,13 +293,15 @@ void TQuelForm::QuitMItmClick() {
 }
 
 void TQuelForm::LegendMItmClick() {
-    if (LegendDlg != nullptr)
-        LegendDlg->ShowLegend();
+    if (!LegendDlg)
+        LegendDlg = std::make_unique<TLegendDlg>();
+    LegendDlg->ShowLegend();
 }
 
 void TQuelForm::AboutMItmClick() {
-    if (AboutBox != nullptr)
-        AboutBox->exec();
+    if (!AboutBox)
+        AboutBox = std::make_unique<TAboutBox>();
+    AboutBox->exec();
 }
 
 void TQuelForm::SoundMItmClick() {
@@ -346,14 +342,6 @@ bool TQuelForm::ReportSoundError() {
     SoundError.reset();
     ShowException(Error);
     return true;
-}
-
-void TQuelForm::PrepareSoundAfterFirstPaint() {
-    if (SoundPrepared)
-        return;
-    SoundPrepared = true;
-    // Queued behind the paint, which reaches the screen when this filter has returned.
-    QTimer::singleShot(0, this, [this] { MediaPlyr.PrepareDevice(); });
 }
 
 void TQuelForm::ProcessPendingEvents() {

@@ -4,6 +4,7 @@
 #include "installer/install_app.h"
 #include "progman/progman.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -265,7 +267,8 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         "end\n");
     MakeForm();
     struct TSeen {
-        bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true;
+        bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true,
+             FolderReadOnly = false;
         QString Text;
         Qt::CursorShape Cursor = Qt::ArrowCursor;
     } WhileCopying, WhileWaiting;
@@ -275,6 +278,7 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         Seen.OkEnabled = OkBtn()->isEnabled();
         Seen.CancelEnabled = CancelBtn()->isEnabled();
         Seen.SettingsShown = MkIconBox()->isVisible();
+        Seen.FolderReadOnly = DstDirEdit()->isReadOnly();
         Seen.Cursor = Form->cursor().shape();
     };
     QTimer::singleShot(0, Form.get(), [&] { Look(WhileCopying); }); // runs at the copy's first progress
@@ -302,6 +306,8 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     EXPECT_FALSE(WhileWaiting.OkEnabled);
     EXPECT_FALSE(WhileWaiting.CancelEnabled);
     EXPECT_EQ(WhileWaiting.Cursor, Qt::WaitCursor);
+    EXPECT_TRUE(WhileCopying.FolderReadOnly);
+    EXPECT_TRUE(WhileWaiting.FolderReadOnly);
     // One install ran to its end, and it ran past the awaited program.
     EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
     EXPECT_TRUE(fs::is_directory(Path("dst/after")));
@@ -316,7 +322,7 @@ TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
     MakeForm();
     const std::string Folder = Path("blocker/dst").string();
     InstallInto(Folder);
-    EXPECT_THAT(Boxes, ElementsAre(Error("Error opening destination file \"" + Folder + "/a.txt\"")));
+    EXPECT_THAT(Boxes, ElementsAre(Error("Error creating folder \"" + Folder + "\": Not a directory")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_FALSE(OkBtn()->isEnabled());
@@ -333,6 +339,7 @@ TEST_F(InsFrmTest, RefusedFolderLeavesOkUsable) {
     InstallInto(Path("x").string() + std::string(300, 'y'));
     EXPECT_THAT(Boxes, ElementsAre(Error("The path to install to is longer than 255 characters")));
     EXPECT_TRUE(OkBtn()->isEnabled());
+    EXPECT_FALSE(DstDirEdit()->isReadOnly()) << "the refused folder cannot be corrected";
     InstallInto(Path("dst").string());
     EXPECT_EQ(Boxes.back(), Information("Done with install"));
 }
@@ -349,4 +356,81 @@ TEST_F(InsFrmTest, StartUpErrorIsShownAndTheFormStillWorks) {
 
 } // namespace
 
+namespace {
+
+// The form's keys: OK is the default button, Enter presses the focused button, and an open drop-down list
+// keeps the keys typed into it.
+TEST_F(InsFrmTest, EnterAndEscapeActOnTheRightControl) {
+    progman::TProgMan Existing;
+    Existing.programGroup = "Older Group";
+    Existing.SetProgramItems({"/bin/true,True"});
+    Existing.MakeGroup();
+    struct TCase {
+        const char* What;
+        std::function<void()> Keys;
+        bool Installed, Ended;
+        const char* Group; // the combo's text afterwards
+    };
+    const std::vector<TCase> Cases = {
+        {"Enter in the folder", [this] { QTest::keyClick(DstDirEdit(), Qt::Key_Return); }, true, true,
+         "Typed"},
+        {"Enter on the focused Cancel",
+         [this] {
+             CancelBtn()->setFocus();
+             QTest::keyClick(CancelBtn(), Qt::Key_Return);
+         },
+         false, true, "Typed"},
+        {"Enter in the open list",
+         [this] {
+             GrpCombo()->showPopup();
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Down);
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Return);
+         },
+         false, false, "Older Group"},
+        {"Escape in the open list",
+         [this] {
+             GrpCombo()->showPopup();
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Escape);
+         },
+         false, false, "Typed"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        WriteManifest("defaults\n$dstdir = " + Path("dst").string() +
+                      "\nend\ninstall\nmkdir $dstdir/x\nend\n");
+        MakeForm();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        EXPECT_TRUE(OkBtn()->isDefault());
+        GrpCombo()->setEditText("Typed");
+        DstDirEdit()->setFocus();
+        Case.Keys();
+        EXPECT_EQ(fs::exists(Path("dst/x")), Case.Installed);
+        EXPECT_EQ(Form->ProgramEnded(), Case.Ended);
+        EXPECT_FALSE(GrpCombo()->view()->isVisible());
+        if (!Case.Ended) {
+            EXPECT_EQ(GrpCombo()->currentText().toStdString(), Case.Group);
+            EXPECT_TRUE(Boxes.empty());
+        }
+        Form.reset();
+        Boxes.clear();
+        fs::remove_all(Path("dst"));
+    }
+}
+
+// An empty folder is refused before anything is done; the form stays usable.
+TEST_F(InsFrmTest, EmptyFolderIsRefusedAndOkStaysUsable) {
+    WriteManifest("defaults\nend\ninstall\nmkdir made\nend\n");
+    MakeForm();
+    InstallInto("");
+    EXPECT_THAT(Boxes, ElementsAre(Error("The path to install to is empty")));
+    EXPECT_TRUE(OkBtn()->isEnabled());
+    EXPECT_FALSE(Form->ProgramEnded());
+    EXPECT_FALSE(fs::exists(Path("work/made")));
+    InstallInto("~/Typed");
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_TRUE(fs::is_directory(Path("home/Typed")));
+}
+
+} // namespace
 } // namespace install

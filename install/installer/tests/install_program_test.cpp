@@ -1,11 +1,14 @@
 // The program itself: the silent install of the distribution folder, its errors, and the command line.
 #include "install_fixture.h"
 #include "installer/command_line.h"
+#include "installer/display_check.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -165,7 +168,7 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     };
     for (const TCase& Case : std::vector<TCase>{
              {Path("blocker/dst").string(),
-              "Error opening destination file \"" + Path("blocker/dst").string() + "/plain.txt\"\n"},
+              "Error creating folder \"" + Path("blocker/dst").string() + "\": Not a directory\n"},
              {Path("dst").string(), "Error reading source file \"" + SrcDir() + "cut.wav\"\n"},
          }) {
         const TProgramResult Run = RunOwnInstall({"--silent", "--dir", Case.Folder});
@@ -202,6 +205,32 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
         EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
         EXPECT_THAT(Run.Out, IsEmpty());
     }
+    EXPECT_FALSE(MenuFilesWritten());
+}
+
+// Without a window system the form cannot open: one line that points to --silent, and status 2.
+TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
+    const std::vector<std::string> Names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::map<std::string, std::string> Saved;
+    for (const std::string& Name : Names) {
+        if (const char* Value = std::getenv(Name.c_str()))
+            Saved[Name] = Value;
+        ::unsetenv(Name.c_str());
+    }
+    for (const std::vector<std::string>& Environment :
+         std::vector<std::vector<std::string>>{{},
+                                               {"DISPLAY=:9999"},
+                                               {"QT_QPA_PLATFORM=xcb"},
+                                               {"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9999"}}) {
+        const std::string What = Environment.empty() ? "nothing set" : Environment.back();
+        const TProgramResult Run = RunProgram({(DistFolder / "install").string()}, Environment);
+        EXPECT_EQ(Run.ExitCode, 2) << What;
+        EXPECT_EQ(Run.Err, std::string(NoDisplayMessage) + "\n") << What;
+        EXPECT_THAT(Run.Err, HasSubstr("--silent"));
+        EXPECT_THAT(Run.Out, IsEmpty());
+    }
+    for (const auto& [Name, Value] : Saved)
+        ::setenv(Name.c_str(), Value.c_str(), 1);
     EXPECT_FALSE(MenuFilesWritten());
 }
 
