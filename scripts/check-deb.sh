@@ -104,7 +104,7 @@ for program in /usr/games/kelvarn /usr/games/kelvarn-replay; do
     [ -z "$missing" ] || fail "$program lacks libraries: $missing"
 done
 echo "both programs find every library they link"
-# The sound library may be loaded only when the first sound plays, so it is not among the linked ones.
+# The sound library is loaded when the first sound plays, so it is not among the linked ones.
 in_root ldconfig -p | grep -q 'libSDL2_mixer-2.0.so.0 ' || fail "SDL2_mixer, for the sounds, is not installed"
 echo "SDL2_mixer is installed for the sounds"
 
