@@ -17,5 +17,4 @@ public:
     void EnableTimer() override {}
     void HideDeathLabels() override {}
     void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
 };

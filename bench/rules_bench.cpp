@@ -37,9 +37,9 @@ TBoardModel StartedLesson(const std::vector<std::string>& Rows) {
         Bytes += Row + "\r\n";
     TBoardModel Model;
     TQuietView View;
+    TGameRules Rules(Model, View);
     LoadBoardFromBytes(Bytes, Model.Game);
-    StartLesson(Model, View);
-    SetBabyDirections(Model.Game);
+    Rules.StartLoadedLesson();
     return Model;
 }
 
@@ -52,8 +52,7 @@ void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std:
     TGameRules Rules(Model, View);
     for (auto _ : State) {
         Model = Start;
-        Rules.MovePlayer(DX, DY);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{DX, DY});
         Rules.DrawBoard(false);
         benchmark::DoNotOptimize(Model.Game.Board);
     }
@@ -85,8 +84,7 @@ void BM_LessonWalk(benchmark::State& State) {
         Rules.MovePlayer(1, 0);
     std::int16_t DX = -1;
     for (auto _ : State) {
-        Rules.MovePlayer(DX, 0);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{DX, 0});
         Rules.DrawBoard(false);
         DX = static_cast<std::int16_t>(-DX);
     }
@@ -110,8 +108,7 @@ void BM_CrowdedWait(benchmark::State& State) {
     TGameRules Rules(Model, View);
     for (auto _ : State) {
         Model = Start;
-        Rules.MovePlayer(0, 0);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{0, 0});
         Rules.DrawBoard(false);
         benchmark::DoNotOptimize(Model.Game.Board);
     }

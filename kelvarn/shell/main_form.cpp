@@ -208,10 +208,7 @@ void TQuelForm::FormCreate() {
     HlpBar->setFocus();
     const bool Started = RunHandler([this] {
         LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLesson(Model, *this);
-        SetBabyDirections(Model.Game);
-        ReadHelp(DataDir + "tutor/tuttxt.0");
-        DrawBoard(true);
+        StartLoadedLesson([this] { ReadHelp(DataDir + "tutor/tuttxt.0"); });
     });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
@@ -251,14 +248,7 @@ void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
 
 void TQuelForm::FormKeyDown(int& Key) {
     TInputHold::TTurn Turn(Hold);
-    bool Handled = false;
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Model.Game.Dead && ArrowKeyToStep(Key, DX, DY)) {
-        MovePlayer(DX, DY);
-        Handled = true;
-    }
-    EndMove();
+    bool Handled = Rules.PlayTurn(kelvarn::ArrowKeyStep(Key));
     if (Model.Game.Finished) {
         NextBtnClick(); // the lesson is solved: the next one starts before the board is drawn
         Handled = true;
@@ -271,11 +261,7 @@ void TQuelForm::FormKeyDown(int& Key) {
 
 void TQuelForm::FormKeyPress(char Key) {
     TInputHold::TTurn Turn(Hold);
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Model.Game.Dead && KeyToStep(Key, DX, DY))
-        MovePlayer(DX, DY);
-    EndMove();
+    Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
     if (Model.Game.Finished)
         NextBtnClick();
     DrawBoard(false);

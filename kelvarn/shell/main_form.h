@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -77,14 +78,8 @@ public:
     void SoundMItmClick();
     void MediaPlyrNotify();
 
-    // The turn and the drawing, as the rules see them.
-    void MovePlayer(std::int16_t DX, std::int16_t DY) { Rules.MovePlayer(DX, DY); }
-    void EndMove() { Rules.EndMove(); }
+    // The drawing, as the rules do it.
     void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
-    void Update(int X, int Y) { Rules.Update(X, Y); }
-    void Transition(TBoardGrid& Target, const TBoardGrid& Source) {
-        ::Transition(Model, Target, Source, *this);
-    }
 
     const TBoardModel& BoardModel() const { return Model; }
     const TSoundQueue& SoundQueue() const { return Sound; }
@@ -102,14 +97,13 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // TTurnView and TLessonView: what the rules and the lesson start ask of the window.
+    // TTurnView: what the rules ask of the window during a turn and at a lesson start.
     void DrawCell(int X, int Y, TCellKind Kind) override;
     void ShowExplosion(int X, int Y) override;
     void UpdateLabels() override;
     void ShowDeathLabels() override;
     void HideDeathLabels() override;
     void SetDeadText(const std::string& Text) override;
-    void DrawWholeBoard() override;
     void SetSound(const std::string& Name, bool Replace) override;
     void PlaySound() override;
     void ProcessPendingEvents() override;
@@ -137,7 +131,8 @@ private:
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
 
     void JumpToLesson(std::int16_t Target);
-    void StartLoadedLesson();
+    // Starts the lesson loaded last; BeforeDrawing runs before its first full drawing.
+    void StartLoadedLesson(const std::function<void()>& BeforeDrawing = {});
     std::string TextFileName() const;
 
     // The client-area image.
@@ -145,6 +140,8 @@ private:
     void EraseCanvas(const QRegion& Area);
     // The timer has run: what explosions drew outside the playfield goes with the next cell drawing.
     void ReleaseLeftovers();
+    // A new board: what explosions at the edge left beside the old one goes.
+    void EraseLeftovers();
 
     std::string DataDir;
     TBoardModel Model;

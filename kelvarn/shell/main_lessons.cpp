@@ -19,17 +19,17 @@ std::string TQuelForm::TextFileName() const {
     return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
 }
 
-void TQuelForm::StartLoadedLesson() {
-    StartLesson(Model, *this);
-    SetBabyDirections(Model.Game);
+void TQuelForm::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
+    EraseLeftovers(); // a new lesson starts without what explosions at the edge left beside the board
+    Rules.StartLoadedLesson(BeforeDrawing);
 }
 
 void TQuelForm::NextBtnClick() {
     LoadNextLesson(Model, DataDir); // a missing board file leaves Lesson and the loaded board as they were
-    StartLoadedLesson();
-    if (Model.LessonLoaded)
-        ReadHelp(TextFileName());
-    DrawBoard(true);
+    StartLoadedLesson([this] {
+        if (Model.LessonLoaded)
+            ReadHelp(TextFileName());
+    });
 }
 
 void TQuelForm::PrevBtnClick() {
@@ -45,7 +45,6 @@ void TQuelForm::ResetBtnClick() {
     Model.Game.Lesson = Short(Model.Game.Lesson - 1);
     LoadNextLesson(Model, DataDir);
     StartLoadedLesson();
-    DrawBoard(true);
 }
 
 void TQuelForm::JumpToLesson(std::int16_t Target) {

@@ -46,9 +46,3 @@ std::string MonsterListText(const TMonsterStk& List) {
     }
     return Text;
 }
-
-void StartBoard(TBoardModel& Model, std::string_view Text) {
-    TNullLessonView View;
-    LoadBoardFromBytes(Text, Model.Game);
-    StartLesson(Model, View);
-}

@@ -1,35 +1,15 @@
-// Starting a loaded lesson: the playing half, the counters, and what the window is asked to do and when.
-#include "board/board_file.h"
-#include "board_text.h"
+// The entry points of every front end: starting a loaded lesson (the playing half, the counters, what the
+// window is asked to do and when) and one turn per key press.
+#include "board/tests/board_text.h"
+#include "rules/game_rules.h"
+#include "rules/turn_log.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Records the calls and what the board looks like when the drawing is asked for.
-class TRecordingView : public TLessonView {
-public:
-    explicit TRecordingView(const TBoardModel& Watched) : Model(Watched) {}
-
-    void HideDeathLabels() override { Calls.push_back("HideDeathLabels"); }
-    void SetDeadText(const std::string& Text) override { Calls.push_back("SetDeadText " + Text); }
-    void DrawWholeBoard() override {
-        Calls.push_back("DrawWholeBoard");
-        BoardAtDraw = BoardToText(Model.Game.Board);
-        MonstersAtDraw = MonsterListText(Model.Game.Monsters);
-        DeadAtDraw = Model.Game.Dead;
-    }
-
-    std::vector<std::string> Calls;
-    std::string BoardAtDraw;
-    std::string MonstersAtDraw;
-    bool DeadAtDraw = true;
-
-private:
-    const TBoardModel& Model;
-};
 
 // Every marked cell of the matrix, "X,Y" each.
 std::vector<std::string> Marked(const TBitVect& Bits) {
@@ -41,25 +21,93 @@ std::vector<std::string> Marked(const TBitVect& Bits) {
     return Cells;
 }
 
+// Records the calls, a run of cell drawings as one "drawing", and what the model looks like when each drawing
+// begins.
+class TRecordingView : public TTurnLog {
+public:
+    explicit TRecordingView(const TBoardModel& Watched) : Model(Watched) {}
+
+    struct TDrawing {
+        std::string Board;
+        std::string Monsters;
+        std::vector<std::string> Marked;
+        bool Dead = true;
+        int Cells = 0;
+    };
+
+    void HideDeathLabels() override { Calls.push_back("HideDeathLabels"); }
+    void SetDeadText(const std::string& Text) override { Calls.push_back("SetDeadText " + Text); }
+    void UpdateLabels() override { Calls.push_back("UpdateLabels"); }
+    void PlaySound() override { Calls.push_back("PlaySound"); }
+    void DrawCell(int, int, TCellKind) override {
+        if (Calls.empty() || Calls.back() != "drawing") {
+            Calls.push_back("drawing");
+            Drawings.push_back({BoardToText(Model.Game.Board), MonsterListText(Model.Game.Monsters),
+                                Marked(Model.ChangedCells), Model.Game.Dead, 0});
+        }
+        ++Drawings.back().Cells;
+    }
+
+    std::vector<std::string> Calls;
+    std::vector<TDrawing> Drawings;
+
+private:
+    const TBoardModel& Model;
+};
+
+// Loads the board file Text into Model and starts the lesson, as the window does at start-up.
+void StartBoard(TBoardModel& Model, std::string_view Text) {
+    TTurnLog View;
+    TGameRules Rules(Model, View);
+    LoadBoardFromBytes(Text, Model.Game);
+    Rules.StartLoadedLesson();
+}
+
 TEST(StartLesson, CallsTheViewInOrderAndDrawsTheCopiedBoardBeforeTheScan) {
     TBoardModel Model;
-    LoadBoardFromBytes(LessonFile({"@ M", "  *"}, {"0", "A 5 5"}), Model.Game);
+    LoadBoardFromBytes(LessonFile({"@ M", "  *", "", "", "", "", " S"}, {"0", "A 5 5"}), Model.Game);
     Model.Game.Dead = true;
     Model.Game.Monsters.Add(9, 9, 0, 0);
     Model.ChangedCells.SetBit(9, 9);
 
     TRecordingView View(Model);
-    StartLesson(Model, View);
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson([&View] { View.Calls.push_back("BeforeDrawing"); });
 
-    EXPECT_EQ(View.Calls, (std::vector<std::string>{"HideDeathLabels", "DrawWholeBoard",
-                                                    "SetDeadText you are not dead."}));
-    EXPECT_FALSE(View.DeadAtDraw);
-    EXPECT_EQ(View.MonstersAtDraw, "{3,1 0,0 ' '}");
-    // The start cell is still a start cell; the arrival-spot step has already shown the spot.
-    EXPECT_EQ(View.BoardAtDraw, BoardPicture({"& M", "  *", "", "", "    A"}));
-    EXPECT_EQ(BoardToText(Model.Game.Board), BoardPicture({"@ M", "  *", "", "", "    A"}));
-    // The drawing emptied the marks; the scan then marked the player.
-    EXPECT_EQ(Marked(Model.ChangedCells), std::vector<std::string>{"1,1"});
+    EXPECT_EQ(View.Calls, (std::vector<std::string>{"HideDeathLabels", "drawing", "UpdateLabels", "PlaySound",
+                                                    "SetDeadText you are not dead.", "BeforeDrawing",
+                                                    "drawing", "UpdateLabels", "PlaySound"}));
+    ASSERT_EQ(View.Drawings.size(), 2u);
+    // The copy is drawn whole: the start cell is still a start cell, the arrival-spot step has shown the
+    // spot.
+    const TRecordingView::TDrawing& Copied = View.Drawings[0];
+    EXPECT_EQ(Copied.Cells, BoardWidth * BoardHeight);
+    EXPECT_FALSE(Copied.Dead);
+    EXPECT_EQ(Copied.Monsters, "{3,1 0,0 ' '} {2,7 0,0 ' '}");
+    EXPECT_EQ(Copied.Board, BoardPicture({"& M", "  *", "", "", "    A", "", " S"}));
+    // That drawing emptied the marks; the scan then marked the player, and the baby monster has its heading
+    // before the last full drawing.
+    const TRecordingView::TDrawing& Started = View.Drawings[1];
+    EXPECT_EQ(Started.Cells, BoardWidth * BoardHeight);
+    EXPECT_EQ(Started.Marked, std::vector<std::string>{"1,1"});
+    EXPECT_EQ(Started.Board, BoardPicture({"@ M", "  *", "", "", "    A", "", " S"}));
+    EXPECT_EQ(Started.Monsters, "{3,1 0,0 ' '} {2,7 0,-1 ' '}");
+    EXPECT_EQ(Marked(Model.ChangedCells), std::vector<std::string>{});
+}
+
+// The window reads the lesson text just before the last drawing; a text that cannot be read ends the command
+// there: the lesson has started, but its last drawing has not run.
+TEST(StartLesson, AThrowingStepBeforeTheDrawingLeavesTheDrawingUndone) {
+    TBoardModel Model;
+    LoadBoardFromBytes(LessonFile({" @"}), Model.Game);
+    TRecordingView View(Model);
+    TGameRules Rules(Model, View);
+    EXPECT_THROW(Rules.StartLoadedLesson([] { throw std::runtime_error("Cannot open file"); }),
+                 std::runtime_error);
+    EXPECT_EQ(View.Drawings.size(), 1u);
+    EXPECT_EQ(BoardToText(Model.Game.Board), BoardPicture({" @"}));
+    EXPECT_EQ(Model.Game.PlayerX, 2);
+    EXPECT_EQ(Marked(Model.ChangedCells), std::vector<std::string>{"2,1"});
 }
 
 TEST(StartLesson, ResetsThePlayState) {
@@ -71,8 +119,9 @@ TEST(StartLesson, ResetsThePlayState) {
     Game.KilledBy = "a monster";
     Game.MoneyCollected = 5;
     Game.TimeLeft = 3;
-    TNullLessonView View;
-    StartLesson(Model, View);
+    TTurnLog View;
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson();
     EXPECT_FALSE(Game.Dead);
     EXPECT_FALSE(Game.Finished);
     EXPECT_EQ(Game.KilledBy, "you are not dead.");
@@ -152,8 +201,9 @@ TEST(StartLesson, CopiesOnlyThePlayfield) {
 
 TEST(StartLesson, WithoutAnyLessonFileTheBoardIsAllOutside) {
     TBoardModel Model;
-    TNullLessonView View;
-    StartLesson(Model, View);
+    TTurnLog View;
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson();
     std::string AllOutside;
     for (int Y = 1; Y <= BoardHeight; ++Y)
         AllOutside += std::string(BoardWidth, '.') + '\n';
@@ -172,8 +222,9 @@ TEST(StartLesson, RestartsFromTheLoadedHalf) {
     Model.ChgPt(6, 1, ckPlayer);
     Model.Game.Monsters.Delete(0);
     Model.Game.Monsters.SetUnder(3, 1, ckMoney);
-    TNullLessonView View;
-    StartLesson(Model, View);
+    TTurnLog View;
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson();
     EXPECT_EQ(BoardToText(Model.Game.Board), Board);
     EXPECT_EQ(MonsterListText(Model.Game.Monsters), Monsters);
     EXPECT_EQ(Monsters, "{2,2 1,0 ' '} {3,1 0,0 ' '}");
