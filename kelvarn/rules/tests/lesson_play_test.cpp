@@ -3,8 +3,11 @@
 #include "board/tests/board_text.h"
 #include "rules/game_rules.h"
 #include "rules/turn_log.h"
+#include "turn_fixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -229,5 +232,45 @@ TEST(StartLesson, RestartsFromTheLoadedHalf) {
     EXPECT_EQ(MonsterListText(Model.Game.Monsters), Monsters);
     EXPECT_EQ(Monsters, "{2,2 1,0 ' '} {3,1 0,0 ' '}");
 }
+
+// One key press: the step is taken unless the player is dead or the key makes none; EndMove runs always.
+struct TPlayTurnCase {
+    const char* Name;
+    bool Dead;
+    std::optional<kelvarn::TStep> Step;
+    bool Moved;
+    int PlayerX;
+    int TimeLeft;
+};
+
+void PrintTo(const TPlayTurnCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class PlayTurn : public TurnFixture, public ::testing::WithParamInterface<TPlayTurnCase> {};
+
+TEST_P(PlayTurn, MovesUnlessDeadAndEndsTheMove) {
+    const TPlayTurnCase& Case = GetParam();
+    SetBoard({"@  "}, 10);
+    Game.Dead = Case.Dead;
+    EXPECT_EQ(Rules.PlayTurn(Case.Step), Case.Moved);
+    EXPECT_EQ(Game.PlayerX, Case.PlayerX);
+    EXPECT_EQ(Game.TimeLeft, Case.TimeLeft);
+    EXPECT_EQ(Log.DeathLabelsShown, Case.Dead);
+    EXPECT_EQ(Log.CellsDrawn, 0) << "the caller draws";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PlayTurn,
+    ::testing::Values(TPlayTurnCase{"a step", false, kelvarn::TStep{1, 0}, true, 2, 9},
+                      TPlayTurnCase{"a wait", false, kelvarn::TStep{0, 0}, true, 1, 9},
+                      TPlayTurnCase{"a key without a step", false, std::nullopt, false, 1, 10},
+                      TPlayTurnCase{"a step while dead", true, kelvarn::TStep{1, 0}, false, 1, 10},
+                      TPlayTurnCase{"a key without a step while dead", true, std::nullopt, false, 1, 10}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Name;
+        std::replace(Name.begin(), Name.end(), ' ', '_');
+        return Name;
+    });
 
 } // namespace
