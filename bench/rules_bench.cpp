@@ -1,7 +1,7 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
 #include "board/board_file.h"
-#include "quiet_view.h"
 #include "rules/game_rules.h"
+#include "rules/quiet_view.h"
 
 #include <benchmark/benchmark.h>
 #include <string>

@@ -6,8 +6,8 @@
 // FOLDER holds tutor.0, tutor.1, ... and FILE a line "N KEYS" for lesson N, the keys that solve it (by
 // default kelvarn's lessons and the solutions its tests replay, in the source tree).
 #include "board/board_file.h"
-#include "quiet_view.h"
 #include "rules/game_rules.h"
+#include "rules/quiet_view.h"
 #include "rules/turn_log.h"
 
 #include <algorithm>

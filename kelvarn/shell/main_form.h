@@ -4,6 +4,8 @@
 #include "board/board_file.h"
 #include "board/game_record.h"
 #include "rules/game_rules.h"
+#include "rules/key_table.h"
+#include "rules/move_history.h"
 #include "rules/turn_view.h"
 #include "shell/input_hold.h"
 #include "shell/sound/media_player.h"
@@ -72,6 +74,10 @@ public:
     void ShowHelp();
     void HlpBarScroll(int ScrollPos);
 
+    // Undo and redo of moves, back to the lesson's start.
+    void UndoMItmClick();
+    void RedoMItmClick();
+
     // The secondary windows and the sound switch.
     void LegendMItmClick();
     void AboutMItmClick();
@@ -126,9 +132,24 @@ private:
     // After the first paint: the audio device opens now, so that the first sound starts without delay.
     void PrepareSoundAfterFirstPaint();
 
-    // One key event: the key-down handler, then (unless it cleared the key) the scroll bar's own handling,
-    // then the character handler when the key produced a character.
+    // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
+    // the scroll bar's own handling, then the character handler when the key produced a character.
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
+    void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
+
+    // One key's turn; a move goes into the history. True when the player took a step.
+    bool PlayMove(std::optional<kelvarn::TStep> Step);
+    // A key solved the lesson: the next one starts, or after the last one the tutorial is complete.
+    void LessonSolved();
+    // Undo or redo has put another position on the board: it is shown whole, with its labels.
+    void ShowPosition();
+    // The status line and the undo and redo items, after every command.
+    void ShowPlayState();
+    QString PlayStatus() const;
+    // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
+    bool IsHistoryKey(const QKeyEvent& Event) const;
+    // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
+    void WheelHelp(int Delta);
 
     void JumpToLesson(std::int16_t Target);
     // Starts the lesson loaded last; BeforeDrawing runs before its first full drawing.
@@ -171,6 +192,9 @@ private:
     THelpBar* HlpBar = nullptr;
     std::array<QLabel*, HelpRows> HelpLabels{};
     QAction* SoundMItm = nullptr;
+    QAction* UndoMItm = nullptr;
+    QAction* RedoMItm = nullptr;
+    QLabel* StatusLbl = nullptr;
     QTimer Timer{this};
 
     QStringList HelpLines;    // the lines of the lesson text
@@ -182,4 +206,7 @@ private:
     bool SoundPrepared = false;            // the audio device was asked to open after the first paint
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
+    kelvarn::TMoveHistory History;         // the moves since the lesson started
+    bool TutorialComplete = false;         // the last lesson was solved; the next move forgets it
+    int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
 };

@@ -21,7 +21,14 @@ std::string TQuelForm::TextFileName() const {
 
 void TQuelForm::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
     EraseLeftovers(); // a new lesson starts without what explosions at the edge left beside the board
-    Rules.StartLoadedLesson(BeforeDrawing);
+    TutorialComplete = false;
+    History.Clear();
+    Rules.StartLoadedLesson([this, &BeforeDrawing] {
+        // Its position is complete now; the drawing that follows changes only what is painted.
+        History.Begin(Model);
+        if (BeforeDrawing)
+            BeforeDrawing();
+    });
 }
 
 void TQuelForm::NextBtnClick() {
@@ -86,4 +93,13 @@ void TQuelForm::ShowHelp() {
 void TQuelForm::HlpBarScroll(int ScrollPos) {
     HelpTop = Short(ScrollPos);
     ShowHelp();
+}
+
+void TQuelForm::WheelHelp(int Delta) {
+    // Three lines a notch, as many notches as the wheel turned; a part of a notch waits for the rest.
+    WheelRest += Delta;
+    const int Notches = WheelRest / 120;
+    WheelRest -= 120 * Notches;
+    if (Notches != 0 && HlpBar->isEnabled())
+        HlpBar->setSliderPosition(HlpBar->sliderPosition() - 3 * Notches); // the bar's scroll event follows
 }

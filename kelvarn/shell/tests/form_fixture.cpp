@@ -108,8 +108,8 @@ void TFormTest::Open(bool WithSound) {
         MenuItem("SoundMItm")->trigger(); // the lesson folders hold no sound files
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    // The timer runs from creation and ticks once after 200 ms. Tests start after that tick, so that it cannot
-    // fall inside an explosion of the test and release the exploded cells early.
+    // The timer runs from creation and ticks once after 200 ms. Tests start after that tick, so that it
+    // cannot fall inside an explosion of the test and release the exploded cells early.
     const QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
     ASSERT_NE(Timer, nullptr);
     ASSERT_TRUE(WaitUntil([Timer] { return !Timer->isActive(); }));

@@ -1,7 +1,7 @@
-// A view that paints and plays nothing, so that a benchmark times the rules alone.
+// A view that paints and plays nothing: for replaying moves, and for benchmarks that time the rules alone.
 #pragma once
 
-#include "rules/turn_view.h"
+#include "turn_view.h"
 
 #include <string>
 
