@@ -23,7 +23,7 @@ constexpr int ClientHeight = 404;
 // The lesson text's eight lines, left of its scroll bar, where the mouse wheel scrolls it.
 const QRect HelpTextArea(32, 10, 512, 20 * TQuelForm::HelpRows);
 // Right of the board, from below the scroll bar to above the buttons.
-const QRect StatusArea(524, 176, 114, 80);
+const QRect StatusArea(520, 176, 120, 80);
 
 // Virtual key codes of the keys that have one besides letters, digits and function keys.
 constexpr std::pair<int, int> NamedVirtualKeys[] = {
