@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <memory>
 
+using namespace kelvarn;
+
 namespace {
 
 // Counts the paint events of the client area and the pixels they cover.

@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+using namespace install;
+
 extern char** environ;
 
 namespace {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <sys/resource.h>
 
+using namespace install;
+
 namespace {
 
 // Counts the rounds of event handling; the installer's own pump would let its window handle events there.
@@ -51,7 +53,7 @@ int Copy(const std::string& DstPath, const std::string& SrcPath) {
         ExpandCopy(DstPath, SrcPath);
         std::printf("peak_rss_kib=%ld\n", PeakResidentKiB());
         return 0;
-    } catch (const TCopyError& Error) {
+    } catch (const ECopyError& Error) {
         std::fprintf(stderr, "bench_installer: %s\n", Error.what());
         return 1;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvarn;
+
 namespace {
 
 // A lesson of dirt, stones and money with a monster in a pocket.

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+using namespace kelvarn;
+
 namespace {
 
 // One character key press, drawn as the window draws it when the lesson goes on.

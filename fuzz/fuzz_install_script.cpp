@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+using namespace install;
+
 namespace {
 
 [[noreturn]] void Fail(const char* What) {

@@ -30,6 +30,8 @@
 #include <string>
 #include <string_view>
 
+using namespace kelvarn;
+
 // The checks run after every key; they are left out of the coverage the fuzzer steers by, which keeps them
 // fast and keeps the fuzzer's attention on the rules.
 #define FUZZ_CHECK __attribute__((no_sanitize("coverage")))

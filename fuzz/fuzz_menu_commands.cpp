@@ -30,6 +30,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace install;
+
 namespace fs = std::filesystem;
 using namespace progman;
 

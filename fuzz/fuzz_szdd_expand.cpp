@@ -18,6 +18,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+using namespace install;
+
 namespace {
 
 [[noreturn]] void Fail(const char* What) {

@@ -1,8 +1,9 @@
 # Fills the distribution folder: the programs and the script as they are, each data file compressed when that
 # makes it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
 #
-# Variables: DIST_FOLDER, INSTALL_PROGRAM, KELVARN_PROGRAM (may be empty), DATA_FOLDER (holding tutor/ and
-# sound/), MANIFEST, MSCOMPRESS (may be empty: the data then ships uncompressed).
+# Variables: DIST_FOLDER, INSTALL_PROGRAM, KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
+# picture kelvarn.png, may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS (may be
+# empty: the data then ships uncompressed).
 cmake_minimum_required(VERSION 3.25)
 
 set(work_folder ${DIST_FOLDER}.work)
@@ -63,6 +64,9 @@ ship_as_is(${INSTALL_PROGRAM})
 ship_as_is(${MANIFEST})
 if(KELVARN_PROGRAM)
     ship_as_is(${KELVARN_PROGRAM})
+endif()
+if(KELVARN_ICON)
+    ship_as_is(${KELVARN_ICON}) # a PNG is compressed already
 endif()
 ship_data_folder(tutor)
 ship_data_folder(sound)

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
+namespace install {
+
 namespace {
 
 // The value of an option written "--name value" or "--name=value"; I moves past what it used.
@@ -112,3 +114,5 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     Err << UsageText() << std::flush;
     return 2;
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 // What the command line asks for.
 struct TCommandLine {
     enum TMode { mdForm, mdSilent, mdHelp };
@@ -30,3 +32,5 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
 // Carries out a command line that asks for no form (--help, --silent, or a wrong one, which prints the usage
 // on Err and gives 2) and returns the program's exit status.
 int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err);
+
+} // namespace install

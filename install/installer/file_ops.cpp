@@ -6,6 +6,7 @@
 #include "installer/path_text.h"
 #include "installer/pending_file.h"
 #include "installer/program_start.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <memory>
@@ -14,17 +15,19 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // How long RunAndWait sleeps between two rounds of event handling.
 constexpr int EventIntervalMs = 20;
 
-TCopyError CopyError(std::string_view What, std::string_view Path) {
+ECopyError CopyError(std::string_view What, std::string_view Path) {
     std::string Message(What);
     Message += " \"";
     Message += Path;
     Message += '"';
-    return TCopyError(Message);
+    return ECopyError(Message);
 }
 
 bool IsHiddenName(std::string_view Path) {
@@ -48,11 +51,7 @@ bool IsSameFile(const std::string& A, const std::string& B) {
 }
 
 bool IsScriptName(std::string_view Name) {
-    constexpr std::string_view Script = "manifest";
-    return Name.size() == Script.size() &&
-           std::equal(Name.begin(), Name.end(), Script.begin(), [](char A, char B) {
-               return (A >= 'A' && A <= 'Z' ? static_cast<char>(A - 'A' + 'a') : A) == B;
-           });
+    return SameLetters(Name, "manifest");
 }
 
 // The path without one trailing separator.
@@ -172,3 +171,5 @@ std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump
     }
     return StartedOk;
 }
+
+} // namespace install

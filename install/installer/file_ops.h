@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // The error a failed copy raises; its message is the one the user sees.
-class TCopyError : public std::runtime_error {
+class ECopyError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -31,7 +33,7 @@ struct TCopyOptions {
 
 // Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's permission
 // bits. The copy is written beside DstPath and renamed over it only when complete, so on any failure DstPath
-// is as it was. Raises TCopyError with "Error opening source file "%s"", "Error opening destination file
+// is as it was. Raises ECopyError with "Error opening source file "%s"", "Error opening destination file
 // "%s"", "Error reading source file "%s"" (also for corrupt or cut-short compressed data) or "Error writing
 // destination file "%s"", with the path as given in place of %s.
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
@@ -40,7 +42,7 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
 // Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
 // when the destination is the source file itself. With Options.Cleanup the source is deleted after a
-// successful copy unless Name is "manifest" in any case. Copy errors propagate as TCopyError.
+// successful copy unless Name is "manifest" in any case. Copy errors propagate as ECopyError.
 void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
              const TCopyOptions& Options = {});
 
@@ -77,3 +79,5 @@ inline constexpr int ShowNormal = 5;
 // it waits, Events handles the application's events every few milliseconds and the processor sleeps in
 // between; without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
+
+} // namespace install

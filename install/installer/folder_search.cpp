@@ -2,21 +2,16 @@
 #include "installer/folder_search.h"
 
 #include "installer/path_text.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
 
+namespace install {
+
 namespace {
-
-char LowerAscii(char C) {
-    return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C;
-}
-
-bool SameLetter(char A, char B) {
-    return LowerAscii(A) == LowerAscii(B);
-}
 
 // '*' and '?' matching without the ".*" rule. On a mismatch after a '*', that '*' takes one more character
 // and matching resumes there; only the last '*' needs to be retried, so the work stays linear in both
@@ -98,3 +93,5 @@ std::optional<std::vector<std::string>> FindEntries(const std::string& Folder, s
     std::sort(Names.begin(), Names.end());
     return Names;
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace install {
+
 // True when Name matches Pattern: '*' matches any run of characters (also none), '?' any one character,
 // letters match without regard to case, and a pattern ending in ".*" also matches a name that has no dot.
 bool MatchesWildcard(std::string_view Pattern, std::string_view Name);
@@ -22,3 +24,5 @@ TSearchPath SplitSearchPath(std::string_view SearchPath);
 // name; "." and ".." are left out. A folder that does not exist, or names a file, has no entries. When Folder
 // exists but cannot be read (no permission, a read error) its entries are unknown: std::nullopt.
 std::optional<std::vector<std::string>> FindEntries(const std::string& Folder, std::string_view NamePattern);
+
+} // namespace install

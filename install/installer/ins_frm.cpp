@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace install {
+
 namespace {
 
 // The outer size of the form; its client area is that less a 4-pixel frame and a 20-pixel caption.
@@ -80,7 +82,7 @@ private:
     TInsFrm& Form;
 };
 
-TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const TDdeConnector& Connector)
+TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeConnector& Connector)
     : DdeClient(Connector), Installer_(Connector), Events(std::make_unique<TFormEvents>(*this)) {
     MakeComponents();
     Installer_.SetEventPump(Events.get());
@@ -262,3 +264,5 @@ void TInsFrm::closeEvent(QCloseEvent* Event) {
     Ended = true;
     Event->accept();
 }
+
+} // namespace install

@@ -16,6 +16,8 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace install {
+
 // The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
 // ends the program. Its components carry their names as object names. While an install runs, OK, Cancel and
 // closing the window do nothing, also while a program the script started is awaited.
@@ -26,7 +28,7 @@ public:
     // SourceFolder is the folder that holds the script, ending in '/': the program's own folder unless a
     // test names another. Connector opens the conversations with the program-group service.
     explicit TInsFrm(std::optional<std::string> SourceFolder = std::nullopt,
-                     const TDdeConnector& Connector = ConnectDdeService);
+                     const progman::TDdeConnector& Connector = progman::ConnectDdeService);
     ~TInsFrm() override;
     TInsFrm(const TInsFrm&) = delete;
     TInsFrm& operator=(const TInsFrm&) = delete;
@@ -70,10 +72,12 @@ private:
     QPushButton* CancelBtn = nullptr;
     QLabel* ProgressLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
-    TDdeClientConv DdeClient; // used only to read the group list
+    progman::TDdeClientConv DdeClient; // used only to read the group list
 
     TInstaller Installer_;
     std::unique_ptr<TFormEvents> Events;
     bool Installing = false;
     bool Ended = false;
 };
+
+} // namespace install

@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+namespace install {
+
 namespace {
 TMessageBoxHandler& MessageBoxHandler() {
     static TMessageBoxHandler Handler;
@@ -53,3 +55,5 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler) {
 QString DisplayText(const std::string& Bytes) {
     return QString::fromStdString(progman::Utf8FromLegacyText(Bytes));
 }
+
+} // namespace install

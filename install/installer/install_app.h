@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+namespace install {
+
 // The application. An exception that leaves an event handler is shown in the standard error box and the
 // program keeps running.
 class TInstallApp : public QApplication {
@@ -44,3 +46,5 @@ template <class TBody> bool RunHandler(TBody&& Body) {
 
 // Text from the script or the file system for a window: UTF-8 when it is valid UTF-8, else Windows-1252.
 QString DisplayText(const std::string& Bytes);
+
+} // namespace install

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 bool EqualsIgnoringCase(std::string_view A, std::string_view B) {
@@ -61,9 +63,9 @@ std::string HomeFolder() {
     return Home;
 }
 
-TInstaller::TInstaller(TDdeConnector Connector)
+TInstaller::TInstaller(progman::TDdeConnector Connector)
     : ProgMan_(std::move(Connector)), Script(Lexer, VarTab, InstallState, *this) {
-    ProgMan_.ShowGroup = activateNormalSize;
+    ProgMan_.ShowGroup = progman::activateNormalSize;
 }
 
 TInstaller::~TInstaller() = default;
@@ -101,8 +103,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.
     InstallState.InstallDir = Folder;
-    Group_ = Group;
-    ProgMan_.programGroup = Group_;
+    ChosenGroup = Group;
+    ProgMan_.programGroup = ChosenGroup;
     ProgMan_.programItems.clear();
     // A source folder on a drive lends its drive to a destination that names none.
     if (SourceDir.size() > 1 && SourceDir[1] == ':' &&
@@ -110,7 +112,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         InstallState.InstallDir = CutText(SourceDir.substr(0, 2) + InstallState.InstallDir);
     // The script's statements name the destination through these variables.
     VarTab.PutVar("dstdir", InstallState.InstallDir);
-    VarTab.PutVar("group", Group_);
+    VarTab.PutVar("group", ChosenGroup);
 
     MakeDirPath(InstallState.InstallDir);
     {
@@ -126,7 +128,7 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
     // would otherwise write its files into the root folder, "/" followed by their names: it copies nothing.
     if (Folder.empty())
         return;
-    ::CopyFiles(SourceDir, Pattern, Folder, TCopyOptions{Cleanup_, Progress});
+    install::CopyFiles(SourceDir, Pattern, Folder, TCopyOptions{Cleanup_, Progress});
 }
 
 void TInstaller::MakeFolder(const std::string& Path) {
@@ -146,3 +148,5 @@ void TInstaller::RunProgram(const std::string& Folder, const std::string& Comman
     [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
     RunAndWait(CommandLine, ShowNormal, Events);
 }
+
+} // namespace install

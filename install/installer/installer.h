@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // The folder of the running program file, ending in '/'.
 std::string ProgramFolder();
 // The user's home folder without a final '/' (empty for the root folder).
@@ -25,7 +27,7 @@ std::string HomeFolder();
 class TInstaller final : private TInstallCommands {
 public:
     // Connector opens the conversation with the program-group service.
-    explicit TInstaller(TDdeConnector Connector = ConnectDdeService);
+    explicit TInstaller(progman::TDdeConnector Connector = progman::ConnectDdeService);
     ~TInstaller() override;
     TInstaller(const TInstaller&) = delete;
     TInstaller& operator=(const TInstaller&) = delete;
@@ -45,7 +47,7 @@ public:
     // The install pass: takes the folder and group (kept as given, also as the variables dstdir and group),
     // makes the folder, carries out the install section and, when icons are wanted and an icon statement
     // added an item, makes the program group. A folder or group longer than 255 characters is refused before
-    // anything is done. Copy errors leave at once (TCopyError); the script has then been read past the
+    // anything is done. Copy errors leave at once (ECopyError); the script has then been read past the
     // failing statement.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // True once Install has begun its work on the script, whether or not it finished.
@@ -61,9 +63,9 @@ public:
 
     const std::string& SrcDir() const { return SourceDir; }
     const TInstallState& State() const { return InstallState; }
-    const std::string& GroupName() const { return Group_; }
+    const std::string& GroupName() const { return ChosenGroup; }
     bool Cleanup() const { return Cleanup_; }
-    TProgMan& ProgMan() { return ProgMan_; }
+    progman::TProgMan& ProgMan() { return ProgMan_; }
 
 private:
     void CopyFiles(const std::string& Pattern, const std::string& Folder) override;
@@ -73,14 +75,16 @@ private:
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
 
     std::string SourceDir;
-    std::string Group_;
+    std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;
     TInstallState InstallState;
     TVarTab VarTab;
     TLexer Lexer;
-    TProgMan ProgMan_;
+    progman::TProgMan ProgMan_;
     TInstallScript Script;
     TCopyProgressHook Progress;
     TEventPump* Events = nullptr;
 };
+
+} // namespace install

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 // Our own file callbacks let the library read the opened source and write the caller's destination, so that
 // bytes are counted, read and write errors told apart, and decoding stopped at the header's length.
 
@@ -278,7 +280,7 @@ std::int64_t CopyExpanded(TCopyState& State) {
 } // namespace
 
 TLzFile::~TLzFile() {
-    ::close(Fd_);
+    ::close(Fd);
 }
 
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
@@ -299,14 +301,14 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
 }
 
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
-    if (::lseek(Source.Fd_, 0, SEEK_SET) != 0) {
+    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
         return LzErrorRead;
     }
     if (!Source.Compressed_) {
-        return CopyPlain(Source.Fd_, DestFd, Progress);
+        return CopyPlain(Source.Fd, DestFd, Progress);
     }
     TCopyState State;
-    State.SourceFd = Source.Fd_;
+    State.SourceFd = Source.Fd;
     State.DestFd = DestFd;
     State.Expected = Source.Length_;
     State.Progress = &Progress;
@@ -322,3 +324,5 @@ void LZStart() {
 void LZDone() {
     SeriesDecompressor.reset();
 }
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace install {
+
 // Negative results of LZCopy: the source could not be read or its compressed data is corrupt (LzErrorRead),
 // or the destination could not be written (LzErrorWrite).
 inline constexpr std::int64_t LzErrorRead = -3;
@@ -33,10 +35,10 @@ public:
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
     friend std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress);
-    TLzFile(int Fd, bool Compressed, std::uint64_t Length, mode_t Permissions)
-        : Fd_(Fd), Compressed_(Compressed), Length_(Length), Permissions_(Permissions) {}
+    TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, mode_t Permissions)
+        : Fd(OpenFd), Compressed_(Compressed), Length_(Length), Permissions_(Permissions) {}
 
-    int Fd_;
+    int Fd;
     bool Compressed_;
     std::uint64_t Length_;
     mode_t Permissions_;
@@ -56,3 +58,5 @@ std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {
 // each copy makes its own. LZStart during a series and LZDone outside one do nothing.
 void LZStart();
 void LZDone();
+
+} // namespace install

@@ -5,6 +5,8 @@
 
 #include <iostream>
 
+using namespace install;
+
 int main(int Argc, char** Argv) {
     if (Argc > 1)
         return RunWithoutForm(std::vector<std::string>(Argv + 1, Argv + Argc), std::cout, std::cerr);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace install {
+
 std::string JoinPath(std::string_view Folder, std::string_view Name) {
     std::string Path(Folder);
     if (Path.empty() || !IsPathSeparator(Path.back())) {
@@ -21,3 +23,5 @@ std::string FileSystemPath(std::string_view Path) {
 std::size_t LastSeparator(std::string_view Path) {
     return Path.find_last_of("/\\");
 }
+
+} // namespace install

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 inline bool IsPathSeparator(char C) {
     return C == '/' || C == '\\';
 }
@@ -16,3 +18,5 @@ std::string FileSystemPath(std::string_view Path);
 
 // Index of the last separator in Path, or std::string_view::npos when it has none.
 std::size_t LastSeparator(std::string_view Path);
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 std::string FolderOf(const std::string& Path) {
@@ -47,8 +49,8 @@ bool TPendingFile::Create(const std::string& Path) {
     if (Fd < 0) {
         return false;
     }
-    Path_ = Path;
-    TempPath_ = Name.data();
+    FinalPath = Path;
+    TempPath = Name.data();
     Fd_ = Fd;
     return true;
 }
@@ -60,12 +62,12 @@ bool TPendingFile::Commit(mode_t Permissions) {
     const bool Flushed = ::fchmod(Fd_, Permissions) == 0 && ::fsync(Fd_) == 0;
     const bool Closed = ::close(Fd_) == 0;
     Fd_ = -1;
-    if (!Flushed || !Closed || ::rename(TempPath_.c_str(), Path_.c_str()) != 0) {
+    if (!Flushed || !Closed || ::rename(TempPath.c_str(), FinalPath.c_str()) != 0) {
         Discard();
         return false;
     }
-    TempPath_.clear();
-    SyncFolder(FolderOf(Path_));
+    TempPath.clear();
+    SyncFolder(FolderOf(FinalPath));
     return true;
 }
 
@@ -74,8 +76,10 @@ void TPendingFile::Discard() {
         ::close(Fd_);
         Fd_ = -1;
     }
-    if (!TempPath_.empty()) {
-        ::unlink(TempPath_.c_str());
-        TempPath_.clear();
+    if (!TempPath.empty()) {
+        ::unlink(TempPath.c_str());
+        TempPath.clear();
     }
 }
+
+} // namespace install

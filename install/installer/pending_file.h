@@ -4,6 +4,8 @@
 #include <string>
 #include <sys/types.h>
 
+namespace install {
+
 // Until Commit succeeds the destination is untouched: a file that did not exist stays absent, an existing one
 // keeps its content. Destroying an uncommitted file removes the temporary file.
 class TPendingFile {
@@ -25,7 +27,9 @@ public:
 private:
     void Discard();
 
-    std::string Path_;
-    std::string TempPath_;
+    std::string FinalPath;
+    std::string TempPath;
     int Fd_ = -1;
 };
+
+} // namespace install

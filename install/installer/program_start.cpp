@@ -16,6 +16,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 bool IsBlank(char C) {
@@ -164,17 +166,17 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine) {
 }
 
 TStartedProgram::~TStartedProgram() {
-    if (!Ended_) {
+    if (!Ended) {
         int Status = 0;
         ::waitpid(Pid_, &Status, WNOHANG); // collects a program that has just ended; a running one goes on
     }
-    if (PidFd_ >= 0) {
-        ::close(PidFd_);
+    if (PidFd >= 0) {
+        ::close(PidFd);
     }
 }
 
 bool TStartedProgram::InUse() {
-    while (!Ended_) {
+    while (!Ended) {
         int Status = 0;
         const pid_t Result = ::waitpid(Pid_, &Status, WNOHANG);
         if (Result == 0) {
@@ -183,17 +185,17 @@ bool TStartedProgram::InUse() {
         if (Result < 0 && errno == EINTR) {
             continue;
         }
-        Ended_ = true; // ended and collected, or collected by someone else
+        Ended = true; // ended and collected, or collected by someone else
     }
     return false;
 }
 
 void TStartedProgram::WaitForEnd(int TimeoutMs) {
-    if (Ended_) {
+    if (Ended) {
         return;
     }
-    if (PidFd_ >= 0) {
-        pollfd Watch{PidFd_, POLLIN, 0};
+    if (PidFd >= 0) {
+        pollfd Watch{PidFd, POLLIN, 0};
         ::poll(&Watch, 1, TimeoutMs); // an interrupted wait only ends this round early
         return;
     }
@@ -204,7 +206,7 @@ void TStartedProgram::WaitForEnd(int TimeoutMs) {
     int Status = 0;
     while (::waitpid(Pid_, &Status, 0) < 0 && errno == EINTR) {
     }
-    Ended_ = true;
+    Ended = true;
 }
 
 TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
@@ -234,3 +236,5 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
     Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
     return Result;
 }
+
+} // namespace install

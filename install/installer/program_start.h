@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+namespace install {
+
 // Start results below 32 mean the program did not start; StartedOk is the result of a program that did.
 inline constexpr std::int16_t StartOutOfResources = 0;
 inline constexpr std::int16_t StartFileNotFound = 2;
@@ -24,7 +26,7 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
 // A started program. Destroying the object forgets the program without stopping it.
 class TStartedProgram {
 public:
-    TStartedProgram(pid_t Pid, int PidFd) : Pid_(Pid), PidFd_(PidFd) {}
+    TStartedProgram(pid_t Pid, int ProcessFd) : Pid_(Pid), PidFd(ProcessFd) {}
     ~TStartedProgram();
     TStartedProgram(const TStartedProgram&) = delete;
     TStartedProgram& operator=(const TStartedProgram&) = delete;
@@ -37,8 +39,8 @@ public:
 
 private:
     pid_t Pid_;
-    int PidFd_; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
-    bool Ended_ = false;
+    int PidFd; // -1 when the kernel offers no process descriptor: waiting then sleeps out the timeout
+    bool Ended = false;
 };
 
 struct TStartResult {
@@ -51,3 +53,5 @@ struct TStartResult {
 // of that name is there, else from PATH. ShowMode is accepted for the callers' sake; programs here open their
 // own windows.
 TStartResult StartProgram(const std::string& CommandLine, int ShowMode);
+
+} // namespace install

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace progman {
+namespace install::progman {
 
 namespace {
 
@@ -52,4 +52,4 @@ TWriteResult WriteFileAtomically(const std::filesystem::path& Path, std::string_
     return Result;
 }
 
-} // namespace progman
+} // namespace install::progman

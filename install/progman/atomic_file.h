@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace progman {
+namespace install::progman {
 
 enum class TWriteMode {
     Replace,   // a file already there is replaced
@@ -18,4 +18,4 @@ enum class TWriteResult { Written, Exists, Failed };
 // is removed and Path is as it was.
 TWriteResult WriteFileAtomically(const std::filesystem::path& Path, std::string_view Text, TWriteMode Mode);
 
-} // namespace progman
+} // namespace install::progman

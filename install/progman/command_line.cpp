@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace progman {
+namespace install::progman {
 
 namespace {
 
@@ -37,4 +37,4 @@ std::vector<std::string> SplitCommandLine(std::string_view Line) {
     return Args;
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace progman {
+namespace install::progman {
 
 // Splits a command line the way the installer starts programs: blanks (space, TAB) separate arguments, double
 // quotes group blanks into an argument and are removed ("" is an empty argument); a quote left open runs to
@@ -13,4 +13,4 @@ namespace progman {
 // arguments stay as written. An empty or blank line gives no arguments.
 std::vector<std::string> SplitCommandLine(std::string_view Line);
 
-} // namespace progman
+} // namespace install::progman

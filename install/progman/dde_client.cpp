@@ -3,19 +3,9 @@
 #include "progman/dde_client.h"
 
 #include "progman/group_manager.h"
+#include "text/letter_case.h"
 
-#include <algorithm>
-#include <cctype>
-
-namespace {
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
-}
-
-} // namespace
+namespace install::progman {
 
 std::unique_ptr<TDdeServerConv> ConnectDdeService(std::string_view Service, std::string_view Topic) {
     if (!SameLetters(Service, "progman") || !(Topic.empty() || SameLetters(Topic, "progman")))
@@ -26,36 +16,38 @@ std::unique_ptr<TDdeServerConv> ConnectDdeService(std::string_view Service, std:
     return std::make_unique<progman::TProgramGroupManager>(progman::TDesktopMenu(std::move(*Folders)));
 }
 
-TDdeClientConv::TDdeClientConv(TDdeConnector Connector) : FConnector(std::move(Connector)) {}
+TDdeClientConv::TDdeClientConv(TDdeConnector Connector) : Connect(std::move(Connector)) {}
 
 TDdeClientConv::~TDdeClientConv() = default;
 
 bool TDdeClientConv::SetLink(std::string_view NewService, std::string_view NewTopic) {
     CloseLink();
-    FService = NewService;
-    FTopic = NewTopic;
-    return FMode == ddeAutomatic ? OpenLink() : true;
+    Service = NewService;
+    Topic = NewTopic;
+    return Mode == ddeAutomatic ? OpenLink() : true;
 }
 
 bool TDdeClientConv::OpenLink() {
-    if (!FServer && FConnector)
-        FServer = FConnector(FService, FTopic);
-    return FServer != nullptr;
+    if (!Server && Connect)
+        Server = Connect(Service, Topic);
+    return Server != nullptr;
 }
 
 void TDdeClientConv::CloseLink() {
-    FServer.reset();
+    Server.reset();
 }
 
 std::string TDdeClientConv::RequestData(std::string_view Item) {
-    if (!FServer)
+    if (!Server)
         return {};
-    return FServer->Request(Item).value_or(std::string{});
+    return Server->Request(Item).value_or(std::string{});
 }
 
 bool TDdeClientConv::ExecuteMacro(const char* Cmd, bool WaitFlg) {
-    if (!FServer || Cmd == nullptr)
+    if (!Server || Cmd == nullptr)
         return false;
-    const bool Done = FServer->Execute(Cmd);
+    const bool Done = Server->Execute(Cmd);
     return WaitFlg ? Done : true;
 }
+
+} // namespace install::progman

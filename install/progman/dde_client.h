@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace install::progman {
+
 // The server's end of one open conversation. It lives exactly as long as the conversation: destroying it ends
 // the conversation.
 class TDdeServerConv {
@@ -41,11 +43,11 @@ public:
     TDdeClientConv(const TDdeClientConv&) = delete;
     TDdeClientConv& operator=(const TDdeClientConv&) = delete;
 
-    TDataMode ConnectMode() const { return FMode; }
-    void SetConnectMode(TDataMode NewMode) { FMode = NewMode; }
-    const std::string& DdeService() const { return FService; }
-    const std::string& DdeTopic() const { return FTopic; }
-    bool Connected() const { return FServer != nullptr; }
+    TDataMode ConnectMode() const { return Mode; }
+    void SetConnectMode(TDataMode NewMode) { Mode = NewMode; }
+    const std::string& DdeService() const { return Service; }
+    const std::string& DdeTopic() const { return Topic; }
+    bool Connected() const { return Server != nullptr; }
 
     // Closes any open conversation and records the new service and topic; in ddeAutomatic mode it then tries
     // to connect and returns whether that worked, in ddeManual mode it returns true.
@@ -63,9 +65,11 @@ public:
     bool ExecuteMacro(const char* Cmd, bool WaitFlg);
 
 private:
-    TDdeConnector FConnector;
-    TDataMode FMode = ddeAutomatic;
-    std::string FService;
-    std::string FTopic;
-    std::unique_ptr<TDdeServerConv> FServer;
+    TDdeConnector Connect;
+    TDataMode Mode = ddeAutomatic;
+    std::string Service;
+    std::string Topic;
+    std::unique_ptr<TDdeServerConv> Server;
 };
+
+} // namespace install::progman

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace progman {
+namespace install::progman {
 
 namespace {
 
@@ -302,4 +302,4 @@ std::vector<std::string> MenuElementTexts(std::string_view FileText, std::string
     return Texts;
 }
 
-} // namespace progman
+} // namespace install::progman

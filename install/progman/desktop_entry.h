@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace progman {
+namespace install::progman {
 
 // A value of a string key: '\' TAB LF CR written as \\ \t \n \r, and blanks at either end as \s so that
 // readers that trim values keep them.
@@ -45,4 +45,4 @@ std::optional<std::string> DesktopEntryValue(std::string_view FileText, std::str
 // The unescaped texts of every <Element>...</Element> in a menu file text, comments skipped.
 std::vector<std::string> MenuElementTexts(std::string_view FileText, std::string_view Element);
 
-} // namespace progman
+} // namespace install::progman

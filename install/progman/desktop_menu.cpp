@@ -2,6 +2,7 @@
 #include "progman/desktop_menu.h"
 
 #include "progman/atomic_file.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +13,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace progman {
+namespace install::progman {
 
 namespace fs = std::filesystem;
 
@@ -103,12 +104,6 @@ bool IsPlainFileName(std::string_view Name) {
     return !Name.empty() && Name != "." && Name != ".." && Name.find('/') == std::string_view::npos;
 }
 
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
-}
-
 struct TMainCategory {
     std::string_view Id;
     std::array<std::string_view, 2> Titles;
@@ -146,26 +141,26 @@ std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
                        PathListVariable("XDG_CONFIG_DIRS", "/etc/xdg")};
 }
 
-TDesktopMenu::TDesktopMenu(TXdgFolders Folders, std::string Vendor)
-    : FXdg(std::move(Folders)), FVendor(std::move(Vendor)) {}
+TDesktopMenu::TDesktopMenu(TXdgFolders Folders, std::string VendorName)
+    : Xdg(std::move(Folders)), Vendor(std::move(VendorName)) {}
 
 fs::path TDesktopMenu::DirectoryFile(const std::string& Id) const {
-    return FXdg.DataHome / "desktop-directories" / (Id + ".directory");
+    return Xdg.DataHome / "desktop-directories" / (Id + ".directory");
 }
 
 fs::path TDesktopMenu::MenuFile(const std::string& Id) const {
-    return FXdg.ConfigHome / "menus" / "applications-merged" / (Id + ".menu");
+    return Xdg.ConfigHome / "menus" / "applications-merged" / (Id + ".menu");
 }
 
 fs::path TDesktopMenu::LauncherFile(const std::string& Id) const {
-    return FXdg.DataHome / "applications" / (Id + ".desktop");
+    return Xdg.DataHome / "applications" / (Id + ".desktop");
 }
 
 std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
     std::error_code Error;
-    fs::create_directories(FXdg.DataHome / "desktop-directories", Error);
-    fs::create_directories(FXdg.ConfigHome / "menus" / "applications-merged", Error);
-    const std::string Base = FVendor + "-" + NameSlug(Name, "group");
+    fs::create_directories(Xdg.DataHome / "desktop-directories", Error);
+    fs::create_directories(Xdg.ConfigHome / "menus" / "applications-merged", Error);
+    const std::string Base = Vendor + "-" + NameSlug(Name, "group");
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
         if (Exists(DirectoryFile(Id))) {
@@ -198,7 +193,7 @@ bool TDesktopMenu::LauncherIdTaken(const std::string& Id) const {
     if (Exists(LauncherFile(Id)))
         return true;
     // A system launcher of the same id would be hidden by ours.
-    return std::any_of(FXdg.DataDirs.begin(), FXdg.DataDirs.end(),
+    return std::any_of(Xdg.DataDirs.begin(), Xdg.DataDirs.end(),
                        [&](const fs::path& Dir) { return Exists(Dir / "applications" / (Id + ".desktop")); });
 }
 
@@ -207,7 +202,7 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
     if (!Launchers)
         return false; // rewriting the menu now would drop the launchers it lists
     std::error_code Error;
-    fs::create_directories(FXdg.DataHome / "applications", Error);
+    fs::create_directories(Xdg.DataHome / "applications", Error);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
@@ -253,12 +248,12 @@ bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::
 // GNOME's menu reads merged menus from gnome-applications-merged; where that menu exists, that folder is made
 // a link to ours, as the freedesktop menu tools do.
 void TDesktopMenu::LinkGnomeMergeFolder() const {
-    std::vector<fs::path> ConfigDirs{FXdg.ConfigHome};
-    ConfigDirs.insert(ConfigDirs.end(), FXdg.ConfigDirs.begin(), FXdg.ConfigDirs.end());
+    std::vector<fs::path> ConfigDirs{Xdg.ConfigHome};
+    ConfigDirs.insert(ConfigDirs.end(), Xdg.ConfigDirs.begin(), Xdg.ConfigDirs.end());
     const bool GnomeMenu = std::any_of(ConfigDirs.begin(), ConfigDirs.end(), [](const fs::path& Dir) {
         return Exists(Dir / "menus" / "gnome-applications.menu");
     });
-    const fs::path Link = FXdg.ConfigHome / "menus" / "gnome-applications-merged";
+    const fs::path Link = Xdg.ConfigHome / "menus" / "gnome-applications-merged";
     if (!GnomeMenu || Exists(Link))
         return;
     std::error_code Error;
@@ -267,10 +262,10 @@ void TDesktopMenu::LinkGnomeMergeFolder() const {
 }
 
 std::vector<std::string> TDesktopMenu::GroupNames() const {
-    std::vector<fs::path> ConfigDirs{FXdg.ConfigHome};
-    ConfigDirs.insert(ConfigDirs.end(), FXdg.ConfigDirs.begin(), FXdg.ConfigDirs.end());
-    std::vector<fs::path> DataDirs{FXdg.DataHome};
-    DataDirs.insert(DataDirs.end(), FXdg.DataDirs.begin(), FXdg.DataDirs.end());
+    std::vector<fs::path> ConfigDirs{Xdg.ConfigHome};
+    ConfigDirs.insert(ConfigDirs.end(), Xdg.ConfigDirs.begin(), Xdg.ConfigDirs.end());
+    std::vector<fs::path> DataDirs{Xdg.DataHome};
+    DataDirs.insert(DataDirs.end(), Xdg.DataDirs.begin(), Xdg.DataDirs.end());
 
     std::vector<std::string> Names;
     const auto AddDirectoryName = [&](const std::string& DirectoryFileName) {
@@ -343,4 +338,4 @@ std::string NameSlug(std::string_view Name, std::string_view Fallback) {
     return Slug.empty() ? std::string(Fallback) : Slug;
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace progman {
+namespace install::progman {
 
 // The base folders of the XDG Base Directory rules. A variable that is unset, empty or relative counts as
 // unset.
@@ -31,7 +31,7 @@ struct TXdgFolders {
 // written atomically; an operation that fails leaves no file of its own behind.
 class TDesktopMenu {
 public:
-    explicit TDesktopMenu(TXdgFolders Folders, std::string Vendor = "install");
+    explicit TDesktopMenu(TXdgFolders Folders, std::string VendorName = "install");
 
     // The id of the group with this exact name, made now (folders, .directory, .menu) when it does not exist
     // yet; nothing when it cannot be made. An existing group keeps its launchers.
@@ -53,8 +53,8 @@ private:
     bool WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const;
     void LinkGnomeMergeFolder() const;
 
-    TXdgFolders FXdg;
-    std::string FVendor;
+    TXdgFolders Xdg;
+    std::string Vendor;
 };
 
 // The registered main category a group's launchers get: the one the group name names (as "Game" or "Games",
@@ -65,4 +65,4 @@ std::string CategoryForGroup(std::string_view GroupName);
 // most 40 characters; Fallback when nothing is left.
 std::string NameSlug(std::string_view Name, std::string_view Fallback);
 
-} // namespace progman
+} // namespace install::progman

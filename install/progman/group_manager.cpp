@@ -3,20 +3,20 @@
 #include "progman/group_manager.h"
 
 #include "progman/command_line.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <filesystem>
 #include <unistd.h>
 
-namespace progman {
+namespace install::progman {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Windows-1252 characters 0x80 to 0x9F; the five unassigned codes become U+FFFD.
+// Windows-1252 characters 0x80 to 0x9F; the five unassigned codes become U+FFFD, as in Kelvarn.
 constexpr std::array<char32_t, 32> Cp1252High = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
@@ -34,12 +34,6 @@ void AppendUtf8(std::string& Out, char32_t C) {
         Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
         Out += static_cast<char>(0x80 | (C & 0x3F));
     }
-}
-
-bool SameLetters(std::string_view A, std::string_view B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](char X, char Y) {
-        return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-    });
 }
 
 fs::path CurrentFolder() {
@@ -71,7 +65,7 @@ std::string ResolveIcon(std::string Icon, const fs::path& Folder) {
 
 } // namespace
 
-TProgramGroupManager::TProgramGroupManager(TDesktopMenu Menu) : FMenu(std::move(Menu)) {}
+TProgramGroupManager::TProgramGroupManager(TDesktopMenu DesktopMenu) : Menu(std::move(DesktopMenu)) {}
 
 bool TProgramGroupManager::Execute(std::string_view Command) {
     const auto Commands = ParseProgmanCommands(Command);
@@ -85,7 +79,7 @@ std::optional<std::string> TProgramGroupManager::Request(std::string_view Item) 
     if (!SameLetters(Item, "Groups"))
         return std::nullopt;
     std::string Answer;
-    for (const auto& Name : FMenu.GroupNames())
+    for (const auto& Name : Menu.GroupNames())
         Answer += Name + "\r\n";
     return Answer;
 }
@@ -108,7 +102,7 @@ bool TProgramGroupManager::CreateGroup(const TProgmanCommand& Command) {
     const std::string Name = Utf8FromLegacyText(Unquoted(Command.Args[0]));
     if (Name.empty())
         return false;
-    CurrentGroupId = FMenu.CreateGroup(Name);
+    CurrentGroupId = Menu.CreateGroup(Name);
     CurrentGroupName = Name;
     return CurrentGroupId.has_value();
 }
@@ -135,7 +129,7 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     if (!Icon.empty())
         Launcher.Icon = ResolveIcon(Icon, Folder);
     Launcher.Category = CategoryForGroup(CurrentGroupName);
-    return FMenu.AddItem(*CurrentGroupId, Launcher);
+    return Menu.AddItem(*CurrentGroupId, Launcher);
 }
 
 bool IsValidUtf8(std::string_view Text) {
@@ -186,4 +180,4 @@ std::string Utf8FromLegacyText(std::string_view Text) {
     return Out;
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace progman {
+namespace install::progman {
 
 // One conversation with the manager. Execute carries out every command of an execute string in order and
 // stops at the first that fails; a string that does not parse carries out nothing.
@@ -23,7 +23,7 @@ namespace progman {
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
 public:
-    explicit TProgramGroupManager(TDesktopMenu Menu);
+    explicit TProgramGroupManager(TDesktopMenu DesktopMenu);
 
     bool Execute(std::string_view Command) override;
     std::optional<std::string> Request(std::string_view Item) override;
@@ -33,7 +33,7 @@ private:
     bool CreateGroup(const TProgmanCommand& Command);
     bool AddItem(const TProgmanCommand& Command);
 
-    TDesktopMenu FMenu;
+    TDesktopMenu Menu;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
     std::string CurrentGroupName;
 };
@@ -43,4 +43,4 @@ bool IsValidUtf8(std::string_view Text);
 // Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
 std::string Utf8FromLegacyText(std::string_view Text);
 
-} // namespace progman
+} // namespace install::progman

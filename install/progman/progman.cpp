@@ -1,6 +1,8 @@
 // TProgMan: creates a program group and its items through a conversation with the "progman" service.
 #include "progman/progman.h"
 
+namespace install::progman {
+
 namespace {
 
 constexpr std::size_t MaxText = 255;
@@ -92,3 +94,5 @@ void TProgMan::SplitItem(const std::string& Line, std::string& Part1, std::strin
         Rest.remove_prefix(Comma + 1);
     }
 }
+
+} // namespace install::progman

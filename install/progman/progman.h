@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace install::progman {
+
 // How the group is shown once it is made. ORDER ACTIVATE TYPES: ShowCommands in progman.cpp follows this
 // order.
 enum TActivateType : std::uint8_t {
@@ -56,3 +58,5 @@ public:
     static void SplitItem(const std::string& Line, std::string& Part1, std::string& Part2,
                           std::string& Part3);
 };
+
+} // namespace install::progman

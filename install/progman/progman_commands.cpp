@@ -1,11 +1,13 @@
 // The program-group command language: "[CreateGroup(name)][ShowGroup(name,n)][AddItem(cmd,name,icon)]".
 #include "progman/progman_commands.h"
 
+#include "text/letter_case.h"
+
 #include <array>
 #include <cctype>
 #include <limits>
 
-namespace progman {
+namespace install::progman {
 
 namespace {
 
@@ -26,16 +28,6 @@ constexpr std::array<TVerbForm, 3> VerbForms = {{
     {"AddItem", TProgmanVerb::AddItem, 1, 3},
 }};
 
-bool SameLetters(std::string_view A, std::string_view B) {
-    if (A.size() != B.size())
-        return false;
-    for (std::size_t I = 0; I < A.size(); ++I) {
-        if (std::tolower(static_cast<unsigned char>(A[I])) != std::tolower(static_cast<unsigned char>(B[I])))
-            return false;
-    }
-    return true;
-}
-
 bool IsControl(char C) {
     const auto U = static_cast<unsigned char>(C);
     return (U < 0x20 && C != '\t') || U == 0x7F;
@@ -48,22 +40,22 @@ bool IsShowCommand(std::string_view Arg) {
 // Reads commands one at a time from the execute string.
 class TCommandReader {
 public:
-    explicit TCommandReader(std::string_view Text) : FText(Text) {}
+    explicit TCommandReader(std::string_view Commands) : Text(Commands) {}
 
     bool AtEnd() {
-        while (FPos < FText.size() && std::string_view(" \t\r\n").find(FText[FPos]) != std::string_view::npos)
-            ++FPos;
-        return FPos == FText.size();
+        while (Pos < Text.size() && std::string_view(" \t\r\n").find(Text[Pos]) != std::string_view::npos)
+            ++Pos;
+        return Pos == Text.size();
     }
 
     // "[" verb [ "(" args ")" ] "]"
     std::optional<TProgmanCommand> ReadCommand() {
         if (!Take('['))
             return std::nullopt;
-        const std::size_t VerbStart = FPos;
-        while (FPos < FText.size() && std::isalpha(static_cast<unsigned char>(FText[FPos])))
-            ++FPos;
-        const auto Form = FindForm(FText.substr(VerbStart, FPos - VerbStart));
+        const std::size_t VerbStart = Pos;
+        while (Pos < Text.size() && std::isalpha(static_cast<unsigned char>(Text[Pos])))
+            ++Pos;
+        const auto Form = FindForm(Text.substr(VerbStart, Pos - VerbStart));
         if (!Form)
             return std::nullopt;
         std::vector<std::string> Args;
@@ -100,14 +92,14 @@ private:
     }
 
     bool Take(char C) {
-        if (FPos < FText.size() && FText[FPos] == C) {
-            ++FPos;
+        if (Pos < Text.size() && Text[Pos] == C) {
+            ++Pos;
             return true;
         }
         return false;
     }
 
-    bool AtCommandEnd() const { return FText.substr(FPos, 2) == ")]"; }
+    bool AtCommandEnd() const { return Text.substr(Pos, 2) == ")]"; }
 
     // The arguments after "(", through the closing ")]".
     bool ReadArgs(std::vector<std::string>& Args) {
@@ -117,25 +109,25 @@ private:
                 return false;
             Args.push_back(std::move(Arg));
             if (AtCommandEnd()) {
-                FPos += 2;
+                Pos += 2;
                 return true;
             }
-            ++FPos; // the ',' that ended the argument
+            ++Pos; // the ',' that ended the argument
         }
     }
 
     // One argument up to the ',' or ")]" that ends it (left in place).
     bool ReadArg(std::string& Arg) {
-        if (FPos < FText.size() && FText[FPos] == '"') {
-            const auto Close = FText.find('"', FPos + 1);
+        if (Pos < Text.size() && Text[Pos] == '"') {
+            const auto Close = Text.find('"', Pos + 1);
             if (Close == std::string_view::npos)
                 return false;
-            Arg.assign(FText.substr(FPos, Close + 1 - FPos));
-            FPos = Close + 1;
+            Arg.assign(Text.substr(Pos, Close + 1 - Pos));
+            Pos = Close + 1;
         }
-        while (FPos < FText.size() && FText[FPos] != ',' && !AtCommandEnd())
-            Arg += FText[FPos++];
-        if (FPos == FText.size())
+        while (Pos < Text.size() && Text[Pos] != ',' && !AtCommandEnd())
+            Arg += Text[Pos++];
+        if (Pos == Text.size())
             return false;
         for (const char C : Arg) {
             if (IsControl(C))
@@ -144,8 +136,8 @@ private:
         return true;
     }
 
-    std::string_view FText;
-    std::size_t FPos = 0;
+    std::string_view Text;
+    std::size_t Pos = 0;
 };
 
 } // namespace
@@ -170,4 +162,4 @@ std::string Unquoted(std::string_view Arg) {
     return std::string(Arg);
 }
 
-} // namespace progman
+} // namespace install::progman

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace progman {
+namespace install::progman {
 
 enum class TProgmanVerb { CreateGroup, ShowGroup, AddItem };
 
@@ -32,4 +32,4 @@ std::optional<std::vector<TProgmanCommand>> ParseProgmanCommands(std::string_vie
 // otherwise as written.
 std::string Unquoted(std::string_view Arg);
 
-} // namespace progman
+} // namespace install::progman

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace install {
+
 // The installer state that the statements read or change. The installer form owns the one instance; it sets
 // InstallDir and MakeIcons when OK is pressed and reads IconCount afterwards. Until then they keep the values
 // below, so a copy carried out by the start-up pass gets an empty folder and its icon statements add nothing.
@@ -46,3 +48,5 @@ public:
     // until it has ended (RunAndWait with the normal show mode). A program that cannot be started is ignored.
     virtual void RunProgram(const std::string& Folder, const std::string& CommandLine) = 0;
 };
+
+} // namespace install

@@ -3,6 +3,8 @@
 
 #include "script/script_text.h"
 
+namespace install {
+
 void TInstallScript::ReadConfig(TSectionSet Sections) {
     TSectionSet Current = 0; // the open section, or 0 outside any; not kept between calls
     TToken Token;
@@ -132,3 +134,5 @@ void TInstallScript::AddIcon(const std::string& Name, const std::string& Command
     Commands.AddProgramItem(Item);
     State.IconCount = static_cast<std::int16_t>(State.IconCount + 1);
 }
+
+} // namespace install

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace install {
+
 enum TScriptSection : unsigned {
     ssDefaults = 1,
     ssInstall = 2,
@@ -50,3 +52,5 @@ private:
     TInstallState& State;
     TInstallCommands& Commands;
 };
+
+} // namespace install

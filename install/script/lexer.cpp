@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace install {
+
 namespace {
 
 bool IsWhiteSpace(char C) {
@@ -189,3 +191,5 @@ bool TLexer::NextToken(TToken& Token) {
         }
     }
 }
+
+} // namespace install

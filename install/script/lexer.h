@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 enum TTokenKind : std::uint8_t {
     tkNone = 0,     // no token: the lexer is not open or the input is used up
     tkSpace = 1,    // a run of white space
@@ -93,3 +95,5 @@ private:
     int Pos = 0;      // 1-based position of the next character in Line; 0: a new line must be read first
     std::unique_ptr<TLineSource> ScriptFile;
 };
+
+} // namespace install

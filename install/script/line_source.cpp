@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 constexpr int CR = 13;
 constexpr int LF = 10;
@@ -83,3 +85,5 @@ std::string_view TFileLineSource::NextChunk() {
             throw EScriptReadError(Path);
     }
 }
+
+} // namespace install

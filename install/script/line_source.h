@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // Splits a byte stream into lines. A line ends at CR, at LF, or at CR LF (scripts written on Linux and on DOS
 // read alike); a Ctrl-Z (26) ends the data. A line keeps its first MaxLineLength characters, so that the
 // end-of-statement character the lexer appends always fits in a 255-character line; the rest of a longer line
@@ -70,3 +72,5 @@ private:
     std::string Path;
     std::array<char, 4096> Buffer{};
 };
+
+} // namespace install

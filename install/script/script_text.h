@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // Every string of the script machinery (operands, variable names and values) holds at most this many
 // characters.
 inline constexpr std::size_t MaxStringLength = 255;
@@ -35,3 +37,5 @@ public:
     explicit EScriptReadError(std::string_view Path)
         : std::runtime_error("Error reading script file \"" + std::string(Path) + "\"") {}
 };
+
+} // namespace install

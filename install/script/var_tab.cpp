@@ -1,6 +1,8 @@
 // The variable table: put in front of the bucket's chain, look up by hash and name.
 #include "script/var_tab.h"
 
+namespace install {
+
 std::uint32_t HashName(std::string_view Name) {
     std::uint32_t H = 0;
     for (const char C : Name)
@@ -46,3 +48,5 @@ bool TVarTab::GetVar(std::string_view Name, std::string& Value, std::size_t MaxL
     }
     return false;
 }
+
+} // namespace install

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // One variable. It sits in the chain of bucket Hash mod 32.
 class VTabEnt {
 public:
@@ -50,3 +52,5 @@ private:
 
     std::array<std::unique_ptr<VTabEnt>, BucketCount> Buckets;
 };
+
+} // namespace install

@@ -1,6 +1,8 @@
 // The changed-cell bit matrix: bit X mod 8 of byte [X div 8][Y] stands for cell (X, Y).
 #include "bit_matrix.h"
 
+namespace kelvarn {
+
 void TBitVect::ClearAll() {
     Bits = {};
 }
@@ -10,3 +12,5 @@ void TBitVect::Merge(const TBitVect& Other) {
         for (std::size_t Y = 0; Y < Bits[G].size(); ++Y)
             Bits[G][Y] |= Other.Bits[G][Y];
 }
+
+} // namespace kelvarn

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace kelvarn {
+
 class TBitVect {
 public:
     static constexpr int Columns = 65; // X 0..64
@@ -38,3 +40,5 @@ private:
 
     std::array<std::array<std::uint8_t, Rows>, Groups> Bits{};
 };
+
+} // namespace kelvarn

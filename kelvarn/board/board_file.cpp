@@ -2,6 +2,7 @@
 #include "board_file.h"
 
 #include "line_source.h"
+#include "low16.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+
+namespace kelvarn {
 
 namespace {
 
@@ -59,15 +62,6 @@ std::optional<std::int32_t> SignedDecimal(std::string_view Text, std::string_vie
             return std::nullopt;
     }
     return static_cast<std::int32_t>(Value);
-}
-
-// Numbers read from files are 16-bit: a wider value keeps its low 16 bits.
-std::int16_t Low16(std::int32_t Value) {
-    return static_cast<std::int16_t>(Value);
-}
-
-std::int16_t Wrap16(int Value) {
-    return static_cast<std::int16_t>(Value);
 }
 
 bool IsUnitStep(std::int16_t D) {
@@ -325,9 +319,11 @@ void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game) {
 
 void LoadNextLesson(TBoardModel& Model, const std::string& Dir) {
     TGameRec& Game = Model.Game;
-    Game.Lesson = Wrap16(Game.Lesson + 1);
+    Game.Lesson = Low16(Game.Lesson + 1);
     // Assigned only when LoadBoard returns: a bad number leaves LessonLoaded as it was.
     Model.LessonLoaded = LoadBoard(LessonBoardFile(Dir, Game.Lesson), Game);
     if (!Model.LessonLoaded)
-        Game.Lesson = Wrap16(Game.Lesson - 1);
+        Game.Lesson = Low16(Game.Lesson - 1);
 }
+
+} // namespace kelvarn

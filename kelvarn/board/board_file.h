@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // A number in a board file that is not a valid integer. The message is the one the user sees:
 // "Invalid numeric input" (time limit) or "'5-3' is not a valid integer value" (record numbers).
 class EConvertError : public std::runtime_error {
@@ -40,3 +42,5 @@ void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game);
 
 // Lesson + 1, then loads Dir + "tutor/tutor.<Lesson>"; on failure Lesson steps back. Sets LessonLoaded.
 void LoadNextLesson(TBoardModel& Model, const std::string& Dir = ProgramDir());
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <array>
 
+namespace kelvarn {
+
 namespace {
 // ORDER CELL KINDS: one character per TCellKind code.
 constexpr std::array<char, CellKindCount> CellChars = {
@@ -15,3 +17,5 @@ static_assert(CellChars.size() == ckPlayer + 1);
 char CellToChar(TCellKind Kind) {
     return Kind < CellChars.size() ? CellChars[Kind] : '?';
 }
+
+} // namespace kelvarn

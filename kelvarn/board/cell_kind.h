@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace kelvarn {
+
 // One byte per cell. The codes are fixed: lesson tools, the picture sheet (tile k shows kind k) and the
 // replay output rely on them. ORDER CELL KINDS: CellChars in cell_kind.cpp follows this order.
 enum TCellKind : std::uint8_t {
@@ -38,3 +40,5 @@ inline constexpr int CellKindCount = 25;
 // The canonical character that shows a kind in lesson text and replay output (ckOutside '.', ckPlayer '@',
 // ckPlayerStart '&', ckEmpty ' ', ckFunkyDirt '%'); '?' for codes above 24.
 char CellToChar(TCellKind Kind);
+
+} // namespace kelvarn

@@ -1,6 +1,8 @@
 // The cell tests of the rules and the board model's own cell changes.
 #include "game_record.h"
 
+namespace kelvarn {
+
 TCellKind CellAt(const TGameRec& Game, int X, int Y) {
     if (X < 0 || X >= GridColumns || Y < 0 || Y >= GridRows)
         return ckOutside;
@@ -44,3 +46,5 @@ void TBoardModel::ArrivalSpotStep() {
     if (CellAt(Game, Game.ArrivalX, Game.ArrivalY) == ckEmpty)
         ChgPt(Game.ArrivalX, Game.ArrivalY, ckArrivalSpot);
 }
+
+} // namespace kelvarn

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kelvarn {
+
 // The playfield is X 1..BoardWidth, Y 1..BoardHeight. A ring of ckOutside cells surrounds it: it is never
 // vacant, so falling and pushed objects stop at the edge without bounds checks of their own.
 inline constexpr std::int16_t BoardWidth = 30;
@@ -79,3 +81,5 @@ struct TBoardModel {
     // The step that begins every drawing: an emptied arrival spot shows as the arrival spot again.
     void ArrivalSpotStep();
 };
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kelvarn {
+
 namespace {
 constexpr char CR = '\r';
 constexpr char LF = '\n';
@@ -68,3 +70,5 @@ std::string TLineSource::ReadToken() {
         ++Pos;
     return Text.substr(Start, Pos - Start);
 }
+
+} // namespace kelvarn

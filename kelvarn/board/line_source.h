@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // A text file held in memory. A Ctrl-Z character ends the text early. CR LF, a lone CR and a lone LF each end
 // a line and all read as CR LF, so a file reads the same whichever way its lines were saved.
 class TLineSource {
@@ -31,3 +33,5 @@ private:
     std::string Text; // line ends as CR LF, cut at the first Ctrl-Z
     std::size_t Pos = 0;
 };
+
+} // namespace kelvarn

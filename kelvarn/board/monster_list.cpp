@@ -1,6 +1,8 @@
 // The creature list: appends at the end, deletes by moving the last entry into the gap.
 #include "monster_list.h"
 
+namespace kelvarn {
+
 bool TMonsterStk::Add(std::int16_t X, std::int16_t Y, std::int16_t DX, std::int16_t DY) {
     if (Count >= Capacity)
         return false;
@@ -69,3 +71,5 @@ int TMonsterStk::FindAt(std::int16_t X, std::int16_t Y) const {
     }
     return -1;
 }
+
+} // namespace kelvarn

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace kelvarn {
+
 struct TMonsterRec {
     std::int16_t Index = 0; // the entry's own position in Items
     std::int16_t X = 0;
@@ -44,3 +46,5 @@ private:
     // Position of the first entry at (X, Y), or -1.
     int FindAt(std::int16_t X, std::int16_t Y) const;
 };
+
+} // namespace kelvarn

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace kelvarn;
+
 int main(int argc, char** argv) {
     const std::vector<std::string> Args(argv + (argc > 0 ? 1 : 0), argv + argc);
     return RunReplay(Args, std::cout, std::cerr);

@@ -7,6 +7,8 @@
 
 #include <sstream>
 
+namespace kelvarn {
+
 namespace {
 
 std::string Report(const TGameRec& Game, const TTurnLog& Log, int KeysProcessed) {
@@ -82,3 +84,5 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
     Out << Report(Model.Game, Log, KeysProcessed);
     return 0;
 }
+
+} // namespace kelvarn

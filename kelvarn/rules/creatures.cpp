@@ -1,6 +1,8 @@
 // The creature list as the rules use it, with a count of creatures per cell kept beside it.
 #include "game_rules.h"
 
+namespace kelvarn {
+
 namespace {
 std::size_t CellIndex(int X, int Y) {
     return static_cast<std::size_t>(X * GridRows + Y);
@@ -24,7 +26,7 @@ int TGameRules::CreaturesAt(int X, int Y) const {
 }
 
 TCellKind TGameRules::UnderAt(int X, int Y) const {
-    return CreaturesAt(X, Y) == 0 ? ckEmpty : Game.Monsters.UnderAt(Short(X), Short(Y));
+    return CreaturesAt(X, Y) == 0 ? ckEmpty : Game.Monsters.UnderAt(Low16(X), Low16(Y));
 }
 
 void TGameRules::SetUnder(int X, int Y, TCellKind Kind) {
@@ -42,7 +44,7 @@ void TGameRules::SetUnder(int X, int Y, TCellKind Kind) {
 void TGameRules::RemoveCreatureAt(int X, int Y) {
     if (CreaturesAt(X, Y) == 0)
         return;
-    Game.Monsters.RemoveAt(Short(X), Short(Y));
+    Game.Monsters.RemoveAt(Low16(X), Low16(Y));
     --CreatureCells[CellIndex(X, Y)];
 }
 
@@ -50,7 +52,7 @@ void TGameRules::MoveCreature(int N, int X, int Y, int DX, int DY) {
     const TMonsterRec& Creature = Game.Monsters.Items[static_cast<std::size_t>(N)];
     if (InsideGrid(Creature.X, Creature.Y))
         --CreatureCells[CellIndex(Creature.X, Creature.Y)];
-    Game.Monsters.SetEntry(N, Short(X), Short(Y), Short(DX), Short(DY));
+    Game.Monsters.SetEntry(N, Low16(X), Low16(Y), Low16(DX), Low16(DY));
     if (InsideGrid(X, Y))
         ++CreatureCells[CellIndex(X, Y)];
 }
@@ -61,3 +63,5 @@ void TGameRules::DeleteCreature(int N) {
         --CreatureCells[CellIndex(Creature.X, Creature.Y)];
     Game.Monsters.Delete(N);
 }
+
+} // namespace kelvarn

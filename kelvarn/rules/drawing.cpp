@@ -1,6 +1,8 @@
 // The model side of painting: held-back explosion cells, the arrival spot, which marked cells to paint.
 #include "game_rules.h"
 
+namespace kelvarn {
+
 void TGameRules::ChgPtLtr(int X, int Y, TCellKind Kind) {
     Game.At(X, Y) = Kind;
     Model.LaterCells.SetBit(X, Y);
@@ -37,3 +39,5 @@ void TGameRules::DrawBoard(bool Full) {
     View.UpdateLabels();
     View.PlaySound();
 }
+
+} // namespace kelvarn

@@ -2,6 +2,8 @@
 #include "game_rules.h"
 #include "rule_texts.h"
 
+namespace kelvarn {
+
 void TGameRules::Bang(int X, int Y) {
     const TEntry Entry(*this);
     ChgPtLtr(X, Y, ckEmpty); // the bomb is gone
@@ -57,3 +59,5 @@ void TGameRules::EndMove() {
     if (Game.Dead)
         View.ShowDeathLabels();
 }
+
+} // namespace kelvarn

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace kelvarn {
+
 namespace {
 // The kinds of cell that an object may come into (a bomb only while a stone or arrow is already moving).
 bool TakesPart(TCellKind Kind, bool InFlight) {
@@ -283,3 +285,5 @@ void TGameRules::KillMonster(int X, int Y) {
     --Game.MonstersLeft;
     Model.ChgPt(X, Y, ckEmpty);
 }
+
+} // namespace kelvarn

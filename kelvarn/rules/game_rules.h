@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/game_record.h"
+#include "board/low16.h"
 #include "key_table.h"
 #include "turn_view.h"
 
@@ -9,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+namespace kelvarn {
 
 class TGameRules {
 public:
@@ -25,7 +28,7 @@ public:
     // One key press: the player takes Step unless dead or the key makes no move (no Step), then EndMove.
     // Nothing is drawn: the caller starts the next lesson when Finished is set, or draws the changed cells
     // (DrawBoard(false)). True when the player took the step.
-    bool PlayTurn(std::optional<kelvarn::TStep> Step);
+    bool PlayTurn(std::optional<TStep> Step);
 
     // One turn: the player steps by (DX, DY), (0, 0) waits. A refused step changes nothing.
     void MovePlayer(std::int16_t DX, std::int16_t DY);
@@ -68,7 +71,6 @@ private:
         int RY; // row in column X for a right arrow from the left
     };
 
-    static std::int16_t Short(int Value) { return static_cast<std::int16_t>(Value); }
     // The board cell, ckOutside beyond the grid; the same as CellAt and IsVacant, inline for the inner loops.
     TCellKind Kind(int X, int Y) const {
         return static_cast<unsigned>(X) < GridColumns && static_cast<unsigned>(Y) < GridRows ? Game.At(X, Y)
@@ -144,3 +146,5 @@ private:
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.
 void SetBabyDirections(TGameRec& Game);
+
+} // namespace kelvarn

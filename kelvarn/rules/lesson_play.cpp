@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kelvarn {
+
 void TGameRules::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
     StartLesson();
     SetBabyDirections(Game);
@@ -11,7 +13,7 @@ void TGameRules::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
     DrawBoard(true);
 }
 
-bool TGameRules::PlayTurn(std::optional<kelvarn::TStep> Step) {
+bool TGameRules::PlayTurn(std::optional<TStep> Step) {
     const bool Moves = !Game.Dead && Step.has_value();
     if (Moves)
         MovePlayer(Step->DX, Step->DY);
@@ -71,3 +73,5 @@ void TGameRules::Transition(TBoardGrid& Target, const TBoardGrid& Source) {
                 Source[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
     DrawBoard(true);
 }
+
+} // namespace kelvarn

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace kelvarn {
+
 void TGameRules::MoveMonsters() {
     const TEntry Entry(*this);
     // The pass walks from the last entry to the first. Objects set moving by a baby monster can kill monsters
@@ -131,3 +133,5 @@ void SetBabyDirections(TGameRec& Game) {
         }
     }
 }
+
+} // namespace kelvarn

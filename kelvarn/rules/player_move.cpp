@@ -2,6 +2,8 @@
 #include "game_rules.h"
 #include "rule_texts.h"
 
+namespace kelvarn {
+
 TGameRules::TGameRules(TBoardModel& TheModel, TTurnView& TheView)
     : Model(TheModel), Game(TheModel.Game), View(TheView) {}
 
@@ -69,7 +71,7 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
         break;
     case ckTimeCapsule:
         if (Game.TimeLeft != -1)
-            Game.TimeLeft = Short(Game.TimeLeft + 250);
+            Game.TimeLeft = Low16(Game.TimeLeft + 250);
         break;
     case ckMoney:
         ++Game.MoneyCollected;
@@ -106,8 +108,8 @@ void TGameRules::MovePlayer(std::int16_t DX, std::int16_t DY) {
     Model.ChgPt(PX, PY, ckEmpty);
     Model.ChgPt(TX, TY, ckPlayer);
     AfterStep(Entered, PX, PY, TX, TY, DX, DY, TeleporterX, TeleporterY);
-    Game.PlayerX = Short(TX);
-    Game.PlayerY = Short(TY);
+    Game.PlayerX = Low16(TX);
+    Game.PlayerY = Low16(TY);
     CountDownTime();
     if (!Game.Dead)
         MoveMonsters();
@@ -198,8 +200,8 @@ void TGameRules::AfterStep(TCellKind Entered, int PX, int PY, int TX, int TY, in
         Fall(PX + 1, 2 * TY - PY);
         break;
     case ckTeleporter:
-        Game.PlayerX = Short(TX);
-        Game.PlayerY = Short(TY);
+        Game.PlayerX = Low16(TX);
+        Game.PlayerY = Low16(TY);
         Fall(TX, TY);
         Check(TeleporterX, TeleporterY, DX, DY);
         break;
@@ -217,7 +219,7 @@ void TGameRules::AfterStep(TCellKind Entered, int PX, int PY, int TX, int TY, in
 void TGameRules::CountDownTime() {
     if (Game.TimeLeft == -1)
         return;
-    Game.TimeLeft = Short(Game.TimeLeft - 1);
+    Game.TimeLeft = Low16(Game.TimeLeft - 1);
     if (Game.TimeLeft == 0)
         Die(KilledByTime);
 }
@@ -232,3 +234,5 @@ void TGameRules::Check(int X, int Y, int DX, int DY) {
     Fall(X - DX - DY, Y - DY - DX);
     Fall(X - DX + DY, Y - DY + DX);
 }
+
+} // namespace kelvarn

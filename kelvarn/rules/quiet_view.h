@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace kelvarn {
+
 class TQuietView : public TTurnView {
 public:
     void DrawCell(int, int, TCellKind) override {}
@@ -18,3 +20,5 @@ public:
     void HideDeathLabels() override {}
     void SetDeadText(const std::string&) override {}
 };
+
+} // namespace kelvarn

@@ -1,6 +1,8 @@
 // The sounds the rules ask for and the texts that tell what killed the player.
 #pragma once
 
+namespace kelvarn {
+
 // Sound files, relative to the program folder.
 inline constexpr const char* SoundBoom = "sound/boom.wav";
 inline constexpr const char* SoundChing = "sound/ching.wav";
@@ -21,3 +23,5 @@ inline constexpr const char* KilledByTime = "running out of time.";
 inline constexpr const char* KilledByBoulder = "a falling boulder.";
 inline constexpr const char* KilledByArrow = "a speeding arrow.";
 inline constexpr const char* KilledByExplosion = "an exploding bomb.";
+
+} // namespace kelvarn

@@ -1,6 +1,8 @@
 // The recording view: keeps the sound requests and explosions, counts everything else.
 #include "turn_log.h"
 
+namespace kelvarn {
+
 void TTurnLog::Clear() {
     *this = TTurnLog{};
 }
@@ -16,3 +18,5 @@ void TTurnLog::ShowExplosion(int X, int Y) {
 void TTurnLog::SetSound(const std::string& Name, bool Replace) {
     Sounds.push_back({Name, Replace});
 }
+
+} // namespace kelvarn

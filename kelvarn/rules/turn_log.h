@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 class TTurnLog : public TTurnView {
 public:
     struct TSoundRequest {
@@ -39,3 +41,5 @@ public:
     void ProcessPendingEvents() override { ++EventRounds; }
     void EnableTimer() override { ++TimerStarts; }
 };
+
+} // namespace kelvarn

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace kelvarn {
+
 class TTurnView {
 public:
     virtual ~TTurnView() = default;
@@ -30,3 +32,5 @@ public:
     // Switches the explosion timer on; its tick calls TGameRules::TimerTimer.
     virtual void EnableTimer() = 0;
 };
+
+} // namespace kelvarn

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStyle>
 
+namespace kelvarn {
+
 namespace {
 QFont SansBold11() {
     QFont Font(QStringLiteral("Sans Serif"));
@@ -62,3 +64,5 @@ void TAboutBox::showEvent(QShowEvent* Event) {
     if (auto* OK = findChild<QPushButton*>(QStringLiteral("OKButton")))
         OK->setFocus();
 }
+
+} // namespace kelvarn

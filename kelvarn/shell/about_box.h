@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace kelvarn {
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 
@@ -15,3 +17,5 @@ public:
 protected:
     void showEvent(QShowEvent* Event) override;
 };
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // A file that cannot be opened; the message is the one the user sees ("Cannot open file %s").
 class EInOutError : public std::runtime_error {
 public:
@@ -27,3 +29,5 @@ QStringList SplitHelpText(std::string_view Bytes);
 // Reads a whole file as bytes. Throws EInOutError "Cannot open file <FileName>" when it cannot be opened or
 // read.
 std::string ReadFileBytes(const std::string& FileName);
+
+} // namespace kelvarn

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QEvent>
 
+namespace kelvarn {
+
 TInputHold::TTurn::TTurn(TInputHold& Owner) : Hold(Owner) {
     ++Hold.TurnDepth;
 }
@@ -67,3 +69,5 @@ void TInputHold::Release() {
         if (Item.Receiver)
             QCoreApplication::postEvent(Item.Receiver, Item.Event.release());
 }
+
+} // namespace kelvarn

@@ -8,6 +8,8 @@
 
 class QEvent;
 
+namespace kelvarn {
+
 // The game rules are not written to be entered again in the middle of a turn, yet an explosion lets the
 // window handle its waiting events so that the picture reaches the screen. Paint, timer and sound events run
 // then; key presses, mouse clicks (so button and menu commands) and close requests are held back and posted
@@ -48,3 +50,5 @@ private:
     std::vector<THeldEvent> Held;
     int TurnDepth = 0;
 };
+
+} // namespace kelvarn

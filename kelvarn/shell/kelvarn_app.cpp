@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+namespace kelvarn {
+
 namespace {
 TErrorBoxHandler& ErrorBoxHandler() {
     static TErrorBoxHandler Handler;
@@ -45,3 +47,5 @@ void ShowException(const std::exception& Error) {
 void SetErrorBoxHandler(TErrorBoxHandler Handler) {
     ErrorBoxHandler() = std::move(Handler);
 }
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <functional>
 #include <utility>
 
+namespace kelvarn {
+
 // The application: its title is "Kelvarn". An exception that leaves an event handler is shown in the standard
 // error box and the program keeps running.
 class TKelvarnApp : public QApplication {
@@ -38,3 +40,5 @@ template <class TBody> bool RunHandler(TBody&& Body) {
         return false;
     }
 }
+
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <array>
 
+namespace kelvarn {
+
 namespace {
 struct TLegendRow {
     const char* ImageName;
@@ -54,7 +56,7 @@ void AddColumn(QWidget* Dialog, const std::array<TLegendRow, LegendRows>& Column
         auto* Picture = new QLabel(Dialog);
         Picture->setObjectName(QString::fromLatin1(Entry.ImageName));
         Picture->setPixmap(QPixmap::fromImage(LegendPicture(Entry.Kind)));
-        Picture->setGeometry(PictureLeft, 30 + 30 * Row, 16, 20);
+        Picture->setGeometry(PictureLeft, 30 + 30 * Row, TileWidth, TileHeight);
         auto* Caption = new QLabel(QString::fromLatin1(Entry.Caption), Dialog);
         Caption->setObjectName(QString::fromLatin1(Entry.LabelName));
         Caption->move(PictureLeft + 25, 35 + 30 * Row);
@@ -103,3 +105,5 @@ void TLegendDlg::ShowLegend() {
     raise();
     activateWindow();
 }
+
+} // namespace kelvarn

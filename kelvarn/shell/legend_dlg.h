@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+namespace kelvarn {
+
 // Modeless: it stays open beside the main window while the user plays. Created hidden at start-up and kept
 // until the program ends; showing and hiding never re-create it.
 class TLegendDlg : public QDialog {
@@ -15,3 +17,5 @@ public:
     void ShowLegend();
     void CloseBtnClick() { hide(); }
 };
+
+} // namespace kelvarn

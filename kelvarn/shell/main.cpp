@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace kelvarn;
+
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 the program ends right after its first painted board, so that a whole
 // run times the start-up (the benchmarks do so).
 class TExitAfterFirstPaint : public QObject {

@@ -9,17 +9,20 @@
 #include <algorithm>
 #include <cstring>
 
+namespace kelvarn {
+
 namespace {
-const QRect Playfield(30, 180, 16 * BoardWidth, 20 * BoardHeight);
+constexpr QRect Playfield(30, 180, TileWidth* BoardWidth, TileHeight* BoardHeight);
 } // namespace
 
 QRect TQuelForm::CellRect(int X, int Y) {
-    return {16 * X + 14, 20 * Y + 160, 16, 20};
+    return {Playfield.left() + TileWidth * (X - 1), Playfield.top() + TileHeight * (Y - 1), TileWidth,
+            TileHeight};
 }
 
 QRect TQuelForm::ExplosionRect(int X, int Y) {
     // The frame's corner is the corner of cell (X - 1, Y - 1): it covers the 3 x 3 block around the bomb.
-    return {16 * X - 2, 20 * Y + 140, 48, 60};
+    return {CellRect(X - 1, Y - 1).topLeft(), QSize(ExplosionFrameWidth, ExplosionFrameHeight)};
 }
 
 void TQuelForm::CopyPicture(const QImage& Source, const QRect& From, const QPoint& To) {
@@ -56,7 +59,7 @@ void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
 }
 
 void TQuelForm::ShowExplosion(int X, int Y) {
-    CopyPicture(ExplodeImage, ExplodeRects[2], ExplosionRect(X, Y).topLeft());
+    CopyPicture(ExplodeImage, ExplodeRects[BoomFrame], ExplosionRect(X, Y).topLeft());
     HeldLeftovers += QRegion(ExplosionRect(X, Y)).subtracted(Playfield);
 }
 
@@ -96,3 +99,5 @@ void TQuelForm::HideDeathLabels() {
     KilledByLbl->hide();
     DeadLbl->hide();
 }
+
+} // namespace kelvarn

@@ -16,6 +16,8 @@
 #include <QWindow>
 #include <utility>
 
+namespace kelvarn {
+
 namespace {
 // The client area as designed; the board is painted into it from (30, 180).
 constexpr int ClientWidth = 640;
@@ -245,9 +247,9 @@ void TQuelForm::BuildPictureTables() {
     CellImages = PictureSheet();
     ExplodeImage = ExplosionPicture();
     for (int K = 0; K < static_cast<int>(TileRects.size()); ++K)
-        TileRects[static_cast<std::size_t>(K)] = QRect(16 * (K % 6), 20 * (K / 6), 16, 20);
+        TileRects[static_cast<std::size_t>(K)] = SheetTileRect(K);
     for (int I = 0; I < static_cast<int>(ExplodeRects.size()); ++I)
-        ExplodeRects[static_cast<std::size_t>(I)] = QRect(48 * I, 0, 48, 60);
+        ExplodeRects[static_cast<std::size_t>(I)] = ExplosionFrameRect(I);
 }
 
 void TQuelForm::FormCreate() {
@@ -405,3 +407,5 @@ void TQuelForm::PrepareSoundAfterFirstPaint() {
 void TQuelForm::ProcessPendingEvents() {
     Hold.ProcessPendingEvents();
 }
+
+} // namespace kelvarn

@@ -7,6 +7,7 @@
 #include "rules/key_table.h"
 #include "rules/move_history.h"
 #include "rules/turn_view.h"
+#include "shell/art/artwork.h"
 #include "shell/input_hold.h"
 #include "shell/sound/media_player.h"
 #include "shell/sound/sound_queue.h"
@@ -28,6 +29,9 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+
+namespace kelvarn {
+
 class TAboutBox;
 class TClientArea;
 class THelpBar;
@@ -138,7 +142,7 @@ private:
     void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
 
     // One key's turn; a move goes into the history. True when the player took a step.
-    bool PlayMove(std::optional<kelvarn::TStep> Step);
+    bool PlayMove(std::optional<TStep> Step);
     // A key solved the lesson: the next one starts, or after the last one the tutorial is complete.
     void LessonSolved();
     // Undo or redo has put another position on the board: it is shown whole, with its labels.
@@ -174,8 +178,8 @@ private:
     // The picture sheet, the explosion picture and their rectangle tables.
     QImage CellImages;
     QImage ExplodeImage;
-    std::array<QRect, 48> TileRects;
-    std::array<QRect, 3> ExplodeRects;
+    std::array<QRect, SheetTileCount> TileRects;
+    std::array<QRect, ExplosionFrameCount> ExplodeRects;
     // What the client area shows: cells, the explosion picture and the background around them.
     QImage Canvas;
     // Parts of explosion pictures that lie outside the playfield, where no cell drawing reaches: those whose
@@ -206,7 +210,9 @@ private:
     bool SoundPrepared = false;            // the audio device was asked to open after the first paint
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
-    kelvarn::TMoveHistory History;         // the moves since the lesson started
+    TMoveHistory History;                  // the moves since the lesson started
     bool TutorialComplete = false;         // the last lesson was solved; the next move forgets it
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
 };
+
+} // namespace kelvarn

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-bool TQuelForm::PlayMove(std::optional<kelvarn::TStep> Step) {
+namespace kelvarn {
+
+bool TQuelForm::PlayMove(std::optional<TStep> Step) {
     const TGameRec Before = Model.Game;
     if (!Rules.PlayTurn(Step))
         return false;
@@ -76,3 +78,5 @@ bool TQuelForm::IsHistoryKey(const QKeyEvent& Event) const {
             return true;
     return false;
 }
+
+} // namespace kelvarn

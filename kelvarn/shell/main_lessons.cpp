@@ -1,5 +1,6 @@
 // The main window's lessons: Next, Prev, Reset, the Tutorial menu's jumps, and the lesson text beside the
 // board.
+#include "board/low16.h"
 #include "shell/help_text.h"
 #include "shell/main_form.h"
 #include "shell/main_widgets.h"
@@ -9,11 +10,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
-std::int16_t Short(int Value) {
-    return static_cast<std::int16_t>(Value);
-}
-} // namespace
+namespace kelvarn {
 
 std::string TQuelForm::TextFileName() const {
     return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
@@ -43,19 +40,19 @@ void TQuelForm::PrevBtnClick() {
     // From lesson 0 this shows lesson 0 again.
     if (Model.Game.Lesson < 1)
         Model.Game.Lesson = 1;
-    Model.Game.Lesson = Short(Model.Game.Lesson - 2);
+    Model.Game.Lesson = Low16(Model.Game.Lesson - 2);
     NextBtnClick();
 }
 
 void TQuelForm::ResetBtnClick() {
     // The same lesson again from its board file; its text stays where it was scrolled.
-    Model.Game.Lesson = Short(Model.Game.Lesson - 1);
+    Model.Game.Lesson = Low16(Model.Game.Lesson - 1);
     LoadNextLesson(Model, DataDir);
     StartLoadedLesson();
 }
 
 void TQuelForm::JumpToLesson(std::int16_t Target) {
-    Model.Game.Lesson = Short(Target - 1);
+    Model.Game.Lesson = Low16(Target - 1);
     NextBtnClick();
 }
 
@@ -91,7 +88,7 @@ void TQuelForm::ShowHelp() {
 }
 
 void TQuelForm::HlpBarScroll(int ScrollPos) {
-    HelpTop = Short(ScrollPos);
+    HelpTop = Low16(ScrollPos);
     ShowHelp();
 }
 
@@ -103,3 +100,5 @@ void TQuelForm::WheelHelp(int Delta) {
     if (Notches != 0 && HlpBar->isEnabled())
         HlpBar->setSliderPosition(HlpBar->sliderPosition() - 3 * Notches); // the bar's scroll event follows
 }
+
+} // namespace kelvarn

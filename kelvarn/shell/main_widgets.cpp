@@ -7,6 +7,8 @@
 #include <QWheelEvent>
 #include <utility>
 
+namespace kelvarn {
+
 TClientArea::TClientArea(const QImage& Image, std::function<void()> Resized, QWidget* Parent)
     : QWidget(Parent), Canvas(Image), OnResize(std::move(Resized)) {}
 
@@ -54,3 +56,5 @@ void THelpBar::wheelEvent(QWheelEvent* Event) {
     OnWheel(Event->angleDelta().y());
     Event->accept();
 }
+
+} // namespace kelvarn

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <functional>
 
+namespace kelvarn {
+
 // A turn of the mouse wheel: the vertical angle in eighths of a degree, 120 a notch, positive away from the
 // user.
 using TWheelHandler = std::function<void(int Delta)>;
@@ -49,3 +51,5 @@ private:
     std::function<void(QKeyEvent*)> OnKey;
     TWheelHandler OnWheel;
 };
+
+} // namespace kelvarn

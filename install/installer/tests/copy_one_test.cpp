@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace install {
+
 namespace {
 
 class CopyOneTest : public ::testing::Test {
@@ -82,7 +84,7 @@ TEST_F(CopyOneTest, OnlyOrdinaryFilesAreCopied) {
 
 TEST_F(CopyOneTest, FailedCopyKeepsTheSource) {
     const TCopyOptions Cleanup{true, {}};
-    EXPECT_THROW(CopyOne(Dst / "no-such-folder", SrcDir, "a.txt", Cleanup), TCopyError);
+    EXPECT_THROW(CopyOne(Dst / "no-such-folder", SrcDir, "a.txt", Cleanup), ECopyError);
     EXPECT_EQ(ReadFile(Src / "a.txt"), "alpha");
 }
 
@@ -222,3 +224,5 @@ TEST_F(CopyFilesTest, NoMatchOrNoFolderCopiesNothing) {
 }
 
 } // namespace
+
+} // namespace install

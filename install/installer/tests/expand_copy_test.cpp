@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 const std::string SzddMagic = std::string("SZDD\x88\xF0\x27\x33", 8);
@@ -57,7 +59,7 @@ protected:
     std::string CopyError() {
         try {
             ExpandCopy(DstPath, SrcPath);
-        } catch (const TCopyError& Error) {
+        } catch (const ECopyError& Error) {
             return Error.what();
         }
         return "";
@@ -256,21 +258,21 @@ TEST_F(ExpandCopyTest, DestinationThatCannotBeOpened) {
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t Bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &Saved_);
+        ::getrlimit(RLIMIT_FSIZE, &Saved);
         OldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit Limit = Saved_;
+        rlimit Limit = Saved;
         Limit.rlim_cur = Bytes;
         ::setrlimit(RLIMIT_FSIZE, &Limit);
     }
     ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &Saved_);
+        ::setrlimit(RLIMIT_FSIZE, &Saved);
         ::signal(SIGXFSZ, OldHandler_);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    rlimit Saved_{};
+    rlimit Saved{};
     void (*OldHandler_)(int) = nullptr;
 };
 
@@ -285,7 +287,7 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
         const FileSizeLimit Limit(100'000);
         try {
             ExpandCopy(DstPath, Src / "plain.bin");
-        } catch (const TCopyError& Error) {
+        } catch (const ECopyError& Error) {
             PlainError = Error.what();
         }
         ExpandError = CopyError();
@@ -297,3 +299,5 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
 }
 
 } // namespace
+
+} // namespace install

@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,7 +144,7 @@ TEST_F(InsFrmTest, ComponentsStandWhereTheyBelong) {
 }
 
 TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
-    TProgMan Existing;
+    progman::TProgMan Existing;
     Existing.programGroup = "Older Group";
     Existing.SetProgramItems({"/bin/true,True"});
     Existing.MakeGroup();
@@ -157,7 +159,7 @@ TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
 }
 
 TEST_F(InsFrmTest, WithoutGroupTheComboShowsAnEmptyTextAboveTheList) {
-    TProgMan Existing;
+    progman::TProgMan Existing;
     Existing.programGroup = "Older Group";
     Existing.SetProgramItems({"/bin/true,True"});
     Existing.MakeGroup();
@@ -334,3 +336,5 @@ TEST_F(InsFrmTest, StartUpErrorIsShownAndTheFormStillWorks) {
 }
 
 } // namespace
+
+} // namespace install

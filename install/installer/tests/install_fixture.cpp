@@ -14,6 +14,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -195,3 +197,5 @@ bool TInstallFixture::MenuFilesWritten() const {
     }
     return false;
 }
+
+} // namespace install

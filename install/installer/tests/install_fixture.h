@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 // What a program printed and how it ended.
 struct TProgramResult {
     int ExitCode = -1; // -1: could not be started or did not exit normally
@@ -59,3 +61,5 @@ private:
     std::filesystem::path OldFolder;
     std::map<std::string, std::string> OldEnvironment;
 };
+
+} // namespace install

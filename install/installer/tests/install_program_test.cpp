@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,6 +103,8 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
     EXPECT_EQ(ReadFile(Dest / "kelvarn"), ReadFile(DistFolder / "kelvarn"));
     EXPECT_EQ(fs::status(Dest / "kelvarn").permissions(), fs::status(DistFolder / "kelvarn").permissions());
     EXPECT_TRUE(KeepsRunning(Dest / "kelvarn"));
+    // The launcher's picture, beside the program.
+    EXPECT_EQ(ReadFile(Dest / "kelvarn.png"), ReadFile(DataFolder / "kelvarn.png"));
 }
 
 TEST_F(InstallProgramTest, OptionsOverrideTheScriptsDefaults) {
@@ -191,3 +195,5 @@ TEST(CommandLineTest, ReadsTheOptions) {
 }
 
 } // namespace
+
+} // namespace install

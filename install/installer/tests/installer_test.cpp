@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,7 +96,7 @@ TEST_F(InstallerTest, InstallPassCopiesIntoTheFolderAsTyped) {
     ReadDefaults();
     const std::string Folder = Path("Apps/MixedCase").string();
     EXPECT_THAT([&] { Installer.Install(Folder, "New Group", false); },
-                ::testing::ThrowsMessage<TCopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
+                ::testing::ThrowsMessage<ECopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
     EXPECT_EQ(Installer.State().InstallDir, Folder);
     EXPECT_EQ(Installer.GroupName(), "New Group");
     EXPECT_EQ(ReadFile(Path("Apps/MixedCase/Read.Me")), "read me");
@@ -112,7 +114,7 @@ TEST_F(InstallerTest, CopyErrorNamesTheFile) {
     try {
         Installer.Install(Folder, "", false);
         ADD_FAILURE() << "the copy did not fail";
-    } catch (const TCopyError& Error) {
+    } catch (const ECopyError& Error) {
         EXPECT_EQ(std::string(Error.what()), "Error opening destination file \"" + Folder + "/a.txt\"");
     }
 }
@@ -205,3 +207,5 @@ TEST_F(InstallerTest, ScriptErrorsLeaveTheStartUpPass) {
 }
 
 } // namespace
+
+} // namespace install

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace install {
+
 namespace {
 
 struct TMakeDirCase {
@@ -44,3 +46,5 @@ TEST(MakeDirPathTest, MakesMissingParentsOnDiskAndPassesExistingOnes) {
 }
 
 } // namespace
+
+} // namespace install

@@ -11,6 +11,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 
 const std::string Probe = FILEOPS_PROBE;
@@ -153,3 +155,5 @@ TEST_F(RunAndWaitTest, StopsWaitingWhenTheApplicationIsEnding) {
 }
 
 } // namespace
+
+} // namespace install

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace install {
+
 class TTempFolder {
 public:
     TTempFolder() {
@@ -84,3 +86,5 @@ inline std::string SampleData(std::size_t Size, std::uint32_t Seed = 1) {
     }
     return Data;
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace install::progman {
+
 namespace {
 
 using progman::TProgmanCommand;
@@ -147,3 +149,5 @@ TEST(MenuTextTest, ElementTextsAreReadBackSkippingComments) {
 }
 
 } // namespace
+
+} // namespace install::progman

@@ -16,6 +16,8 @@
 #include <sstream>
 #include <sys/resource.h>
 
+namespace install::progman {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -432,3 +434,5 @@ TEST(CategoryForGroupTest, AGroupNamingAMainCategoryGetsIt) {
 }
 
 } // namespace
+
+} // namespace install::progman

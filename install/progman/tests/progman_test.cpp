@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install::progman {
+
 using ::testing::ElementsAre;
 
 namespace {
@@ -30,20 +32,20 @@ struct TConversationLog {
 
 class TRecordingServer final : public TDdeServerConv {
 public:
-    explicit TRecordingServer(TConversationLog& Log) : FLog(Log) {}
-    ~TRecordingServer() override { FLog.Events.push_back("close"); }
+    explicit TRecordingServer(TConversationLog& Into) : Log(Into) {}
+    ~TRecordingServer() override { Log.Events.push_back("close"); }
 
     bool Execute(std::string_view Command) override {
-        FLog.Events.push_back("execute " + std::string(Command));
-        return FLog.Accepts;
+        Log.Events.push_back("execute " + std::string(Command));
+        return Log.Accepts;
     }
     std::optional<std::string> Request(std::string_view Item) override {
-        FLog.Events.push_back("request " + std::string(Item));
+        Log.Events.push_back("request " + std::string(Item));
         return "Games\r\n";
     }
 
 private:
-    TConversationLog& FLog;
+    TConversationLog& Log;
 };
 
 TDdeConnector RecordingConnector(TConversationLog& Log) {
@@ -266,3 +268,5 @@ TEST(DdeClientConvTest, ManualModeConnectsOnOpenLink) {
 }
 
 } // namespace
+
+} // namespace install::progman

@@ -9,6 +9,8 @@
 
 extern char** environ;
 
+namespace install::progman {
+
 TProgramRun RunProgram(const std::vector<std::string>& Argv) {
     TProgramRun Run;
     int Pipe[2];
@@ -55,3 +57,5 @@ bool HavePythonXdg() {
     return ::access(SystemPython, X_OK) == 0 &&
            RunProgram({SystemPython, "-c", "import xdg.Menu"}).ExitCode == 0;
 }
+
+} // namespace install::progman

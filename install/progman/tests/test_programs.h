@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace install::progman {
+
 struct TProgramRun {
     int ExitCode = -1;  // -1: could not be started or did not exit normally
     std::string Output; // standard output and standard error together
@@ -18,3 +20,5 @@ bool HaveDesktopFileValidate();
 bool HavePythonXdg();
 
 inline constexpr const char* SystemPython = "/usr/bin/python3";
+
+} // namespace install::progman

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // Records every command as name(operand|operand).
@@ -281,3 +283,5 @@ TEST_F(ReadConfigTest, ErrorsLeaveAtOnce) {
 }
 
 } // namespace
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 struct TScanCase {
@@ -249,3 +251,5 @@ TEST(LexerLifecycle, ReadErrorIsRaisedNotTakenForTheEnd) {
 }
 
 } // namespace
+
+} // namespace install

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 std::vector<std::string> Lines(TLineSource& Source) {
@@ -121,3 +123,5 @@ TEST(FileLineSource, ReadErrorRaisesAClearError) {
 }
 
 } // namespace
+
+} // namespace install

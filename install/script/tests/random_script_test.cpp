@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace install {
+
 namespace {
 
 // Bytes of every value, weighted towards what the lexer and the statements react to.
@@ -158,3 +160,5 @@ TEST(RandomScripts, AreReadToTheirEndAlikeInAnyPieceSize) {
 }
 
 } // namespace
+
+} // namespace install

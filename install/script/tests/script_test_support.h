@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace install {
+
 // One token as a short string: _ space, ; end of statement, #7 number, 'abc' text, $x variable, [copy]
 // keyword.
 inline std::string Notation(const TToken& Token) {
@@ -96,3 +98,5 @@ inline std::string Scan(std::string Script) {
     OpenText(Lexer, std::move(Script));
     return ScanAll(Lexer);
 }
+
+} // namespace install

@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+namespace install {
+
 namespace {
 
 // Checks that every entry sits in the bucket of its hash and that no name occurs twice.
@@ -111,3 +113,5 @@ TEST(VarTab, NamesAndValuesAreCutTo255) {
 }
 
 } // namespace
+
+} // namespace install

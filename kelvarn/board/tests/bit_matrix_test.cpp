@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 struct TCell {
@@ -88,3 +90,5 @@ TEST(BitMatrix, MergeAddsTheOtherBitsAndLeavesTheOtherAlone) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // Lesson files that use every part of the format; the mutations start from these.
@@ -173,3 +175,5 @@ TEST(BoardFileRobustness, MutatedLessonFilesLoadOrStopWithANumberMessage) {
 }
 
 } // namespace
+
+} // namespace kelvarn

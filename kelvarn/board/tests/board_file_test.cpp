@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -446,3 +448,5 @@ TEST(ProgramDir, IsTheFolderOfTheRunningProgram) {
 }
 
 } // namespace
+
+} // namespace kelvarn

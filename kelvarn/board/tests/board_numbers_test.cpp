@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+namespace kelvarn {
+
 namespace {
 
 TEST(CharToCell, EveryLessonFileCharacter) {
@@ -106,3 +108,5 @@ TEST(ParseNumbers, InvalidRunNamesTheRun) {
 }
 
 } // namespace
+
+} // namespace kelvarn

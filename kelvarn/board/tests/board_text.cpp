@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+namespace kelvarn {
+
 std::string FileText(std::initializer_list<std::string_view> Lines, std::string_view LineEnd) {
     std::string Text;
     for (const std::string_view Line : Lines) {
@@ -46,3 +48,5 @@ std::string MonsterListText(const TMonsterStk& List) {
     }
     return Text;
 }
+
+} // namespace kelvarn

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // Lines joined into file text, each followed by LineEnd.
 std::string FileText(std::initializer_list<std::string_view> Lines, std::string_view LineEnd = "\r\n");
 
@@ -22,3 +24,5 @@ std::string BoardPicture(std::initializer_list<std::string_view> Rows);
 // The entries of a monster list, "{X,Y DX,DY 'U'}" each (U the CellToChar of Under), separated by spaces. An
 // entry whose Index differs from its position shows it as "#I" after the brace.
 std::string MonsterListText(const TMonsterStk& List);
+
+} // namespace kelvarn

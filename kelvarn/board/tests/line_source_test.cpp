@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 std::vector<std::string> AllLines(std::string_view Bytes) {
@@ -78,3 +80,5 @@ TEST(LineSource, TokensSkipBlanksAndControlCharacters) {
 }
 
 } // namespace
+
+} // namespace kelvarn

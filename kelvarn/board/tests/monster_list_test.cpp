@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 struct TPlace {
@@ -121,3 +123,5 @@ TEST(MonsterList, AFullListRefusesTheEntry) {
 }
 
 } // namespace
+
+} // namespace kelvarn

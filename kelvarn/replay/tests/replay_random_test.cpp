@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+namespace kelvarn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -100,3 +102,5 @@ TEST(ReplayRandom, AnyLessonAndKeysRunThrough) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -209,3 +211,5 @@ TEST_F(Replay, ProgramRunsAsTheFunctionDoes) {
 }
 
 } // namespace
+
+} // namespace kelvarn

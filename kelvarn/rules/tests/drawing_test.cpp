@@ -4,6 +4,8 @@
 #include <set>
 #include <tuple>
 
+namespace kelvarn {
+
 namespace {
 
 class Painting : public TurnFixture {
@@ -111,3 +113,5 @@ TEST_F(TurnFixture, EndMoveShowsTheLabelsOnlyForADeadPlayer) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -2,6 +2,8 @@
 #include "rules/rule_texts.h"
 #include "turn_fixture.h"
 
+namespace kelvarn {
+
 namespace {
 
 using ExplosionTurn = TurnTable;
@@ -137,3 +139,5 @@ TEST_F(TurnFixture, EachBombExplodesOnce) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace kelvarn {
+
 namespace {
 
 using FallingTurn = TurnTable;
@@ -199,3 +201,5 @@ TEST_F(TurnFixture, FallIgnoresCellsOutsideThePlayfield) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kelvarn {
+
 namespace {
 
 using kelvarn::TStep;
@@ -42,3 +44,5 @@ TEST(KeyTable, ArrowKeys) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // Every marked cell of the matrix, "X,Y" each.
@@ -274,3 +276,5 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+} // namespace kelvarn

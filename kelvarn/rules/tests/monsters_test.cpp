@@ -2,6 +2,8 @@
 #include "rules/rule_texts.h"
 #include "turn_fixture.h"
 
+namespace kelvarn {
+
 namespace {
 
 struct TChaseCase {
@@ -209,3 +211,5 @@ TEST_F(TurnFixture, FirstHeadingsLeaveMonstersAndGivenHeadings) {
 }
 
 } // namespace
+
+} // namespace kelvarn

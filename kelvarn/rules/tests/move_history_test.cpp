@@ -4,10 +4,9 @@
 
 #include <string>
 
-namespace {
+namespace kelvarn {
 
-using kelvarn::TMoveHistory;
-using kelvarn::TStep;
+namespace {
 
 class MoveHistory : public TurnFixture {
 protected:
@@ -15,7 +14,7 @@ protected:
     void Play(std::string_view Keys) {
         for (char Key : Keys) {
             const TGameRec Before = Game;
-            const std::optional<TStep> Step = kelvarn::CharacterKeyStep(Key);
+            const std::optional<TStep> Step = CharacterKeyStep(Key);
             if (Rules.PlayTurn(Step))
                 History.Record(*Step, Before, Game);
             Rules.DrawBoard(false);
@@ -130,3 +129,5 @@ TEST_F(MoveHistory, WithoutABeginningNothingIsKept) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 struct TStepCase {
@@ -301,3 +303,5 @@ TEST_F(TurnFixture, PlayerWithoutAStartCellCannotMove) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <random>
 
+namespace kelvarn {
+
 namespace {
 
 // Fall nests a few calls per object that moves in the turn. The deepest board known, seven full rows of
@@ -196,3 +198,5 @@ TEST(RandomTurns, CrowdedBoardKeepsRecursionShallow) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace kelvarn {
+
 TCellKind KindOfChar(char Ch) {
     for (int K = 0; K < CellKindCount; ++K)
         if (CellToChar(static_cast<TCellKind>(K)) == Ch)
@@ -140,3 +142,5 @@ void TurnTable::Run() {
     EXPECT_EQ(Sounds(), Case.Sounds);
     EXPECT_EQ(Bangs(), Case.Bangs);
 }
+
+} // namespace kelvarn

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace kelvarn {
+
 // Board characters as the replay tool prints them: '@' the player, ' ' empty, '.' outside, '&' a start cell.
 TCellKind KindOfChar(char Ch);
 
@@ -68,3 +70,5 @@ protected:
     // Plays the case and compares board, death, sounds and explosions.
     void Run();
 };
+
+} // namespace kelvarn

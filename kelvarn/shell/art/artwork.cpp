@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 // ORDER CELL KINDS: the source of tile k, in sheet order.
@@ -22,7 +24,8 @@ constexpr std::array<const char*, CellTileCount> TileSources = {
     "20-rug",          "21-bomb",        "22-empty",        "23-funky-dirt",
 };
 
-constexpr std::array<int, 2> IconSizes = {16, 32};
+// The sides of the icon's pixel-art sources, smallest first.
+constexpr std::array<int, 2> IconSourceSizes = {16, 32};
 
 // The quoted strings of an XPM text, in order, skipping the C declaration and comments around them.
 std::vector<QByteArray> XpmStrings(const QByteArray& Text) {
@@ -84,11 +87,10 @@ QImage BuildPictureSheet() {
     for (int K = 0; K < CellTileCount; ++K) {
         const QImage Tile = LoadTile(QStringLiteral("tiles/") + QLatin1String(TileSources[K]));
         for (int Copy : {K, K + CellTileCount}) {
-            const int Left = TileWidth * (Copy % SheetColumns);
-            const int Top = TileHeight * (Copy / SheetColumns);
-            CopyInto(Sheet, Tile, Left, Top);
+            const QRect Place = SheetTileRect(Copy);
+            CopyInto(Sheet, Tile, Place.left(), Place.top());
             if (Copy >= CellTileCount)
-                DrawTileEdge(Sheet, Left, Top);
+                DrawTileEdge(Sheet, Place.left(), Place.top());
         }
     }
     return Sheet;
@@ -105,8 +107,7 @@ QImage BuildExplosionPicture() {
 }
 
 QImage SheetTile(const QImage& Sheet, int Tile) {
-    return Sheet.copy(TileWidth * (Tile % SheetColumns), TileHeight * (Tile / SheetColumns), TileWidth,
-                      TileHeight);
+    return Sheet.copy(SheetTileRect(Tile));
 }
 
 using TLegendPictures = std::array<QImage, CellKindCount>;
@@ -121,13 +122,45 @@ TLegendPictures BuildLegendPictures() {
     return Pictures;
 }
 
-std::array<QImage, IconSizes.size()> BuildIconPictures() {
-    std::array<QImage, IconSizes.size()> Pictures;
-    for (std::size_t I = 0; I < IconSizes.size(); ++I) {
-        const int Size = IconSizes[I];
+std::array<QImage, IconSourceSizes.size()> BuildIconSources() {
+    std::array<QImage, IconSourceSizes.size()> Pictures;
+    for (std::size_t I = 0; I < IconSourceSizes.size(); ++I) {
+        const int Size = IconSourceSizes[I];
         Pictures[I] = LoadPicture(QStringLiteral("icon/icon-") + QString::number(Size), Size, Size,
                                   QImage::Format_ARGB32_Premultiplied);
     }
+    return Pictures;
+}
+
+// Source enlarged by the whole Factor: every pixel becomes a Factor x Factor square of the same colour.
+QImage Enlarged(const QImage& Source, int Factor) {
+    QImage Picture(Source.size() * Factor, Source.format());
+    for (int Y = 0; Y < Picture.height(); ++Y) {
+        const auto* From = reinterpret_cast<const QRgb*>(Source.constScanLine(Y / Factor));
+        auto* To = reinterpret_cast<QRgb*>(Picture.scanLine(Y));
+        for (int X = 0; X < Picture.width(); ++X)
+            To[X] = From[X / Factor];
+    }
+    return Picture;
+}
+
+std::array<QImage, kelvarn::IconSizes.size()> BuildIconPictures() {
+    const auto Sources = BuildIconSources();
+    std::array<QImage, kelvarn::IconSizes.size()> Pictures;
+    for (std::size_t I = 0; I < kelvarn::IconSizes.size(); ++I) {
+        const int Size = kelvarn::IconSizes[I];
+        for (std::size_t S = Sources.size(); S-- > 0;) {
+            if (Size % IconSourceSizes[S] == 0) {
+                Pictures[I] = Enlarged(Sources[S], Size / IconSourceSizes[S]);
+                break;
+            }
+        }
+    }
+    return Pictures;
+}
+
+const std::array<QImage, kelvarn::IconSizes.size()>& IconPictures() {
+    static const auto Pictures = BuildIconPictures();
     return Pictures;
 }
 
@@ -180,9 +213,18 @@ QImage LegendPicture(TCellKind Kind) {
 }
 
 QIcon WindowIcon() {
-    static const auto Pictures = BuildIconPictures();
     QIcon Icon;
-    for (const QImage& Picture : Pictures)
+    for (const QImage& Picture : IconPictures())
         Icon.addPixmap(QPixmap::fromImage(Picture));
     return Icon;
 }
+
+QImage IconPicture(int Size) {
+    const auto& Sizes = IconSizes;
+    const auto* Found = std::find(Sizes.begin(), Sizes.end(), Size);
+    if (Found == Sizes.end())
+        return {};
+    return IconPictures()[static_cast<std::size_t>(Found - Sizes.begin())];
+}
+
+} // namespace kelvarn

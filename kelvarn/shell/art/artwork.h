@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
+#include <QRect>
+#include <array>
+
+namespace kelvarn {
 
 // The picture sheet holds 6 x 8 tiles of 16 x 20 pixels; tile k lies at left 16 * (k mod 6), top
 // 20 * (k div 6). Tiles 0 to 23 are the cell pictures; tiles 24 to 47 repeat them with a dark line along the
@@ -19,11 +23,22 @@ inline constexpr int CellTileCount = 24;
 inline constexpr int SheetWidth = SheetColumns * TileWidth;
 inline constexpr int SheetHeight = SheetRows * TileHeight;
 
+// Where tile Tile lies in the picture sheet.
+constexpr QRect SheetTileRect(int Tile) {
+    return {TileWidth * (Tile % SheetColumns), TileHeight * (Tile / SheetColumns), TileWidth, TileHeight};
+}
+
 // The explosion picture holds three frames side by side, each covering 3 x 3 cells: a small burst, a large
 // burst, and the large burst with the word BOOM!, which the game shows.
 inline constexpr int ExplosionFrameCount = 3;
 inline constexpr int ExplosionFrameWidth = 3 * TileWidth;
 inline constexpr int ExplosionFrameHeight = 3 * TileHeight;
+inline constexpr int BoomFrame = 2;
+
+// Where frame Frame lies in the explosion picture.
+constexpr QRect ExplosionFrameRect(int Frame) {
+    return {ExplosionFrameWidth * Frame, 0, ExplosionFrameWidth, ExplosionFrameHeight};
+}
 
 // Colour of the line along the top and left edge of tiles 24 to 47.
 inline constexpr QRgb TileEdgeColour = 0xFF808080;
@@ -58,5 +73,15 @@ QImage LegendPicture(TCellKind Kind);
 // complete XPM picture (no "/* XPM */" line, a bad header, fewer or more strings than the header announces).
 QImage ImageFromXpm(const QByteArray& Text);
 
-// The window icon in 16 x 16 and 32 x 32 pixels. Needs a QGuiApplication, as every QIcon does.
+// The window icon in every size of kelvarn::IconSizes. Needs a QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
+
+// The sizes of the window and launcher icons, in pixels.
+inline constexpr std::array<int, 6> IconSizes = {16, 32, 48, 64, 128, 256};
+
+// The icon of Size x Size pixels (ARGB32 premultiplied) for a size of IconSizes: the largest pixel-art source
+// (16 or 32 pixels wide) whose side divides Size, each of its pixels repeated as a square of Size / side
+// pixels, so that it stays crisp. Built on the first call, shared afterwards. A null image for other sizes.
+QImage IconPicture(int Size);
+
+} // namespace kelvarn

@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 #include <atomic>
 
+namespace kelvarn {
+
 namespace {
 
 // The mixer's end hook carries no user data, so it finds the player here. Set while a player exists.
@@ -118,3 +120,5 @@ void TMediaPlayer::ChannelFinished(int /*Channel*/) {
     if (TMediaPlayer* Player = ThePlayer.load())
         QMetaObject::invokeMethod(Player, &TMediaPlayer::Notify, Qt::QueuedConnection);
 }
+
+} // namespace kelvarn

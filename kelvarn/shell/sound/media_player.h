@@ -9,6 +9,8 @@
 
 struct Mix_Chunk;
 
+namespace kelvarn {
+
 // The window's media player (MediaPlyr). The audio device opens at the first Open, never before, so creating
 // the player costs nothing at start-up; from then on it stays open until the player is destroyed, so that one
 // sound follows another without a gap. The audio device belongs to the whole process: only one player may
@@ -57,3 +59,5 @@ private:
     std::unique_ptr<Mix_Chunk, TChunkFree> Chunk;
     bool DeviceOpen = false;
 };
+
+} // namespace kelvarn

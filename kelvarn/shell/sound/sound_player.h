@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace kelvarn {
+
 // A media player error. The message is the device's own text; the window shows it to the user as it is.
 class EMediaError : public std::runtime_error {
 public:
@@ -28,3 +30,5 @@ public:
     // Closes the file; nothing happens when none is open.
     virtual void Close() = 0;
 };
+
+} // namespace kelvarn

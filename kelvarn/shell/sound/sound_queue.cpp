@@ -3,6 +3,8 @@
 
 #include <utility>
 
+namespace kelvarn {
+
 namespace {
 // Longest sound name a request may carry.
 constexpr std::size_t MaxNameLength = 255;
@@ -60,3 +62,5 @@ void TSoundQueue::MediaPlyrNotify() {
 void TSoundQueue::SoundMItmClick() {
     State.SoundMItmChecked = !State.SoundMItmChecked;
 }
+
+} // namespace kelvarn

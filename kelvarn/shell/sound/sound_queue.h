@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace kelvarn {
+
 // Sounds never interrupt each other. Within one move the first request becomes the pending sound, started by
 // the next redraw; while a sound plays, one more can wait and starts when the player reports the end. Free of
 // Qt: the window owns one, over its media player, and forwards the player's notification and the menu click
@@ -49,3 +51,5 @@ private:
     std::string Dir;
     TState State;
 };
+
+} // namespace kelvarn

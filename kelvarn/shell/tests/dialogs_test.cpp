@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace kelvarn {
+
 namespace {
 int VisibleLegends() {
     int Count = 0;
@@ -112,3 +114,5 @@ TEST_F(TDialogTest, AboutBoxIsModal) {
     EXPECT_EQ(About.findChild<QLabel*>(QStringLiteral("ProductName"))->text(),
               "Quellor Tutorial - Version 1.0");
 }
+
+} // namespace kelvarn

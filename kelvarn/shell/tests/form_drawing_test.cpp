@@ -6,11 +6,22 @@
 #include <QTest>
 #include <QTimer>
 
+namespace kelvarn {
+
 namespace {
 QTimer* ExplosionTimer(const TQuelForm& Form) {
     return Form.findChild<QTimer*>(QStringLiteral("Timer"));
 }
 } // namespace
+
+// The cells sit 16 x 20 pixels apart from (30, 180); an explosion covers the 3 x 3 cells around its bomb.
+TEST(WindowLayout, CellsAndExplosionsLieWhereTheWindowDrawsThem) {
+    EXPECT_EQ(TQuelForm::CellRect(1, 1), QRect(30, 180, 16, 20));
+    EXPECT_EQ(TQuelForm::CellRect(2, 1), QRect(46, 180, 16, 20));
+    EXPECT_EQ(TQuelForm::CellRect(30, 10), QRect(494, 360, 16, 20));
+    EXPECT_EQ(TQuelForm::ExplosionRect(1, 1), QRect(14, 160, 48, 60));
+    EXPECT_EQ(TQuelForm::ExplosionRect(30, 10), QRect(478, 340, 48, 60));
+}
 
 // Every lesson-file character shows its kind's picture in the cell's place, the start cell as the player.
 TEST_F(TFormTest, EveryKindShowsItsPicture) {
@@ -74,7 +85,8 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     Folder.WriteBoard(0, BoardWith({{{2, 5}, '@'}, {{1, 5}, 'B'}}));
     Open();
     const QImage Before = Screen();
-    const QRect Beside(TQuelForm::ExplosionRect(1, 5).left(), TQuelForm::ExplosionRect(1, 5).top(), 16, 60);
+    const QRect Beside(TQuelForm::ExplosionRect(1, 5).left(), TQuelForm::ExplosionRect(1, 5).top(), TileWidth,
+                       ExplosionFrameHeight);
 
     Press('h');
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
@@ -85,3 +97,5 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     EXPECT_EQ(Screen().copy(Beside), Before.copy(Beside));
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
+
+} // namespace kelvarn

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <fstream>
 
+namespace kelvarn {
+
 namespace {
 // One application object for the whole test program, made before the first test.
 class TQtEnvironment : public ::testing::Environment {
@@ -148,7 +150,7 @@ QImage TFormTest::Screen() const {
 
 bool TFormTest::ShowsTile(const QImage& Shot, int X, int Y, TCellKind Kind) const {
     const int Tile = TileOfKind(Kind);
-    const QImage Expected = Rgb32(PictureSheet()).copy(16 * (Tile % 6), 20 * (Tile / 6), 16, 20);
+    const QImage Expected = Rgb32(PictureSheet()).copy(SheetTileRect(Tile));
     return Shot.copy(TQuelForm::CellRect(X, Y)) == Expected;
 }
 
@@ -163,7 +165,7 @@ std::vector<std::string> TFormTest::CellsDifferingFromBoard() const {
 }
 
 bool TFormTest::ShowsExplosion(const QImage& Shot, int X, int Y) const {
-    const QImage Frame = Rgb32(ExplosionPicture()).copy(96, 0, 48, 60);
+    const QImage Frame = Rgb32(ExplosionPicture()).copy(ExplosionFrameRect(BoomFrame));
     return Shot.copy(TQuelForm::ExplosionRect(X, Y)) == Frame;
 }
 
@@ -177,3 +179,5 @@ bool TFormTest::WaitUntil(const std::function<bool()>& Done) {
     }
     return true;
 }
+
+} // namespace kelvarn

@@ -18,6 +18,8 @@ class QAction;
 class QLabel;
 class QScrollBar;
 
+namespace kelvarn {
+
 // A data folder with a tutor/ subfolder that a test fills with lesson files.
 class TLessonFolder {
 public:
@@ -80,3 +82,5 @@ protected:
 
 // An empty 30 x 10 playfield with the given cells set, as board rows.
 std::vector<std::string> BoardWith(const std::vector<std::pair<std::pair<int, int>, char>>& Cells);
+
+} // namespace kelvarn

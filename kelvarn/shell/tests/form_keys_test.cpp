@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace kelvarn {
+
 namespace {
 // The player in the middle of an empty board.
 constexpr int StartX = 15;
@@ -337,3 +339,5 @@ TEST_F(TKeyTest, WheelScrollsTheLessonText) {
     EXPECT_EQ(HlpBar()->value(), 6);
     EXPECT_EQ(Game().PlayerX, StartX);
 }
+
+} // namespace kelvarn

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+namespace kelvarn {
+
 namespace {
 QStringList Numbered(int From, int To) {
     QStringList Lines;
@@ -211,3 +213,5 @@ TEST_F(TFormTest, BadFirstLessonShowsTheEmptyBoard) {
     Press('l'); // the window keeps working
     EXPECT_EQ(Errors.size(), 1);
 }
+
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <ostream>
 
+namespace kelvarn {
+
 namespace {
 constexpr int StartX = 5;
 constexpr int StartY = 5;
@@ -165,3 +167,5 @@ TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
 INSTANTIATE_TEST_SUITE_P(Failures, TSoundFailureTest, ::testing::ValuesIn(FailureCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 } // namespace
+
+} // namespace kelvarn

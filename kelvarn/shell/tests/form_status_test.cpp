@@ -4,6 +4,8 @@
 
 #include <QLabel>
 
+namespace kelvarn {
+
 namespace {
 
 struct TStatusCase {
@@ -102,3 +104,5 @@ TEST_F(TStatusTest, AfterTheLastLessonTheTutorialIsComplete) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace kelvarn {
+
 namespace {
 
 using TCells = std::vector<std::pair<std::pair<int, int>, char>>;
@@ -135,7 +137,7 @@ protected:
         EXPECT_TRUE(LoadBoard(Folder.Path() + "tutor/tutor.0", Model.Game));
         Rules.StartLoadedLesson();
         for (char Key : Keys) {
-            Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
+            Rules.PlayTurn(CharacterKeyStep(Key));
             Rules.DrawBoard(false);
         }
         return Model.Game;
@@ -213,3 +215,5 @@ TEST_F(TUndoTest, MenuItemsUndoAndRedo) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
+namespace kelvarn {
+
 namespace {
 struct TSplitCase {
     const char* Name;
@@ -67,3 +69,5 @@ TEST(HelpText, FileThatCannotBeOpened) {
     std::ofstream(Folder + "/text", std::ios::binary) << std::string("a\0b", 3);
     EXPECT_EQ(ReadFileBytes(Folder + "/text"), std::string("a\0b", 3));
 }
+
+} // namespace kelvarn

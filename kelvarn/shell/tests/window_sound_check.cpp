@@ -19,6 +19,8 @@
 #include <fstream>
 #include <string>
 
+using namespace kelvarn;
+
 namespace {
 
 // Long enough for the slowest sound server to start its first sound.

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace install {
+
 namespace {
 
 // An SZDD file that expands to Length spaces: each 2-byte match copies 18 spaces of the initial window, so a
@@ -62,11 +64,11 @@ int OpenDescriptors() {
     return Count;
 }
 
-// The message of the TCopyError that Copy raises, or "" when it raises none.
+// The message of the ECopyError that Copy raises, or "" when it raises none.
 template <class TCopy> std::string CopyError(TCopy&& Copy) {
     try {
         Copy();
-    } catch (const TCopyError& Error) {
+    } catch (const ECopyError& Error) {
         return Error.what();
     }
     return "";
@@ -340,7 +342,7 @@ TEST_F(UnreadableSourceTest, PipeNamedLikeTheFile) {
 }
 
 // Runs Copy in a child process as the user nobody (as root) or as this user (otherwise), and returns the
-// message of the TCopyError it raised, or "" when it raised none. Root reads everything, so the permission
+// message of the ECopyError it raised, or "" when it raised none. Root reads everything, so the permission
 // cases need another user; the modes used below stop their owner from reading as well.
 std::string CopyErrorOfAnotherUser(const std::function<void()>& Copy) {
     TPipe Message;
@@ -439,3 +441,5 @@ TEST_F(UnwritableDestinationTest, ReadOnlyFolder) {
 }
 
 } // namespace
+
+} // namespace install

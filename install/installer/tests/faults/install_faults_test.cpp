@@ -17,6 +17,8 @@
 
 extern char** environ;
 
+namespace install {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -260,3 +262,5 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 }
 
 } // namespace
+
+} // namespace install

@@ -9,6 +9,8 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+namespace install {
+
 // Why this process cannot make mounts, or "" when it can. The first call moves the process into a mount
 // namespace of its own whose mounts do not reach the rest of the system: whatever it mounts goes with the
 // process, even when a test crashes before its clean-up runs.
@@ -43,24 +45,26 @@ public:
         return Mount;
     }
 
-    TScratchMount(TScratchMount&& Other) noexcept : Folder_(std::move(Other.Folder_)) {
-        Other.Folder_.clear();
+    TScratchMount(TScratchMount&& Other) noexcept : MountPoint(std::move(Other.MountPoint)) {
+        Other.MountPoint.clear();
     }
     TScratchMount(const TScratchMount&) = delete;
     TScratchMount& operator=(const TScratchMount&) = delete;
     TScratchMount& operator=(TScratchMount&&) = delete;
     ~TScratchMount() {
-        if (!Folder_.empty())
-            ::umount2(Folder_.c_str(), MNT_DETACH);
+        if (!MountPoint.empty())
+            ::umount2(MountPoint.c_str(), MNT_DETACH);
     }
 
 private:
-    explicit TScratchMount(std::string Folder) : Folder_(std::move(Folder)) {}
+    explicit TScratchMount(std::string Folder) : MountPoint(std::move(Folder)) {}
     static void Check(int Result, const char* What) {
         if (Result != 0)
             throw std::runtime_error(std::string("cannot make a ") + What +
                                      " mount: " + std::strerror(errno));
     }
 
-    std::string Folder_;
+    std::string MountPoint;
 };
+
+} // namespace install

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdio>
 
+using namespace kelvarn;
+
 namespace {
 
 // A board of 30 x 10 cells in lesson-file characters, using every kind of cell.
@@ -28,8 +30,7 @@ TCellKind KindOfChar(char Char) {
 }
 
 QImage SheetTile(int Tile) {
-    return PictureSheet().copy(TileWidth * (Tile % SheetColumns), TileHeight * (Tile / SheetColumns),
-                               TileWidth, TileHeight);
+    return PictureSheet().copy(SheetTileRect(Tile));
 }
 
 QImage DrawSampleBoard(bool WithExplosion) {
@@ -40,8 +41,8 @@ QImage DrawSampleBoard(bool WithExplosion) {
             Painter.drawImage(X * TileWidth, Y * TileHeight,
                               SheetTile(TileOfKind(KindOfChar(SampleBoard[Y][X]))));
     if (WithExplosion) // the bomb at column 17, row 3 goes off
-        Painter.drawImage(16 * TileWidth, 2 * TileHeight, ExplosionPicture(), 2 * ExplosionFrameWidth, 0,
-                          ExplosionFrameWidth, ExplosionFrameHeight);
+        Painter.drawImage(QPoint(16 * TileWidth, 2 * TileHeight), ExplosionPicture(),
+                          ExplosionFrameRect(BoomFrame));
     return Board;
 }
 

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace kelvarn {
 
 namespace {
 
@@ -257,19 +260,95 @@ TEST(ImageFromXpmTest, ShortRowsStayInsideTheText) {
     EXPECT_EQ(Picture.pixel(0, 1), 0xFF0000FF);
 }
 
-TEST(WindowIconTest, Offers16And32PixelsOnATransparentGround) {
-    int Argc = 1;
-    char Name[] = "kelvarn_art_test";
-    char* Argv[] = {Name, nullptr};
-    QGuiApplication App(Argc, Argv);
+// Each icon size and the pixel-art source it is made of, enlarged by a whole factor.
+struct TIconCase {
+    int Size;
+    int SourceSize;
+};
+constexpr TIconCase IconCases[] = {{16, 16}, {32, 32}, {48, 16}, {64, 32}, {128, 32}, {256, 32}};
+
+class IconTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int Argc = 1;
+        static char Name[] = "kelvarn_art_test";
+        static char* Argv[] = {Name, nullptr};
+        if (QGuiApplication::instance() == nullptr)
+            App = new QGuiApplication(Argc, Argv);
+    }
+    static void TearDownTestSuite() {
+        delete App;
+        App = nullptr;
+    }
+    // The pixel of the source that pixel (X, Y) of the Size-pixel icon enlarges.
+    static QRgb SourcePixel(const TIconCase& Case, int X, int Y) {
+        static const QImage Sources[] = {ReadIconSource(16), ReadIconSource(32)};
+        const QImage& Source = Sources[Case.SourceSize == 16 ? 0 : 1];
+        const int Factor = Case.Size / Case.SourceSize;
+        return Source.pixel(X / Factor, Y / Factor);
+    }
+    static QImage ReadIconSource(int Size) {
+        QImageReader Reader(QStringLiteral(":/art/icon/icon-%1.xpm").arg(Size));
+        return Reader.read().convertToFormat(QImage::Format_ARGB32);
+    }
+    // The pixels of Picture that differ from the source enlarged, and the first of them.
+    static int Mismatches(const TIconCase& Case, const QImage& Picture, TPixel& First) {
+        const QImage Argb = Picture.convertToFormat(QImage::Format_ARGB32);
+        int Count = 0;
+        for (int Y = 0; Y < Case.Size; ++Y)
+            for (int X = 0; X < Case.Size; ++X)
+                if (Argb.pixel(X, Y) != SourcePixel(Case, X, Y) && Count++ == 0)
+                    First = {X, Y};
+        return Count;
+    }
+    static inline QGuiApplication* App = nullptr;
+};
+
+TEST_F(IconTest, EverySizeIsItsSourceEnlargedByAWholeFactor) {
+    for (const TIconCase& Case : IconCases) {
+        const QImage Picture = kelvarn::IconPicture(Case.Size);
+        ASSERT_EQ(Picture.size(), QSize(Case.Size, Case.Size)) << Case.Size;
+        TPixel First{};
+        EXPECT_EQ(Mismatches(Case, Picture, First), 0)
+            << Case.Size << " px, first at " << First.X << "," << First.Y;
+        EXPECT_EQ(qAlpha(Picture.pixel(0, 0)), 0) << Case.Size;
+        EXPECT_EQ(qAlpha(Picture.pixel(Case.Size / 2, Case.Size / 2)), 255) << Case.Size;
+    }
+    EXPECT_TRUE(kelvarn::IconPicture(24).isNull());
+}
+
+TEST_F(IconTest, WindowIconOffersEverySize) {
     const QIcon Icon = WindowIcon();
-    for (int Size : {16, 32}) {
-        EXPECT_TRUE(Icon.availableSizes().contains(QSize(Size, Size))) << Size;
-        const QImage Picture = Icon.pixmap(Size, Size).toImage();
-        ASSERT_EQ(Picture.size(), QSize(Size, Size));
-        EXPECT_EQ(qAlpha(Picture.pixel(0, 0)), 0) << Size;
-        EXPECT_EQ(qAlpha(Picture.pixel(Size / 2, Size / 2)), 255) << Size;
+    for (const TIconCase& Case : IconCases) {
+        EXPECT_TRUE(Icon.availableSizes().contains(QSize(Case.Size, Case.Size))) << Case.Size;
+        const QImage Picture = Icon.pixmap(Case.Size, Case.Size).toImage();
+        ASSERT_EQ(Picture.size(), QSize(Case.Size, Case.Size)) << Case.Size;
+        TPixel First{};
+        EXPECT_EQ(Mismatches(Case, Picture, First), 0)
+            << Case.Size << " px, first at " << First.X << "," << First.Y;
+    }
+}
+
+// The files the build writes: build/icons/kelvarn-<size>.png, and the 128-pixel one as bin/kelvarn.png.
+TEST_F(IconTest, BuildWritesEverySizeAsPng) {
+    const QString Build = qEnvironmentVariable("PROJECT_BINARY_DIR");
+    if (Build.isEmpty())
+        GTEST_SKIP() << "PROJECT_BINARY_DIR is not set";
+    std::vector<std::pair<QString, TIconCase>> Files;
+    for (const TIconCase& Case : IconCases)
+        Files.emplace_back(Build + QStringLiteral("/icons/kelvarn-%1.png").arg(Case.Size), Case);
+    Files.emplace_back(Build + QStringLiteral("/bin/kelvarn.png"), IconCases[4]);
+    for (const auto& [Path, Case] : Files) {
+        QImageReader Reader(Path, "png");
+        const QImage Picture = Reader.read();
+        ASSERT_EQ(Picture.size(), QSize(Case.Size, Case.Size)) << qPrintable(Path);
+        EXPECT_TRUE(Picture.hasAlphaChannel()) << qPrintable(Path);
+        TPixel First{};
+        EXPECT_EQ(Mismatches(Case, Picture, First), 0)
+            << qPrintable(Path) << ", first at " << First.X << "," << First.Y;
     }
 }
 
 } // namespace
+
+} // namespace kelvarn

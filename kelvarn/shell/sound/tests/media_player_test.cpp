@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 QCoreApplication& App() {
@@ -246,3 +248,5 @@ TEST_F(MediaPlayerTest, APlayerDestroyedWhilePlayingReportsNothingAndMakesRoomFo
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using namespace kelvarn;
+
 namespace {
 
 // Long enough for the slowest sound server to start its first sound.

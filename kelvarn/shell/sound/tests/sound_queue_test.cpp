@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kelvarn {
+
 namespace {
 
 const std::string Dir = "/opt/kelvarn/";
@@ -203,3 +205,5 @@ TEST(SoundQueue, AWaitingFileThatCannotBeOpenedFailsAtTheEndOfTheFirst) {
 }
 
 } // namespace
+
+} // namespace kelvarn

@@ -23,6 +23,8 @@
 #include <set>
 #include <sstream>
 
+namespace kelvarn {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -663,3 +665,5 @@ TEST_F(TRandomKeysTest, BoardCreaturesAndWindowStayConsistent) {
     RecordProperty("Cagings", Cagings);
     RecordProperty("ScreenChecks", ScreenChecks);
 }
+
+} // namespace kelvarn
