@@ -132,6 +132,7 @@ void TQuelForm::CreateComponents() {
     StatusLbl = MakeLabel(QStringLiteral("StatusLbl"), StatusArea.left(), StatusArea.top(), QString());
     StatusLbl->setGeometry(StatusArea);
     StatusLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StatusLbl->setWordWrap(true); // with a wider font a line breaks rather than runs off the window
 
     HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); },
                           [this](int Delta) { WheelHelp(Delta); }, Client);

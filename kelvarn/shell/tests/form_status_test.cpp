@@ -103,6 +103,35 @@ TEST_F(TStatusTest, AfterTheLastLessonTheTutorialIsComplete) {
     EXPECT_EQ(Status(), "Money: 0 of 1\nMonsters left: 0");
 }
 
+// The status line stays in the free strip right of the board: it covers none of the window's other parts, and
+// its longest text fits inside it.
+TEST_F(TStatusTest, StaysInTheFreeStripAndShowsAllItsText) {
+    std::vector<std::pair<std::pair<int, int>, char>> Cells = {{{1, 1}, '@'}};
+    for (int X = 1; X <= 12; ++X) {
+        Cells.push_back({{X, 4}, 'S'});
+        Cells.push_back({{X, 6}, '+'});
+        Cells.push_back({{X, 8}, 'M'});
+        Cells.push_back({{X + 14, 2}, '*'});
+    }
+    Folder.WriteBoard(0, BoardWith(Cells), "999");
+    Folder.WriteNumberedText(0, 20);
+    Open();
+    const QLabel* Status = Label("StatusLbl");
+    ASSERT_EQ(Status->text(), "Money: 0 of 12\nMonsters left: 12\nBabies to cage: 12\nMoves left: 999");
+
+    const QRect Area = Status->geometry();
+    EXPECT_TRUE(Form->centralWidget()->rect().contains(Area));
+    EXPECT_FALSE(Area.intersects(QRect(30, 180, 480, 200))) << "the board";
+    for (const QWidget* Part : Form->centralWidget()->findChildren<QWidget*>()) {
+        if (Part != Status && Part->isVisible()) {
+            EXPECT_FALSE(Area.intersects(Part->geometry())) << Part->objectName().toStdString();
+        }
+    }
+    const QRect Needed = Status->fontMetrics().boundingRect(QRect(0, 0, Area.width(), 1000),
+                                                            Qt::AlignLeft | Qt::TextWordWrap, Status->text());
+    EXPECT_LE(Needed.height(), Area.height()) << "the text runs past the bottom";
+}
+
 } // namespace
 
 } // namespace kelvarn
