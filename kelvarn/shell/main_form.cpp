@@ -313,7 +313,7 @@ void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
 
 void TQuelForm::FormKeyDown(int& Key) {
     TInputHold::TTurn Turn(Hold);
-    bool Handled = PlayMove(kelvarn::ArrowKeyStep(Key));
+    bool Handled = PlayMove(ArrowKeyStep(Key));
     if (Model.Game.Finished) {
         LessonSolved(); // the next lesson starts before the board is drawn
         Handled = true;
@@ -326,7 +326,7 @@ void TQuelForm::FormKeyDown(int& Key) {
 
 void TQuelForm::FormKeyPress(char Key) {
     TInputHold::TTurn Turn(Hold);
-    PlayMove(kelvarn::CharacterKeyStep(Key));
+    PlayMove(CharacterKeyStep(Key));
     if (Model.Game.Finished)
         LessonSolved();
     DrawBoard(false);

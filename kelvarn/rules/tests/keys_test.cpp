@@ -7,8 +7,6 @@ namespace kelvarn {
 
 namespace {
 
-using kelvarn::TStep;
-
 struct TKeyCase {
     char Key;
     int DX;
@@ -20,27 +18,27 @@ TEST(KeyTable, CharacterKeys) {
                               {'J', 0, 1}, {'2', 0, 1},  {'k', 0, -1}, {'K', 0, -1}, {'8', 0, -1},
                               {'l', 1, 0}, {'L', 1, 0},  {'6', 1, 0}};
     for (const TKeyCase& Case : Moves) {
-        const std::optional<TStep> Step = kelvarn::CharacterKeyStep(Case.Key);
+        const std::optional<TStep> Step = CharacterKeyStep(Case.Key);
         ASSERT_TRUE(Step.has_value()) << Case.Key;
         EXPECT_EQ(Step->DX, Case.DX) << Case.Key;
         EXPECT_EQ(Step->DY, Case.DY) << Case.Key;
     }
     for (char Key : {'a', 'x', '5', '0', '\n', '\0', '\x7f', static_cast<char>(0xe4)})
-        EXPECT_FALSE(kelvarn::CharacterKeyStep(Key).has_value()) << static_cast<int>(Key);
+        EXPECT_FALSE(CharacterKeyStep(Key).has_value()) << static_cast<int>(Key);
 }
 
 TEST(KeyTable, ArrowKeys) {
     const int Codes[] = {37, 38, 39, 40};
     const int Steps[][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
     for (int I = 0; I < 4; ++I) {
-        const std::optional<TStep> Step = kelvarn::ArrowKeyStep(Codes[I]);
+        const std::optional<TStep> Step = ArrowKeyStep(Codes[I]);
         ASSERT_TRUE(Step.has_value()) << Codes[I];
         EXPECT_EQ(Step->DX, Steps[I][0]);
         EXPECT_EQ(Step->DY, Steps[I][1]);
     }
-    EXPECT_FALSE(kelvarn::ArrowKeyStep(36).has_value());
-    EXPECT_FALSE(kelvarn::ArrowKeyStep(41).has_value());
-    EXPECT_FALSE(kelvarn::ArrowKeyStep('h').has_value());
+    EXPECT_FALSE(ArrowKeyStep(36).has_value());
+    EXPECT_FALSE(ArrowKeyStep(41).has_value());
+    EXPECT_FALSE(ArrowKeyStep('h').has_value());
 }
 
 } // namespace

@@ -239,7 +239,7 @@ TEST(StartLesson, RestartsFromTheLoadedHalf) {
 struct TPlayTurnCase {
     const char* Name;
     bool Dead;
-    std::optional<kelvarn::TStep> Step;
+    std::optional<TStep> Step;
     bool Moved;
     int PlayerX;
     int TimeLeft;
@@ -264,10 +264,10 @@ TEST_P(PlayTurn, MovesUnlessDeadAndEndsTheMove) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, PlayTurn,
-    ::testing::Values(TPlayTurnCase{"a step", false, kelvarn::TStep{1, 0}, true, 2, 9},
-                      TPlayTurnCase{"a wait", false, kelvarn::TStep{0, 0}, true, 1, 9},
+    ::testing::Values(TPlayTurnCase{"a step", false, TStep{1, 0}, true, 2, 9},
+                      TPlayTurnCase{"a wait", false, TStep{0, 0}, true, 1, 9},
                       TPlayTurnCase{"a key without a step", false, std::nullopt, false, 1, 10},
-                      TPlayTurnCase{"a step while dead", true, kelvarn::TStep{1, 0}, false, 1, 10},
+                      TPlayTurnCase{"a step while dead", true, TStep{1, 0}, false, 1, 10},
                       TPlayTurnCase{"a key without a step while dead", true, std::nullopt, false, 1, 10}),
     [](const auto& Info) {
         std::string Name = Info.param.Name;

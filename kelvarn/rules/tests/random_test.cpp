@@ -129,7 +129,7 @@ TEST(RandomTurns, StayInsideTheGrids) {
         Random.Fill(Model.Game);
         Rules.DrawBoard(true);
         for (char Key : Random.Keys()) {
-            const bool Moved = Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
+            const bool Moved = Rules.PlayTurn(CharacterKeyStep(Key));
             Rules.DrawBoard(false);
             if (Random.Chance(30))
                 Rules.TimerTimer();
@@ -187,7 +187,7 @@ TEST(RandomTurns, CrowdedBoardKeepsRecursionShallow) {
                 TTurnLog Log;
                 TGameRules Rules(Model, Log);
                 Fill(Model.Game, PlayerX);
-                const std::optional<kelvarn::TStep> Step = kelvarn::CharacterKeyStep(Key);
+                const std::optional<TStep> Step = CharacterKeyStep(Key);
                 Rules.MovePlayer(Step->DX, Step->DY);
                 ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, true)) << PlayerX << " " << Key;
                 Deepest = std::max(Deepest, Rules.DeepestFall());

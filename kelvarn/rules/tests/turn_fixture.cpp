@@ -72,7 +72,7 @@ void TurnFixture::AddCreature(int X, int Y, TCellKind Under, int DX, int DY) {
 }
 
 void TurnFixture::Press(char Key) {
-    Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
+    Rules.PlayTurn(CharacterKeyStep(Key));
     Rules.DrawBoard(false);
 }
 

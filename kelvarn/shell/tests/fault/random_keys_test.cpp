@@ -440,16 +440,15 @@ protected:
     }
 
     // The step the action's key makes, if it is a move key.
-    static std::optional<kelvarn::TStep> StepOf(const TAction& Action) {
+    static std::optional<TStep> StepOf(const TAction& Action) {
         switch (Action.Kind) {
         case TActionKind::Arrow:
         case TActionKind::PostedKey:
-            return kelvarn::ArrowKeyStep(37 +
-                                         Action.Detail); // virtual keys 37 to 40, in the order of ArrowKeys
+            return ArrowKeyStep(37 + Action.Detail); // virtual keys 37 to 40, in the order of ArrowKeys
         case TActionKind::MoveChar:
-            return kelvarn::CharacterKeyStep(MoveChars[static_cast<std::size_t>(Action.Detail)]);
+            return CharacterKeyStep(MoveChars[static_cast<std::size_t>(Action.Detail)]);
         case TActionKind::Wait:
-            return kelvarn::TStep{};
+            return TStep{};
         default:
             return std::nullopt;
         }
