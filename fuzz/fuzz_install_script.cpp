@@ -82,7 +82,7 @@ public:
 
 private:
     void Record(std::string_view Command, std::string_view First, std::string_view Second = {}) {
-        Require(First.size() <= MaxStringLength && Second.size() <= MaxStringLength,
+        Require(TextLength(First) <= MaxStringLength && TextLength(Second) <= MaxStringLength,
                 "an operand longer than 255 characters");
         Log += Command;
         Log += '|';
@@ -118,7 +118,7 @@ void ScanTokens(std::string_view Data) {
             break;
         case tkText:
         case tkVariable:
-            Require(Token.Text.size() <= MaxStringLength, "a token text longer than 255 characters");
+            Require(TextLength(Token.Text) <= MaxStringLength, "a token text longer than 255 characters");
             break;
         case tkSpace:
         case tkEndStmt:
@@ -139,7 +139,7 @@ void CheckVariables(const TVarTab& VarTab) {
         for (const VTabEnt* Entry = VarTab.FirstInBucket(B); Entry; Entry = Entry->Next.get()) {
             Require(Entry->Hash == HashName(Entry->Name), "a variable with a stale hash");
             Require(Entry->Hash % TVarTab::BucketCount == B, "a variable in the wrong bucket");
-            Require(Entry->Name.size() <= MaxStringLength && Entry->Value.size() <= MaxStringLength,
+            Require(TextLength(Entry->Name) <= MaxStringLength && TextLength(Entry->Value) <= MaxStringLength,
                     "a variable longer than 255 characters");
             for (const VTabEnt* Other = Entry->Next.get(); Other; Other = Other->Next.get())
                 Require(Other->Name != Entry->Name, "a variable held twice");
@@ -147,7 +147,8 @@ void CheckVariables(const TVarTab& VarTab) {
     }
 }
 
-// One call of ReadConfig; a conversion error is noted in the log as the installer would show it.
+// One call of ReadConfig; a conversion error or a text too long is noted in the log as the installer would
+// show it.
 bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Commands) {
     try {
         Script.ReadConfig(Sections);
@@ -155,11 +156,14 @@ bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Comm
     } catch (const EScriptConvertError& Error) {
         Commands.Note(Error.what());
         return false;
+    } catch (const ETextTooLong& Error) {
+        Commands.Note(Error.what());
+        return false;
     }
 }
 
 // The installer's reading: the start-up pass, the install pass with a folder and icons, then every further
-// section to the end, going on after each conversion error. Returns the command log.
+// section to the end, going on after each error. Returns the command log.
 std::string Install(std::unique_ptr<TLineSource> Source, std::size_t Bytes) {
     TLexer Lexer;
     Lexer.OpenSource(std::move(Source));
@@ -175,9 +179,10 @@ std::string Install(std::unique_ptr<TLineSource> Source, std::size_t Bytes) {
     State.MakeIcons = true;
     Pass(Script, ssInstall, Commands);
     Commands.Note("-- rest");
-    // Each conversion error uses up a run of at least eleven digits.
+    // Each conversion error uses up a run of at least eleven digits, each text too long a line of at least
+    // four bytes.
     for (std::size_t Errors = 0; !Pass(Script, ssInstall | ssUninstall, Commands); ++Errors)
-        Require(Errors <= Bytes / 11, "ReadConfig repeats a conversion error");
+        Require(Errors <= Bytes / 4, "ReadConfig repeats an error");
 
     Require(State.IconCount == static_cast<std::int16_t>(Commands.Items), "IconCount differs from the items");
     CheckVariables(VarTab);

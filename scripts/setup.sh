@@ -2,8 +2,9 @@
 # One-step set-up for a fresh Debian 12 machine: installs the Debian packages the project needs (skipping what is
 # already there), builds, and then either starts Kelvarn ("play") or runs every test ("test").
 #
-#   scripts/setup.sh play    build and start Kelvarn
-#   scripts/setup.sh test    build and run all tests (prints CTest's summary)
+#   scripts/setup.sh play            build and start Kelvarn
+#   scripts/setup.sh test            build and run all tests (prints CTest's summary)
+#   scripts/setup.sh check-format    no build: fails when a C++ file differs from the .clang-format style
 #
 # Environment: BUILD_DIR (default: build), SANITIZE=ON for an AddressSanitizer/UBSan build, JOBS (default: nproc).
 set -euo pipefail
@@ -14,7 +15,7 @@ build_dir=${BUILD_DIR:-$here/build}
 jobs=${JOBS:-$(nproc)}
 
 usage() {
-    echo "usage: scripts/setup.sh play|test" >&2
+    echo "usage: scripts/setup.sh play|test|check-format" >&2
     exit 2
 }
 
@@ -40,14 +41,25 @@ build() {
     cmake --build "$build_dir" -j "$jobs"
 }
 
+# The C++ files under version control (every C++ file outside build folders when this is no git checkout).
+cpp_files() {
+    if git -C "$here" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git -C "$here" ls-files -z -- '*.cpp' '*.h'
+    else
+        find "$here" \( -name 'build*' -o -name '.git' \) -prune -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+    fi
+}
+
+check_format() {
+    cd "$here"
+    cpp_files | xargs -0 -r clang-format --dry-run -Werror
+    echo "Formatting: every C++ file follows .clang-format."
+}
+
 case "$mode" in
 play)
     install_packages
     build
-    if [ ! -x "$build_dir/bin/kelvarn" ]; then
-        echo "Built. The window is not part of this build yet; this would start $build_dir/bin/kelvarn."
-        exit 0
-    fi
     exec "$build_dir/bin/kelvarn"
     ;;
 test)
@@ -55,6 +67,10 @@ test)
     build
     cd "$build_dir"
     ctest --output-on-failure -j "$jobs"
+    ;;
+check-format)
+    install_packages
+    check_format
     ;;
 *) usage ;;
 esac

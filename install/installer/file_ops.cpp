@@ -6,9 +6,12 @@
 #include "installer/path_text.h"
 #include "installer/pending_file.h"
 #include "installer/program_start.h"
+#include "script/script_text.h"
 #include "text/letter_case.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -22,12 +25,24 @@ namespace {
 // How long RunAndWait sleeps between two rounds of event handling.
 constexpr int EventIntervalMs = 20;
 
-ECopyError CopyError(std::string_view What, std::string_view Path) {
+// The fixed message, the path, and the system's reason when it gave one.
+ECopyError CopyError(std::string_view What, std::string_view Path, int Reason = 0) {
     std::string Message(What);
     Message += " \"";
     Message += Path;
     Message += '"';
+    if (Reason != 0) {
+        Message += ": ";
+        Message += std::strerror(Reason);
+    }
     return ECopyError(Message);
+}
+
+// The process's file-creation mask; the installer has a single thread, so reading it by setting it is safe.
+mode_t CurrentUmask() {
+    const mode_t Mask = ::umask(0);
+    ::umask(Mask);
+    return Mask;
 }
 
 bool IsHiddenName(std::string_view Path) {
@@ -78,11 +93,11 @@ void MakeFolderOnDisk(const std::string& Path) {
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress) {
     const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
     if (!Source) {
-        throw CopyError("Error opening source file", SrcPath);
+        throw CopyError("Error opening source file", SrcPath, errno);
     }
     TPendingFile Dest;
     if (!Dest.Create(FileSystemPath(DstPath))) {
-        throw CopyError("Error opening destination file", DstPath);
+        throw CopyError("Error opening destination file", DstPath, errno);
     }
 
     TCopyProgress Step{SrcPath, DstPath, 0, Source->Length()};
@@ -96,10 +111,14 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
         }
     });
     if (Result == LzErrorRead) {
-        throw CopyError("Error reading source file", SrcPath);
+        throw CopyError("Error reading source file", SrcPath, errno);
     }
-    if (Result < 0 || !Dest.Commit(Source->Permissions())) {
-        throw CopyError("Error writing destination file", DstPath);
+    if (Result < 0) {
+        throw CopyError("Error writing destination file", DstPath, errno);
+    }
+    // As cp does: the source's read, write and execute bits less the umask.
+    if (!Dest.Commit(Source->Permissions() & ~CurrentUmask())) {
+        throw CopyError("Error writing destination file", DstPath, errno);
     }
 }
 
@@ -115,6 +134,9 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
     if (!IsOrdinaryFile(SrcPath) || IsSameFile(SrcPath, DstPath)) {
         return;
     }
+    // Paths hold 255 characters: a longer one would name another file.
+    RequireUncut(SrcPath);
+    RequireUncut(DstPath);
     ExpandCopy(DstPath, SrcPath, Options.Progress);
     if (Options.Cleanup && !IsScriptName(Name)) {
         ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
@@ -126,7 +148,7 @@ void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std:
     const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
     const std::optional<std::vector<std::string>> Entries = FindEntries(Search.Folder, Search.NamePattern);
     if (!Entries) {
-        throw CopyError("Error reading source file", SrcDir + Pattern);
+        throw CopyError("Error reading source file", SrcDir + Pattern, errno);
     }
     for (const std::string& Entry : *Entries) {
         CopyOne(DstDir, Search.Folder, Entry, Options);

@@ -31,18 +31,21 @@ struct TCopyOptions {
     TCopyProgressHook Progress; // optional
 };
 
-// Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's permission
-// bits. The copy is written beside DstPath and renamed over it only when complete, so on any failure DstPath
-// is as it was. Raises ECopyError with "Error opening source file "%s"", "Error opening destination file
+// Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's read, write
+// and execute bits less the process's umask (setuid, setgid and sticky bits are dropped). The copy is written
+// beside DstPath and renamed over it only when complete, so on any failure DstPath is as it was. Raises
+// ECopyError with "Error opening source file "%s"", "Error opening destination file
 // "%s"", "Error reading source file "%s"" (also for corrupt or cut-short compressed data) or "Error writing
-// destination file "%s"", with the path as given in place of %s.
+// destination file "%s"" (also for a source whose size changed while it was copied), with the path as given
+// in place of %s, followed by ": " and the system's reason when it gave one.
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
                 const TCopyProgressHook& Progress = {});
 
 // Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
 // when the destination is the source file itself. With Options.Cleanup the source is deleted after a
-// successful copy unless Name is "manifest" in any case. Copy errors propagate as ECopyError.
+// successful copy unless Name is "manifest" in any case. Copy errors propagate as ECopyError; a source or
+// destination path longer than 255 characters raises ETextTooLong before anything is done.
 void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
              const TCopyOptions& Options = {});
 

@@ -8,14 +8,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QKeySequence>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
@@ -151,11 +150,33 @@ void TInsFrm::MakeComponents() {
     CancelBtn->setGeometry(172, 299, 89, 33);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { CancelBtnClick(); }); });
 
-    // The OK button is the form's default button and Cancel its cancel button: Enter and Esc press them.
-    for (const QKeySequence& Key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
-        connect(new QShortcut(Key, this), &QShortcut::activated, OkBtn, &QPushButton::click);
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, CancelBtn,
-            &QPushButton::click);
+    // OK is the form's default button and shows as such; a focused button takes Enter itself (keyPressEvent).
+    OkBtn->setDefault(true);
+    CancelBtn->setAutoDefault(true);
+}
+
+// Enter presses the focused button, else the default button OK; Esc presses Cancel. Keys typed into an open
+// drop-down list never arrive here: the list is a window of its own and keeps them.
+void TInsFrm::keyPressEvent(QKeyEvent* Event) {
+    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
+    if (Event->modifiers() != Qt::NoModifier && Event->modifiers() != Qt::KeypadModifier) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    QPushButton* Target = nullptr;
+    if (Enter) {
+        auto* Focused = qobject_cast<QPushButton*>(focusWidget());
+        Target = Focused != nullptr ? Focused : OkBtn;
+    } else if (Event->key() == Qt::Key_Escape) {
+        Target = CancelBtn;
+    }
+    if (Target == nullptr) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    if (Target->isEnabled())
+        Target->click();
+    Event->accept();
 }
 
 void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {

@@ -42,6 +42,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
 
 private:
     class TInstallRun;

@@ -1,13 +1,20 @@
 // The installer's work: the start-up and install passes and the commands of the script.
 #include "installer/installer.h"
 
+#include "installer/folder_lock.h"
 #include "installer/lz_file.h"
 #include "installer/path_text.h"
+#include "progman/desktop_menu.h"
+#include "progman/group_manager.h"
 #include "script/script_text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <pwd.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,9 +44,117 @@ public:
 
 // A value that would be cut to fit the script's strings names something other than what was chosen.
 void RequireFits(std::string_view Value, const char* What) {
-    if (Value.size() > MaxStringLength)
+    if (TextLength(Value) > MaxStringLength)
         throw std::runtime_error(std::string(What) + " is longer than 255 characters");
 }
+
+bool IsAbsoluteFolder(std::string_view Folder) {
+    const bool Drive = Folder.size() > 2 && Folder[1] == ':' && IsPathSeparator(Folder[2]);
+    return (!Folder.empty() && IsPathSeparator(Folder.front())) || Drive;
+}
+
+// "~" and "~/..." name the home folder; a relative folder is made absolute against the current folder now,
+// before a run statement changes the current folder under the copies.
+std::string InstallFolderPath(const std::string& Folder) {
+    if (Folder == "~" || Folder.starts_with("~/")) {
+        const std::string Home = HomeFolder();
+        return Folder == "~" ? (Home.empty() ? "/" : Home) : Home + Folder.substr(1);
+    }
+    if (Folder.empty() || IsAbsoluteFolder(Folder))
+        return Folder;
+    std::error_code Error;
+    const std::filesystem::path Current = std::filesystem::current_path(Error);
+    return Error ? Folder : JoinPath(Current.string(), Folder);
+}
+
+// Makes the install folder with its parents. A folder that is not there afterwards is the install's error,
+// with the first reason the system gave.
+void MakeInstallFolder(const std::string& Folder) {
+    int Reason = 0;
+    MakeDirPath(Folder, [&Reason](const std::string& Path) {
+        if (!Path.empty() && ::mkdir(FileSystemPath(Path).c_str(), 0777) != 0 && errno != EEXIST &&
+            Reason == 0)
+            Reason = errno;
+    });
+    struct stat Info {};
+    const bool Made = ::stat(FileSystemPath(Folder).c_str(), &Info) == 0;
+    if (Made && S_ISDIR(Info.st_mode))
+        return;
+    if (Reason == 0)
+        Reason = Made ? ENOTDIR : errno;
+    throw std::runtime_error("Error creating folder \"" + Folder + "\": " + std::strerror(Reason));
+}
+
+bool HoldsControlCharacter(std::string_view Text, bool TabAllowed) {
+    for (const char C : Text) {
+        const auto U = static_cast<unsigned char>(C);
+        if ((U < 0x20 && !(TabAllowed && C == '\t')) || U == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// Why a part of a program-group command cannot be carried unambiguously, or nothing when it can. Commas
+// matter only where the item line is split at them.
+std::optional<std::string> UnusablePart(std::string_view Part, bool IsName) {
+    if (!IsUtf8Text(Part))
+        return "it is not UTF-8 text";
+    if (HoldsControlCharacter(Part, !IsName))
+        return "it holds a control character";
+    if (Part.find(")]") != std::string_view::npos)
+        return "it holds \")]\"";
+    if (IsName && Part.find('[') != std::string_view::npos)
+        return "it holds \"[\"";
+    return std::nullopt;
+}
+
+void RequireUsable(std::string_view Part, bool IsName, std::string_view What) {
+    if (const auto Why = UnusablePart(Part, IsName))
+        throw std::runtime_error(std::string(What) + " \"" + std::string(Part) +
+                                 "\" cannot be used: " + *Why);
+}
+
+// A command text that would be cut when it is sent.
+void RequireWhole(const std::string& CommandText) {
+    if (TextLength(CommandText) > MaxStringLength)
+        throw ETextTooLong(CommandText.substr(0, CommandText.size() - 2)); // without its CR LF
+}
+
+// The group name as the program group needs it: one that the group command can carry, whole.
+void CheckGroupName(const std::string& Group) {
+    RequireUsable(Group, true, "The group name");
+    RequireWhole(progman::TProgMan::CreateGroupText(Group));
+    RequireWhole(progman::TProgMan::ShowGroupText(Group, progman::activateNormalSize));
+}
+
+// The folder whose lock guards the user's menu, made when it is missing; nothing without a home folder.
+std::optional<std::string> MenuFolder() {
+    const auto Folders = progman::TXdgFolders::FromEnvironment();
+    if (!Folders)
+        return std::nullopt;
+    const std::filesystem::path Folder = Folders->ConfigHome / "menus" / "applications-merged";
+    std::error_code Error;
+    std::filesystem::create_directories(Folder, Error);
+    return Folder.string();
+}
+
+// The conversation the installer's program-group link holds: the service's own, which counts the items sent
+// (so that an item's error can name it) and gives every launcher the script's category and comment.
+class TInstallerConversation final : public progman::TDdeServerConv {
+public:
+    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, std::size_t& ItemsSent)
+        : Inner(std::move(Service)), Sent(ItemsSent) {}
+    bool Execute(std::string_view Command) override {
+        if (Command.starts_with("[AddItem("))
+            ++Sent;
+        return Inner->Execute(Command);
+    }
+    std::optional<std::string> Request(std::string_view Item) override { return Inner->Request(Item); }
+
+private:
+    std::unique_ptr<progman::TDdeServerConv> Inner;
+    std::size_t& Sent;
+};
 
 } // namespace
 
@@ -64,7 +179,17 @@ std::string HomeFolder() {
 }
 
 TInstaller::TInstaller(progman::TDdeConnector Connector)
-    : ProgMan_(std::move(Connector)), Script(Lexer, VarTab, InstallState, *this) {
+    : ProgMan_([this, Connector = std::move(Connector)](std::string_view Service, std::string_view Topic)
+                   -> std::unique_ptr<progman::TDdeServerConv> {
+          auto Conversation = Connector ? Connector(Service, Topic) : nullptr;
+          if (!Conversation)
+              return nullptr;
+          if (auto* Manager = dynamic_cast<progman::TProgramGroupManager*>(Conversation.get()))
+              Manager->SetLauncherDetails(
+                  {Variable("category").value_or(""), Variable("comment").value_or("")});
+          return std::make_unique<TInstallerConversation>(std::move(Conversation), ItemsSent);
+      }),
+      Script(Lexer, VarTab, InstallState, *this) {
     ProgMan_.ShowGroup = progman::activateNormalSize;
 }
 
@@ -97,12 +222,17 @@ std::string TInstaller::NameCaption() const {
 }
 
 void TInstaller::Install(const std::string& Folder, const std::string& Group, bool WantIcons) {
-    RequireFits(Folder, "The path to install to");
+    if (Folder.empty())
+        throw std::runtime_error("The path to install to is empty");
+    const std::string Target = InstallFolderPath(Folder);
+    RequireFits(Target, "The path to install to");
     RequireFits(Group, "The group name");
+    if (WantIcons)
+        CheckGroupName(Group);
     Started = true;
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.
-    InstallState.InstallDir = Folder;
+    InstallState.InstallDir = Target;
     ChosenGroup = Group;
     ProgMan_.programGroup = ChosenGroup;
     ProgMan_.programItems.clear();
@@ -114,13 +244,57 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     VarTab.PutVar("dstdir", InstallState.InstallDir);
     VarTab.PutVar("group", ChosenGroup);
 
-    MakeDirPath(InstallState.InstallDir);
+    MakeInstallFolder(InstallState.InstallDir);
+    // One install at a time writes here; what a killed one left behind goes.
+    const install::TFolderLock Lock(FileSystemPath(InstallState.InstallDir));
+    install::RemoveStaleCopies(Lock.Folder());
     {
         TLzSeries Series;
         Script.ReadConfig(ssInstall);
     }
     if (InstallState.MakeIcons && InstallState.IconCount > 0)
-        ProgMan_.MakeGroup();
+        MakeMenu();
+}
+
+void TInstaller::CheckMenuItems() const {
+    for (const std::string& Line : ProgMan_.programItems) {
+        std::string Command, Name, Icon;
+        progman::TProgMan::SplitItem(Line, Command, Name, Icon);
+        if (!Icon.empty())
+            throw std::runtime_error("The menu item \"" + Line +
+                                     "\" cannot be used: it holds more than one comma");
+        RequireUsable(Command, false, "The menu command");
+        RequireUsable(Name, true, "The menu item name");
+        RequireWhole(progman::TProgMan::AddItemText(Command, Name, Icon));
+    }
+}
+
+// The group and its items, or the error of the first that cannot be made. Everything is checked before the
+// first command is sent, and the menu folder is locked while the commands run.
+void TInstaller::MakeMenu() {
+    CheckGroupName(ChosenGroup);
+    CheckMenuItems();
+    std::optional<install::TFolderLock> MenuLock;
+    if (const auto Folder = MenuFolder())
+        MenuLock.emplace(*Folder);
+    std::string Failure;
+    ItemsSent = 0;
+    ProgMan_.OnGroupError = [&](progman::TProgMan&) {
+        if (Failure.empty())
+            Failure = "Error creating group \"" + ChosenGroup + "\"";
+    };
+    ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
+        if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())
+            return;
+        std::string Command, Name, Icon;
+        progman::TProgMan::SplitItem(Sender.programItems[ItemsSent - 1], Command, Name, Icon);
+        Failure = "Error creating menu item \"" + (Name.empty() ? Command : Name) + "\"";
+    };
+    ProgMan_.MakeGroup();
+    ProgMan_.OnGroupError = nullptr;
+    ProgMan_.OnItemError = nullptr;
+    if (!Failure.empty())
+        throw std::runtime_error(Failure);
 }
 
 void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder) {

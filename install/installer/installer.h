@@ -44,11 +44,14 @@ public:
     // "Installing: " and the value of name, or "Installing: (unknown)" without one.
     std::string NameCaption() const;
 
-    // The install pass: takes the folder and group (kept as given, also as the variables dstdir and group),
-    // makes the folder, carries out the install section and, when icons are wanted and an icon statement
-    // added an item, makes the program group. A folder or group longer than 255 characters is refused before
-    // anything is done. Copy errors leave at once (ECopyError); the script has then been read past the
-    // failing statement.
+    // The install pass: takes the folder and group (also as the variables dstdir and group; "~" and "~/" in
+    // the folder name the home folder, and a relative folder is made absolute), makes the folder, locks it,
+    // carries out the install section and, when icons are wanted and an icon statement added an item, makes
+    // the program group under the lock of the user's menu folder. An empty folder, a folder or group longer
+    // than 255 characters and, with icons wanted, a group name the group command cannot carry are refused
+    // before anything is done. A folder that cannot be made, a busy folder, copy errors (ECopyError), texts
+    // the 255-character limit would cut, and a group or item that cannot be made leave at once; the script
+    // has then been read past the failing statement.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // True once Install has begun its work on the script, whether or not it finished.
     bool InstallStarted() const { return Started; }
@@ -68,6 +71,10 @@ public:
     progman::TProgMan& ProgMan() { return ProgMan_; }
 
 private:
+    // Refuses menu items whose parts the item line or a command text cannot carry whole and unambiguously.
+    void CheckMenuItems() const;
+    void MakeMenu();
+
     void CopyFiles(const std::string& Pattern, const std::string& Folder) override;
     void MakeFolder(const std::string& Path) override;
     void AddProgramItem(const std::string& Item) override;
@@ -85,6 +92,7 @@ private:
     TInstallScript Script;
     TCopyProgressHook Progress;
     TEventPump* Events = nullptr;
+    std::size_t ItemsSent = 0; // AddItem commands of the current MakeGroup
 };
 
 } // namespace install

@@ -30,12 +30,14 @@ constexpr std::size_t BlockSize = 64 * 1024;
 struct TCopyState {
     int SourceFd = -1;
     int DestFd = -1;
-    std::uint64_t Expected = 0; // length from the header
-    std::uint64_t Accepted = 0; // bytes taken from the library, written or waiting in Block
+    std::uint64_t Expected = 0;   // length from the header
+    std::uint64_t SourceSize = 0; // size of the compressed file at open
+    std::uint64_t Accepted = 0;   // bytes taken from the library, written or waiting in Block
     std::uint64_t Written = 0;
     std::vector<unsigned char> Block;
     bool ReadFailed = false;
     bool WriteFailed = false;
+    int Errno = 0;     // the system's reason for the failed read or write
     bool Full = false; // the header's length was reached and decoding stopped there
     const TLzProgress* Progress = nullptr;
     std::exception_ptr HookError;
@@ -55,6 +57,9 @@ bool WriteAll(int Fd, const void* Data, std::size_t Size) {
             continue;
         }
         if (Done <= 0) {
+            if (Done == 0) {
+                errno = ENOSPC; // a write that takes nothing finds no room
+            }
             return false;
         }
         Bytes += Done;
@@ -116,6 +121,7 @@ int EndRead(mspack_file* File, void* Buffer, int Bytes) {
     const ssize_t Done = ReadFull(End.State->SourceFd, Buffer, static_cast<std::size_t>(Bytes));
     if (Done < 0) {
         End.State->ReadFailed = true;
+        End.State->Errno = errno;
         return -1;
     }
     return static_cast<int>(Done);
@@ -128,6 +134,7 @@ bool FlushBlock(TCopyState& State) {
     }
     if (!WriteAll(State.DestFd, State.Block.data(), State.Block.size())) {
         State.WriteFailed = true;
+        State.Errno = errno;
         return false;
     }
     State.Written += State.Block.size();
@@ -223,19 +230,39 @@ bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
     return true;
 }
 
-std::int64_t CopyPlain(int SourceFd, int DestFd, const TLzProgress& Progress) {
+// A failure whose reason, if the system gave one, is left in errno.
+std::int64_t Failure(std::int64_t Result, int Reason) {
+    errno = Reason;
+    return Result;
+}
+
+// True when the source still has the size it had when it was opened.
+bool SizeUnchanged(int Fd, std::uint64_t SizeAtOpen) {
+    struct stat Info {};
+    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen;
+}
+
+// A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
+// would install as neither its old nor its new content.
+std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const TLzProgress& Progress) {
     std::vector<unsigned char> Block(BlockSize);
     std::uint64_t Written = 0;
     for (;;) {
         const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
         if (Got < 0) {
-            return LzErrorRead;
+            return Failure(LzErrorRead, errno);
         }
         if (Got == 0) {
+            if (Written != SizeAtOpen || !SizeUnchanged(SourceFd, SizeAtOpen)) {
+                return Failure(LzErrorRead, 0);
+            }
             return static_cast<std::int64_t>(Written);
         }
+        if (Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
+            return Failure(LzErrorRead, 0);
+        }
         if (!WriteAll(DestFd, Block.data(), static_cast<std::size_t>(Got))) {
-            return LzErrorWrite;
+            return Failure(LzErrorWrite, errno);
         }
         Written += static_cast<std::uint64_t>(Got);
         if (Progress) {
@@ -252,13 +279,13 @@ std::int64_t CopyExpanded(TCopyState& State) {
         Decompressor = OwnDecompressor.get();
     }
     if (Decompressor == nullptr) {
-        return LzErrorRead;
+        return Failure(LzErrorRead, ENOMEM);
     }
     TLzEnd Input{&State};
     TLzEnd Output{&State};
     msszddd_header* Header = Decompressor->open(Decompressor, reinterpret_cast<const char*>(&Input));
     if (Header == nullptr) {
-        return LzErrorRead;
+        return Failure(LzErrorRead, State.Errno);
     }
     State.Block.reserve(BlockSize);
     const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
@@ -268,11 +295,14 @@ std::int64_t CopyExpanded(TCopyState& State) {
         std::rethrow_exception(State.HookError);
     }
     if (State.WriteFailed || !Flushed) {
-        return LzErrorWrite;
+        return Failure(LzErrorWrite, State.Errno);
     }
     const bool Completed = Result == MSPACK_ERR_OK || (Result == MSPACK_ERR_WRITE && State.Full);
     if (!Completed || State.ReadFailed || State.Written != State.Expected) {
-        return LzErrorRead;
+        return Failure(LzErrorRead, State.Errno);
+    }
+    if (!SizeUnchanged(State.SourceFd, State.SourceSize)) {
+        return Failure(LzErrorRead, 0);
     }
     return static_cast<std::int64_t>(State.Written);
 }
@@ -292,25 +322,29 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
     }
     struct stat Info {};
     if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || ::fcntl(Fd, F_SETFL, 0) != 0) {
+        const int Reason = S_ISREG(Info.st_mode) ? errno : 0; // not a regular file: no system reason
         ::close(Fd);
+        errno = Reason;
         return nullptr;
     }
-    std::uint64_t Length = static_cast<std::uint64_t>(Info.st_size);
+    const auto Size = static_cast<std::uint64_t>(Info.st_size);
+    std::uint64_t Length = Size;
     const bool Compressed = ReadSzddHeader(Fd, Length);
-    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Info.st_mode & 0777));
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Size, Info.st_mode & 0777));
 }
 
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
     if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
-        return LzErrorRead;
+        return Failure(LzErrorRead, errno);
     }
     if (!Source.Compressed_) {
-        return CopyPlain(Source.Fd, DestFd, Progress);
+        return CopyPlain(Source.Fd, Source.SizeAtOpen, DestFd, Progress);
     }
     TCopyState State;
     State.SourceFd = Source.Fd;
     State.DestFd = DestFd;
     State.Expected = Source.Length_;
+    State.SourceSize = Source.SizeAtOpen;
     State.Progress = &Progress;
     return CopyExpanded(State);
 }

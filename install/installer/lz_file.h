@@ -35,23 +35,27 @@ public:
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
     friend std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress);
-    TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, mode_t Permissions)
-        : Fd(OpenFd), Compressed_(Compressed), Length_(Length), Permissions_(Permissions) {}
+    TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, std::uint64_t Size, mode_t Permissions)
+        : Fd(OpenFd), Compressed_(Compressed), Length_(Length), SizeAtOpen(Size), Permissions_(Permissions) {}
 
     int Fd;
     bool Compressed_;
     std::uint64_t Length_;
+    std::uint64_t SizeAtOpen; // of the file itself
     mode_t Permissions_;
 };
 
 // Opens the regular file at Path (a file-system path) for reading; nullptr when it cannot be opened or is not
-// a regular file.
+// a regular file, with the system's reason in errno (0 for a file that is not a regular one).
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
 
 // Copies Source from its start to the open file DestFd, expanding it when it is compressed, in fixed-size
 // blocks. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. An expanded file is exactly as
 // long as its header says: data past that length is dropped, and data that ends before it gives LzErrorRead.
-// An exception thrown by Progress stops the copy and leaves LZCopy.
+// A source whose size differs from its size at open, before or after the copy, or that gives more or fewer
+// bytes than that size, gives LzErrorRead. On failure errno holds the system's reason, or 0 when there is
+// none (corrupt data, a source that changed). An exception thrown by Progress stops the copy and leaves
+// LZCopy.
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {});
 
 // Start and end of a series of copies: between them every LZCopy shares one decompressor. Outside a series

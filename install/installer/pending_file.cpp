@@ -1,8 +1,10 @@
 // Writing a file beside its destination and renaming it into place once it is complete and on disk.
 #include "installer/pending_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -38,6 +40,7 @@ bool TPendingFile::Create(const std::string& Path) {
     Discard();
     struct stat Info {};
     if (Path.empty() || Path.back() == '/' || (::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode))) {
+        errno = EISDIR;
         return false;
     }
     // A short fixed name, so that a long destination name cannot make it too long; hidden while it is
@@ -49,6 +52,8 @@ bool TPendingFile::Create(const std::string& Path) {
     if (Fd < 0) {
         return false;
     }
+    // Locked while it is written, so that the clean-up of files left by killed installs passes it by.
+    ::flock(Fd, LOCK_EX | LOCK_NB);
     FinalPath = Path;
     TempPath = Name.data();
     Fd_ = Fd;
@@ -60,10 +65,18 @@ bool TPendingFile::Commit(mode_t Permissions) {
         return false;
     }
     const bool Flushed = ::fchmod(Fd_, Permissions) == 0 && ::fsync(Fd_) == 0;
+    int Reason = Flushed ? 0 : errno;
     const bool Closed = ::close(Fd_) == 0;
+    if (Reason == 0 && !Closed) {
+        Reason = errno;
+    }
     Fd_ = -1;
-    if (!Flushed || !Closed || ::rename(TempPath.c_str(), FinalPath.c_str()) != 0) {
+    if (Reason == 0 && ::rename(TempPath.c_str(), FinalPath.c_str()) != 0) {
+        Reason = errno;
+    }
+    if (Reason != 0) {
         Discard();
+        errno = Reason;
         return false;
     }
     TempPath.clear();
@@ -72,6 +85,7 @@ bool TPendingFile::Commit(mode_t Permissions) {
 }
 
 void TPendingFile::Discard() {
+    const int Reason = errno; // the failure that led here stays the one reported
     if (Fd_ >= 0) {
         ::close(Fd_);
         Fd_ = -1;
@@ -80,6 +94,7 @@ void TPendingFile::Discard() {
         ::unlink(TempPath.c_str());
         TempPath.clear();
     }
+    errno = Reason;
 }
 
 } // namespace install

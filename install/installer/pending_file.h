@@ -15,13 +15,14 @@ public:
     TPendingFile(const TPendingFile&) = delete;
     TPendingFile& operator=(const TPendingFile&) = delete;
 
-    // Creates the temporary file in the folder of Path (a file-system path). False when that folder cannot
-    // take a new file or Path names a folder.
+    // Creates the temporary file in the folder of Path (a file-system path), named ".install-" and six
+    // characters, and holds an advisory lock (flock) on it until it is committed or discarded. False, with
+    // the reason in errno, when that folder cannot take a new file or Path names a folder.
     bool Create(const std::string& Path);
     // The descriptor to write to; valid between Create and Commit.
     int Fd() const { return Fd_; }
     // Gives the file the permission bits Permissions, flushes it to disk and renames it over the destination.
-    // False when any of these fails; the temporary file is then removed.
+    // False when any of these fails, with the reason in errno; the temporary file is then removed.
     bool Commit(mode_t Permissions);
 
 private:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -209,8 +210,40 @@ void TStartedProgram::WaitForEnd(int TimeoutMs) {
     Ended = true;
 }
 
+namespace {
+
+// A command line that names an existing executable file as a whole ('\\' read as '/', blanks at either end
+// left out) is that program alone, blanks and all: "run $dstdir/setup" in a folder with a blank.
+std::optional<std::string> WholeProgram(std::string_view CommandLine) {
+    std::string Whole = FileSystemPath(CommandLine);
+    const auto First = Whole.find_first_not_of(" \t");
+    if (First == std::string::npos)
+        return std::nullopt;
+    Whole = Whole.substr(First, Whole.find_last_not_of(" \t") - First + 1);
+    if (Examine(Whole) != TCandidate::cnExecutable)
+        return std::nullopt;
+    return Whole.find('/') == std::string::npos ? "./" + Whole : Whole;
+}
+
+TStartResult StartFile(const std::string& File, const std::vector<std::string>& Words) {
+    TStartResult Result;
+    pid_t Pid = 0;
+    const int Error = Spawn(File, Words, Pid);
+    if (Error != 0) {
+        Result.Code = StartErrorOf(Error);
+        return Result;
+    }
+    Result.Code = StartedOk;
+    Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
+    return Result;
+}
+
+} // namespace
+
 TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
     TStartResult Result;
+    if (const auto Whole = WholeProgram(CommandLine))
+        return StartFile(*Whole, {*Whole});
     std::vector<std::string> Words = SplitCommandLine(CommandLine);
     if (Words.empty()) {
         return Result;
@@ -226,15 +259,7 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
             return Result;
         }
     }
-    pid_t Pid = 0;
-    const int Error = Spawn(File, Words, Pid);
-    if (Error != 0) {
-        Result.Code = StartErrorOf(Error);
-        return Result;
-    }
-    Result.Code = StartedOk;
-    Result.Program = std::make_unique<TStartedProgram>(Pid, OpenProcessDescriptor(Pid));
-    return Result;
+    return StartFile(File, Words);
 }
 
 } // namespace install

@@ -48,7 +48,9 @@ struct TStartResult {
     std::unique_ptr<TStartedProgram> Program;
 };
 
-// Starts the program of CommandLine with the rest of its words as arguments, passed as written. In the
+// Starts the program of CommandLine with the rest of its words as arguments, passed as written. A command
+// line that names an existing executable file as a whole (blanks at either end left out) is that program
+// alone, without arguments, blanks and all. In the
 // program name '\' becomes '/'; a name without '/' is taken from the current folder when an executable file
 // of that name is there, else from PATH. ShowMode is accepted for the callers' sake; programs here open their
 // own windows.

@@ -35,7 +35,9 @@ TWriteResult WriteFileAtomically(const std::filesystem::path& Path, std::string_
     const int Fd = ::mkstemp(Temporary.data());
     if (Fd < 0)
         return TWriteResult::Failed;
-    const bool Complete = WriteAll(Fd, Text) && ::fchmod(Fd, 0644) == 0 && ::fsync(Fd) == 0;
+    const mode_t Umask = ::umask(0); // single-threaded: read by setting it back at once
+    ::umask(Umask);
+    const bool Complete = WriteAll(Fd, Text) && ::fchmod(Fd, 0644 & ~Umask) == 0 && ::fsync(Fd) == 0;
     const bool Closed = ::close(Fd) == 0;
     TWriteResult Result = TWriteResult::Failed;
     if (Complete && Closed) {

@@ -13,9 +13,9 @@ enum class TWriteMode {
 
 enum class TWriteResult { Written, Exists, Failed };
 
-// Writes Text into a temporary file beside Path (mode 0644), flushes it to disk, then renames it to Path
-// (Replace) or links it there only if Path does not exist yet (CreateNew). On any failure the temporary file
-// is removed and Path is as it was.
+// Writes Text into a temporary file beside Path (mode 0644 less the umask), flushes it to disk, then renames
+// it to Path (Replace) or links it there only if Path does not exist yet (CreateNew). On any failure the
+// temporary file is removed and Path is as it was.
 TWriteResult WriteFileAtomically(const std::filesystem::path& Path, std::string_view Text, TWriteMode Mode);
 
 } // namespace install::progman

@@ -224,6 +224,8 @@ std::string UnescapeXml(std::string_view Text) {
 std::string LauncherFileText(const TLauncher& Launcher) {
     std::string Text = "[Desktop Entry]\nType=Application\n";
     Text += "Name=" + EscapeStringValue(Launcher.Name) + "\n";
+    if (!Launcher.Comment.empty())
+        Text += "Comment=" + EscapeStringValue(Launcher.Comment) + "\n";
     Text += "Exec=" + ExecValue(Launcher.Exec) + "\n";
     if (!Launcher.Icon.empty())
         Text += "Icon=" + EscapeStringValue(Launcher.Icon) + "\n";

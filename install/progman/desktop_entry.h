@@ -32,6 +32,7 @@ struct TLauncher {
     std::vector<std::string> Exec; // program and arguments, never empty
     std::string Icon;
     std::string Category; // a registered main category
+    std::string Comment;  // may be empty (no Comment= line)
 };
 
 std::string LauncherFileText(const TLauncher& Launcher);

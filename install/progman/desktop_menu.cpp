@@ -197,10 +197,26 @@ bool TDesktopMenu::LauncherIdTaken(const std::string& Id) const {
                        [&](const fs::path& Dir) { return Exists(Dir / "applications" / (Id + ".desktop")); });
 }
 
+std::optional<std::string> TDesktopMenu::SameLauncher(const std::vector<std::string>& Launchers,
+                                                      const TLauncher& Launcher) const {
+    const std::string Exec = UnescapeStringValue(ExecValue(Launcher.Exec));
+    for (const auto& File : Launchers) {
+        const auto Text = ReadSmallFile(Xdg.DataHome / "applications" / File);
+        if (Text && DesktopEntryValue(*Text, "Name") == Launcher.Name &&
+            DesktopEntryValue(*Text, "Exec") == Exec)
+            return File;
+    }
+    return std::nullopt;
+}
+
 bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher) {
     auto Launchers = MenuLaunchers(GroupId);
     if (!Launchers)
         return false; // rewriting the menu now would drop the launchers it lists
+    // A re-install replaces its own launcher instead of adding a second one.
+    if (const auto Same = SameLauncher(*Launchers, Launcher))
+        return WriteFileAtomically(Xdg.DataHome / "applications" / *Same, LauncherFileText(Launcher),
+                                   TWriteMode::Replace) == TWriteResult::Written;
     std::error_code Error;
     fs::create_directories(Xdg.DataHome / "applications", Error);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");

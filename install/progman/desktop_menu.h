@@ -36,7 +36,8 @@ public:
     // The id of the group with this exact name, made now (folders, .directory, .menu) when it does not exist
     // yet; nothing when it cannot be made. An existing group keeps its launchers.
     std::optional<std::string> CreateGroup(const std::string& Name);
-    // Adds a new launcher to the group made by CreateGroup. Two items of the same name are two launchers.
+    // Adds a launcher to the group made by CreateGroup. A launcher of the group with the same name and the
+    // same command is replaced by it; items of the same name with other commands are two launchers.
     bool AddItem(const std::string& GroupId, const TLauncher& Launcher);
     // The names of the submenus that the merged menus of the user and of the system folders show, in the
     // order of the config folders and then of the file names, each once.
@@ -47,6 +48,9 @@ private:
     std::filesystem::path MenuFile(const std::string& Id) const;
     std::filesystem::path LauncherFile(const std::string& Id) const;
     bool LauncherIdTaken(const std::string& Id) const;
+    // The file, among Launchers (launcher file names), of the launcher with Launcher's name and command.
+    std::optional<std::string> SameLauncher(const std::vector<std::string>& Launchers,
+                                            const TLauncher& Launcher) const;
     // The launcher files the group's menu lists (none when it has no menu file); nothing when it cannot be
     // read.
     std::optional<std::vector<std::string>> MenuLaunchers(const std::string& GroupId) const;

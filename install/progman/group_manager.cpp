@@ -56,6 +56,56 @@ std::string ResolveProgram(const std::string& Program, const fs::path& Folder) {
     return Path.is_absolute() ? Program : (Folder / Path).lexically_normal().string();
 }
 
+bool IsExecutableFile(const fs::path& Path) {
+    std::error_code Error;
+    return fs::is_regular_file(Path, Error) && ::access(Path.c_str(), X_OK) == 0;
+}
+
+// The program and its arguments. A command text that names an existing executable file as a whole ('\' read
+// as '/', blanks at either end left out) is that program alone, blanks and all: a program installed into
+// "My Games" is not split there. Any other text is split into words.
+std::vector<std::string> ProgramAndArguments(std::string_view CmdLine, const fs::path& Folder) {
+    std::string Whole(CmdLine);
+    std::replace(Whole.begin(), Whole.end(), '\\', '/');
+    const auto First = Whole.find_first_not_of(" \t");
+    if (First != std::string::npos) {
+        Whole = Whole.substr(First, Whole.find_last_not_of(" \t") - First + 1);
+        const fs::path Path(Whole);
+        if (IsExecutableFile(Path.is_absolute() ? Path : Folder / Path))
+            return {Whole};
+    }
+    return SplitCommandLine(CmdLine);
+}
+
+// A comment as one line of text: control characters become blanks.
+std::string OneLine(std::string Text) {
+    std::replace_if(
+        Text.begin(), Text.end(),
+        [](char C) { return static_cast<unsigned char>(C) < 0x20 || static_cast<unsigned char>(C) == 0x7F; },
+        ' ');
+    return Text;
+}
+
+// A picture beside the program with the program's name: "prog.png" or "prog.svg" (for "prog.sh" also
+// "prog.png"), the first that exists; empty when there is none.
+std::string PictureBeside(const std::string& Program) {
+    const fs::path Path(Program);
+    if (!Path.is_absolute())
+        return {};
+    std::vector<fs::path> Names{Path.filename()};
+    if (Path.has_extension())
+        Names.push_back(Path.stem());
+    for (const auto& Name : Names) {
+        for (const char* Extension : {".png", ".svg"}) {
+            const fs::path Picture = Path.parent_path() / (Name.string() + Extension);
+            std::error_code Error;
+            if (fs::is_regular_file(Picture, Error))
+                return Picture.string();
+        }
+    }
+    return {};
+}
+
 // An icon file as an absolute path, '\' read as '/'.
 std::string ResolveIcon(std::string Icon, const fs::path& Folder) {
     std::replace(Icon.begin(), Icon.end(), '\\', '/');
@@ -112,10 +162,10 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     const std::string Icon = Command.Args.size() > 2 ? Unquoted(Command.Args[2]) : std::string{};
     if (!CurrentGroupId || !IsValidUtf8(CmdLine) || !IsValidUtf8(Icon))
         return false;
-    auto Exec = SplitCommandLine(CmdLine);
+    const fs::path Folder = CurrentFolder();
+    auto Exec = ProgramAndArguments(CmdLine, Folder);
     if (Exec.empty() || Exec.front().empty())
         return false;
-    const fs::path Folder = CurrentFolder();
     Exec.front() = ResolveProgram(Exec.front(), Folder);
 
     TLauncher Launcher;
@@ -126,9 +176,9 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
         Launcher.Name = Exec.front(); // a program path ending in '/'
 
     Launcher.Exec = std::move(Exec);
-    if (!Icon.empty())
-        Launcher.Icon = ResolveIcon(Icon, Folder);
-    Launcher.Category = CategoryForGroup(CurrentGroupName);
+    Launcher.Icon = Icon.empty() ? PictureBeside(Launcher.Exec.front()) : ResolveIcon(Icon, Folder);
+    Launcher.Category = CategoryForGroup(Details.Category.empty() ? CurrentGroupName : Details.Category);
+    Launcher.Comment = OneLine(Utf8FromLegacyText(Details.Comment));
     return Menu.AddItem(*CurrentGroupId, Launcher);
 }
 

@@ -12,13 +12,23 @@
 
 namespace install::progman {
 
+// What every launcher of a conversation gets besides its command: the main category (a registered one named
+// by Category, as CategoryForGroup reads names; empty: the one the group's name names, else Utility) and a
+// comment (none when empty).
+struct TLauncherDetails {
+    std::string Category;
+    std::string Comment;
+};
+
 // One conversation with the manager. Execute carries out every command of an execute string in order and
 // stops at the first that fails; a string that does not parse carries out nothing.
 // - [CreateGroup(name)] makes the submenu, or finds the existing one of that name, and makes it current.
 // - [ShowGroup(name,n)] is accepted: a menu has no group window to show.
 // - [AddItem(cmd,name,icon)] adds a launcher to the current group. cmd is split into program and arguments;
-//   a program found in the current folder, or given by a relative path, is made absolute. An empty name
-//   gives the program's file name; the icon is made an absolute path.
+//   a program found in the current folder, or given by a relative path, is made absolute; a cmd that names an
+//   existing executable file as a whole is that program alone, blanks included. An empty name gives the
+//   program's file name; the icon is made an absolute path, and without one a picture named like the program
+//   (.png, then .svg) beside it is the icon.
 // Names that are not valid UTF-8 are read as Windows-1252; a command line or icon that is not valid UTF-8
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
@@ -27,6 +37,7 @@ public:
 
     bool Execute(std::string_view Command) override;
     std::optional<std::string> Request(std::string_view Item) override;
+    void SetLauncherDetails(TLauncherDetails NewDetails) { Details = std::move(NewDetails); }
 
 private:
     bool CarryOut(const TProgmanCommand& Command);
@@ -34,6 +45,7 @@ private:
     bool AddItem(const TProgmanCommand& Command);
 
     TDesktopMenu Menu;
+    TLauncherDetails Details;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
     std::string CurrentGroupName;
 };

@@ -1,6 +1,8 @@
 // TProgMan: creates a program group and its items through a conversation with the "progman" service.
 #include "progman/progman.h"
 
+#include "text/text_length.h"
+
 namespace install::progman {
 
 namespace {
@@ -12,14 +14,8 @@ constexpr std::array<int, ActivateTypeCount> ShowCommands = {1, 2, 3, 7};
 static_assert(ShowCommands.size() == iconizeNoActivate + 1);
 
 std::string Cut(std::string Text) {
-    if (Text.size() > MaxText)
-        Text.resize(MaxText);
+    Text.resize(PrefixBytes(Text, MaxText));
     return Text;
-}
-
-// A command text: the command, then CR LF, cut as a whole to 255 characters.
-std::string CommandText(const std::string& Command) {
-    return Cut(Command + "\r\n");
 }
 
 } // namespace
@@ -56,24 +52,37 @@ void TProgMan::Connect() {
     OpenLink(); // whether Program Manager answered shows in the commands that follow
 }
 
-void TProgMan::CreateGroup(const std::string& GroupName) {
-    const std::string Name = Cut(GroupName);
-    const std::string Create = CommandText("[CreateGroup(" + Name + ")]");
-    if (!ExecuteMacro(Create.c_str(), false) && OnGroupError)
-        OnGroupError(*this);
-    const std::string Show =
-        CommandText("[ShowGroup(" + Name + "," + std::to_string(ShowCommand(ShowGroup)) + ")]");
-    ExecuteMacro(Show.c_str(), false); // a group that is not shown is no failure
+std::string TProgMan::CreateGroupText(const std::string& GroupName) {
+    return "[CreateGroup(" + Cut(GroupName) + ")]\r\n";
 }
 
-void TProgMan::AddItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile) {
+std::string TProgMan::ShowGroupText(const std::string& GroupName, TActivateType Show) {
+    return "[ShowGroup(" + Cut(GroupName) + "," + std::to_string(ShowCommand(Show)) + ")]\r\n";
+}
+
+std::string TProgMan::AddItemText(const std::string& CmdLine, const std::string& ItemName,
+                                  const std::string& IconFile) {
     std::string Command = "[AddItem(" + Cut(CmdLine);
     if (!ItemName.empty())
         Command += "," + Cut(ItemName);
     if (!IconFile.empty())
         Command += "," + Cut(IconFile);
-    const std::string Text = CommandText(Command + ")]");
-    if (!ExecuteMacro(Text.c_str(), false) && OnItemError)
+    return Command + ")]\r\n";
+}
+
+// The group and item commands wait for the manager's answer, so that a command it refuses reaches the error
+// events, not only one that could not be handed over.
+void TProgMan::CreateGroup(const std::string& GroupName) {
+    const std::string Create = Cut(CreateGroupText(GroupName));
+    if (!ExecuteMacro(Create.c_str(), true) && OnGroupError)
+        OnGroupError(*this);
+    const std::string Show = Cut(ShowGroupText(GroupName, ShowGroup));
+    ExecuteMacro(Show.c_str(), false); // a group that is not shown is no failure
+}
+
+void TProgMan::AddItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile) {
+    const std::string Text = Cut(AddItemText(CmdLine, ItemName, IconFile));
+    if (!ExecuteMacro(Text.c_str(), true) && OnItemError)
         OnItemError(*this);
 }
 

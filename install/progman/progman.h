@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace install::progman {
@@ -25,8 +26,9 @@ inline constexpr std::size_t ActivateTypeCount = 4;
 int ShowCommand(TActivateType Type);
 
 // The installer sets programGroup and programItems, then calls MakeGroup once. Each line of programItems is
-// "command line,item name,icon file" (the last parts optional). Every command text is at most 255 characters,
-// its CR LF included; names and parts are inserted as they are, without quotes or escapes.
+// "command line,item name,icon file" (the last parts optional). Every command text is at most 255 characters
+// (characters of UTF-8 text, bytes of other text), its CR LF included; names and parts are inserted as they
+// are, without quotes or escapes.
 class TProgMan : public TDdeClientConv {
 public:
     using TNotifyEvent = std::function<void(TProgMan& Sender)>;
@@ -34,9 +36,9 @@ public:
     explicit TProgMan(TDdeConnector Connector = ConnectDdeService);
     ~TProgMan() override;
 
-    TNotifyEvent OnGroupError;             // the CreateGroup command could not be handed over
-    TNotifyEvent OnItemError;              // an AddItem command could not be handed over (once per item)
-    std::string programGroup;              // the group to make; at most 255 characters are used
+    TNotifyEvent OnGroupError; // the CreateGroup command failed: not handed over, or refused by the manager
+    TNotifyEvent OnItemError;  // an AddItem command failed (once per item)
+    std::string programGroup;  // the group to make; at most 255 characters are used
     std::vector<std::string> programItems; // one line per item; owned, never replaced as an object
     TActivateType ShowGroup = activateNormalSize;
 
@@ -48,12 +50,19 @@ public:
     void MakeGroup();
     // Opens the conversation with service "progman" on the conversation's current topic; failure is silent.
     void Connect();
-    // Sends "[CreateGroup(GroupName)]" (OnGroupError when it cannot be handed over), then
+    // Sends "[CreateGroup(GroupName)]" and waits for the answer (OnGroupError when it fails), then
     // "[ShowGroup(GroupName,n)]" with n the show command of ShowGroup (its failure ignored).
     void CreateGroup(const std::string& GroupName);
     // Sends "[AddItem(CmdLine,ItemName,IconFile)]", leaving out each empty ItemName or IconFile with its
-    // comma (OnItemError when it cannot be handed over).
+    // comma, and waits for the answer (OnItemError when it fails).
     void AddItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile);
+    // The command texts before the cut to 255 characters, CR LF included: each part cut to 255 characters,
+    // the whole not. A text longer than 255 characters (TextLength) would be cut when it is sent.
+    static std::string CreateGroupText(const std::string& GroupName);
+    static std::string ShowGroupText(const std::string& GroupName, TActivateType Show);
+    static std::string AddItemText(const std::string& CmdLine, const std::string& ItemName,
+                                   const std::string& IconFile);
+
     // Cuts Line at its first three commas into up to three parts; text after a third comma is dropped.
     static void SplitItem(const std::string& Line, std::string& Part1, std::string& Part2,
                           std::string& Part3);

@@ -39,6 +39,12 @@ void TInstallScript::ReadConfig(TSectionSet Sections) {
 }
 
 void TInstallScript::ReadOperands(std::string& First, std::string& Second) {
+    ReadWholeOperands(First, Second);
+    First = CutText(First);
+    Second = CutText(Second);
+}
+
+void TInstallScript::ReadWholeOperands(std::string& First, std::string& Second) {
     First.clear();
     Second.clear();
     std::string* Slot = &First;
@@ -58,17 +64,17 @@ void TInstallScript::ReadOperands(std::string& First, std::string& Second) {
             TextSeen = false;
             break;
         case tkNumber: // as its 16-bit value: 007 gives 7
-            AppendCut(*Slot, std::to_string(Token.Value));
+            *Slot += std::to_string(Token.Value);
             TextSeen = true;
             break;
         case tkText:
-            AppendCut(*Slot, Token.Text);
+            *Slot += Token.Text;
             TextSeen = true;
             break;
         case tkVariable: { // an undefined variable adds nothing but still counts as a piece
             std::string Value;
             if (VarTab.GetVar(Token.Text, Value))
-                AppendCut(*Slot, Value);
+                *Slot += Value;
             TextSeen = true;
             break;
         }
@@ -93,26 +99,34 @@ void TInstallScript::ReadAssignment(const std::string& Name) {
 
 void TInstallScript::ReadCommand(TKeyword Command, bool Active) {
     std::string First, Second;
-    ReadOperands(First, Second);
+    ReadWholeOperands(First, Second);
     if (Active)
         CarryOut(Command, First, Second);
 }
 
+// The operands arrive whole: a command whose operand the 255-character limit would cut would act on another
+// file, folder or program than the one written, so it stops the install instead (ETextTooLong).
 void TInstallScript::CarryOut(TKeyword Command, const std::string& First, const std::string& Second) {
     switch (Command) {
     case kwCopy: // copy pattern [folder]
+        RequireUncut(First);
+        RequireUncut(Second);
         Commands.CopyFiles(First, Second.empty() ? State.InstallDir : Second);
         break;
     case kwMkdir: // mkdir path
+        RequireUncut(First);
         Commands.MakeFolder(First);
         break;
     case kwIcon: // icon name command
         AddIcon(First, Second);
         break;
     case kwDel: // del path
+        RequireUncut(First);
         Commands.DeleteFile(First);
         break;
     case kwRun: { // run program [arguments]
+        // Only a cut that reaches the program or its arguments matters, not one of the trailing blank.
+        RequireUncut(Second.empty() ? First : First + " " + Second);
         std::string CommandLine = First;
         AppendCut(CommandLine, " ");
         AppendCut(CommandLine, Second);
@@ -128,9 +142,10 @@ void TInstallScript::CarryOut(TKeyword Command, const std::string& First, const 
 void TInstallScript::AddIcon(const std::string& Name, const std::string& CommandLine) {
     if (!State.MakeIcons || CommandLine.empty())
         return;
-    std::string Item = CommandLine;
-    AppendCut(Item, ",");
-    AppendCut(Item, Name);
+    RequireUncut(Name);
+    RequireUncut(CommandLine);
+    std::string Item = CommandLine + "," + Name;
+    RequireUncut(Item);
     Commands.AddProgramItem(Item);
     State.IconCount = static_cast<std::int16_t>(State.IconCount + 1);
 }

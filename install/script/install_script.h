@@ -30,7 +30,8 @@ public:
 
     // Reads statements until the script ends, or until the end of a defaults section when Sections holds
     // ssDefaults. Assignments are carried out wherever they stand; a command only inside a section of
-    // Sections. Errors of the lexer and of the commands are not caught.
+    // Sections. Errors of the lexer and of the commands are not caught. A command carried out whose operand,
+    // run command line or icon line the 255-character limit would cut raises ETextTooLong before it acts.
     void ReadConfig(TSectionSet Sections);
 
     // Reads a statement's operands into First and Second. Pieces that touch are joined into one operand;
@@ -40,6 +41,8 @@ public:
     void ReadOperands(std::string& First, std::string& Second);
 
 private:
+    // ReadOperands without the cut: the operands as their pieces join.
+    void ReadWholeOperands(std::string& First, std::string& Second);
     // $name = operands. Any token other than '=' after the name (and its white space) is dropped.
     void ReadAssignment(const std::string& Name);
     // Reads a command's operands and carries it out when it stands in a section asked for.

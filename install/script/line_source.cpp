@@ -60,12 +60,14 @@ std::string_view TStringLineSource::NextChunk() {
 }
 
 std::unique_ptr<TFileLineSource> TFileLineSource::Open(const std::string& Path) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO cannot hang the open.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (Fd < 0)
         return nullptr;
-    // A folder cannot be opened as a text file: treat it as a script that is not there.
+    // Only a regular file is a script: a folder, FIFO, device or socket counts as a script that is not there
+    // (a FIFO would wait for a writer, /dev/zero would never end).
     struct stat Info {};
-    if (::fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode)) {
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || ::fcntl(Fd, F_SETFL, 0) != 0) {
         ::close(Fd);
         return nullptr;
     }

@@ -58,7 +58,7 @@ private:
 // The lines of a file, read in blocks.
 class TFileLineSource : public TLineSource {
 public:
-    // Opens Path for reading. Null when it cannot be opened or names a folder.
+    // Opens Path for reading. Null when it cannot be opened or is not a regular file.
     static std::unique_ptr<TFileLineSource> Open(const std::string& Path);
     ~TFileLineSource() override;
 

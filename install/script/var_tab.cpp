@@ -42,7 +42,7 @@ bool TVarTab::GetVar(std::string_view Name, std::string& Value, std::size_t MaxL
     const std::uint32_t Hash = HashName(Name);
     for (const VTabEnt* Entry = Buckets[BucketOf(Hash)].get(); Entry; Entry = Entry->Next.get()) {
         if (Entry->Hash == Hash && Entry->Name == Name) {
-            Value = Entry->Value.substr(0, MaxLen);
+            Value = Entry->Value.substr(0, PrefixBytes(Entry->Value, MaxLen));
             return true;
         }
     }

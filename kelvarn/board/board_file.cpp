@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace kelvarn {
 
@@ -100,27 +101,37 @@ private:
     int Fd;
 };
 
-// Reads a whole file. False when it cannot be opened or read, or is a folder.
-bool ReadWholeFile(const std::string& Path, std::string& Bytes) {
-    const TFileHandle File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (File.Get() < 0)
-        return false;
-    struct stat Info {};
-    if (::fstat(File.Get(), &Info) != 0 || S_ISDIR(Info.st_mode))
-        return false;
-    std::array<char, 4096> Buffer{};
-    for (;;) {
-        const ssize_t N = ::read(File.Get(), Buffer.data(), Buffer.size());
-        if (N == 0)
-            return true;
-        if (N < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
+// The bytes of an open file, a block at a time, up to MaxLessonFileBytes. A read error ends the bytes and is
+// remembered.
+class TFilePieces {
+public:
+    explicit TFilePieces(int Handle) : Fd(Handle), Buffer(BlockSize) {}
+
+    std::string_view Next() {
+        while (Total < MaxLessonFileBytes) {
+            const auto Wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.size(), MaxLessonFileBytes - Total));
+            const ssize_t N = ::read(Fd, Buffer.data(), Wanted);
+            if (N >= 0) {
+                Total += static_cast<std::uint64_t>(N);
+                return {Buffer.data(), static_cast<std::size_t>(N)};
+            }
+            if (errno != EINTR) {
+                Failed = true;
+                break;
+            }
         }
-        Bytes.append(Buffer.data(), static_cast<std::size_t>(N));
+        return {};
     }
-}
+    bool ReadFailed() const { return Failed; }
+
+private:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+    int Fd;
+    std::vector<char> Buffer;
+    std::uint64_t Total = 0;
+    bool Failed = false;
+};
 
 // The board lines: row Y from line Y, column X from its character X; short lines and missing lines leave
 // ckEmpty.
@@ -138,10 +149,11 @@ void ReadBoardLines(TLineSource& Source, TBoardGrid& Grid) {
 // file.
 std::int16_t ReadTimeLimit(TLineSource& Source) {
     const std::string Token = Source.ReadToken();
+    const bool Cut = Source.TokenCut(); // more than 255 characters: no number a lesson could mean
     Source.SkipLine();
     if (Token.empty())
         return 0;
-    const std::optional<std::int32_t> Value = SignedDecimal(Token, "+-");
+    const std::optional<std::int32_t> Value = Cut ? std::nullopt : SignedDecimal(Token, "+-");
     if (!Value)
         ThrowBadTimeLimit();
     return Low16(*Value);
@@ -189,6 +201,21 @@ void AddBoardCreatures(TGameRec& Game) {
 
 std::string LessonBoardFile(const std::string& Dir, std::int16_t Lesson) {
     return Dir + "tutor/" + "tutor." + std::to_string(Lesson);
+}
+
+// The loader proper, one line at a time: the board lines, the time limit, then one record per line.
+void LoadBoardFromSource(TLineSource& Source, TGameRec& Game) {
+    Game.ArrivalX = 0;
+    Game.ArrivalY = 0;
+    ReadBoardLines(Source, Game.LoadedBoard);
+    Game.TimeLimit = ReadTimeLimit(Source);
+    Game.LoadedMonsters.Clear();
+    while (!Source.AtEnd()) {
+        const char Kind = Source.ReadChar();
+        const std::string Text = Source.ReadLine();
+        ApplyRecord(Kind, Text, Game);
+    }
+    AddBoardCreatures(Game);
 }
 
 } // namespace
@@ -291,30 +318,40 @@ void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std
 }
 
 bool LoadBoard(const std::string& FileName, TGameRec& Game) {
-    std::string Bytes;
-    if (!ReadWholeFile(SystemPath(FileName), Bytes)) {
+    const TFileHandle File(::open(SystemPath(FileName).c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat Info {};
+    if (File.Get() < 0 || ::fstat(File.Get(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
         // Deliberately silent: a missing lesson file is no error, and the loaded half stays as it was.
         Game.ArrivalX = 0;
         Game.ArrivalY = 0;
         return false;
     }
-    LoadBoardFromBytes(Bytes, Game);
+    // Read into a copy, so that a file that fails half-way leaves the loaded half as it was.
+    TFilePieces Pieces(File.Get());
+    TLineSource Source([&Pieces] { return Pieces.Next(); });
+    TGameRec Loaded = Game;
+    try {
+        LoadBoardFromSource(Source, Loaded);
+    } catch (const EConvertError&) {
+        Game = Loaded; // what was read up to the bad number stays
+        throw;
+    }
+    if (Pieces.ReadFailed()) {
+        Game.ArrivalX = 0;
+        Game.ArrivalY = 0;
+        return false;
+    }
+    Game = Loaded;
     return true;
 }
 
 void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game) {
-    Game.ArrivalX = 0;
-    Game.ArrivalY = 0;
-    TLineSource Source(Bytes);
-    ReadBoardLines(Source, Game.LoadedBoard);
-    Game.TimeLimit = ReadTimeLimit(Source);
-    Game.LoadedMonsters.Clear();
-    while (!Source.AtEnd()) {
-        const char Kind = Source.ReadChar();
-        const std::string Text = Source.ReadLine();
-        ApplyRecord(Kind, Text, Game);
-    }
-    AddBoardCreatures(Game);
+    TLineSource Source([Bytes, Given = false]() mutable {
+        const std::string_view All = Given ? std::string_view() : Bytes;
+        Given = true;
+        return All;
+    });
+    LoadBoardFromSource(Source, Game);
 }
 
 void LoadNextLesson(TBoardModel& Model, const std::string& Dir) {

@@ -1,74 +1,113 @@
-// The in-memory text file: line ends made uniform up front, so that reading needs to know only CR LF.
+// The text file read a piece at a time: line ends made uniform as the bytes go by, so that reading needs to
+// know only CR LF.
 #include "line_source.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace kelvarn {
 
 namespace {
-constexpr char CR = '\r';
-constexpr char LF = '\n';
+constexpr int CR = '\r';
+constexpr int LF = '\n';
 constexpr char CtrlZ = '\x1a';
 
-bool IsBlank(char Ch) {
-    return static_cast<unsigned char>(Ch) <= static_cast<unsigned char>(' ');
+bool IsBlank(int Ch) {
+    return Ch <= ' ';
 }
 
-// The bytes up to the first Ctrl-Z, with every CR LF, lone CR and lone LF written as CR LF.
-std::string UniformText(std::string_view Bytes) {
-    const std::size_t End = Bytes.find(CtrlZ);
-    if (End != std::string_view::npos)
-        Bytes = Bytes.substr(0, End);
-    std::string Text;
-    Text.reserve(Bytes.size() + Bytes.size() / 16);
-    for (std::size_t I = 0; I < Bytes.size(); ++I) {
-        const char Ch = Bytes[I];
-        if (Ch == CR || Ch == LF) {
-            Text += "\r\n";
-            if (Ch == CR && I + 1 < Bytes.size() && Bytes[I + 1] == LF)
-                ++I;
-        } else {
-            Text += Ch;
-        }
-    }
-    return Text;
+bool EndsLineOrText(char Ch) {
+    return Ch == '\r' || Ch == '\n' || Ch == CtrlZ;
 }
 } // namespace
 
-TLineSource::TLineSource(std::string_view Bytes) : Text(UniformText(Bytes)) {}
+TLineSource::TLineSource(TPieceReader PieceReader) : Reader(std::move(PieceReader)) {}
+
+TLineSource::TLineSource(std::string_view Bytes) : OwnBytes(Bytes) {
+    Reader = [this, Given = false]() mutable {
+        const std::string_view All = Given ? std::string_view() : std::string_view(OwnBytes);
+        Given = true;
+        return All;
+    };
+}
+
+int TLineSource::PeekByteOfNextPiece() {
+    while (!BytesEnded && PiecePos >= Piece.size()) {
+        Piece = Reader();
+        PiecePos = 0;
+        BytesEnded = Piece.empty();
+    }
+    if (BytesEnded)
+        return -1;
+    const char Byte = Piece[PiecePos];
+    if (Byte == CtrlZ) {
+        BytesEnded = true;
+        return -1;
+    }
+    return static_cast<unsigned char>(Byte);
+}
+
+void TLineSource::TakeLineEnd(int Byte) {
+    PendingLf = true;
+    if (Byte == CR && PeekByte() == LF)
+        ++PiecePos; // CR LF: one line end
+}
+
+void TLineSource::SkipToLineEnd() {
+    while (!PendingLf && PeekByte() >= 0) {
+        while (PiecePos < Piece.size() && !EndsLineOrText(Piece[PiecePos]))
+            ++PiecePos;
+        if (PiecePos < Piece.size())
+            return;
+    }
+}
 
 char TLineSource::ReadChar() {
-    return AtEnd() ? CtrlZ : Text[Pos++];
+    const int Ch = Peek();
+    if (Ch < 0)
+        return CtrlZ;
+    Take();
+    return static_cast<char>(Ch);
 }
 
 std::string TLineSource::ReadLine() {
-    std::size_t End = Text.find(CR, Pos);
-    if (End == std::string::npos)
-        End = Text.size();
-    std::string Line = Text.substr(Pos, std::min(End - Pos, MaxLineLength));
-    Pos = End;
+    std::string Line;
+    for (int Ch = Peek(); Ch >= 0 && Ch != CR; Ch = Peek()) {
+        if (Line.size() == MaxLineLength) {
+            Take();
+            SkipToLineEnd();
+            continue;
+        }
+        Line += static_cast<char>(Ch);
+        Take();
+    }
     SkipLine();
     return Line;
 }
 
 void TLineSource::SkipLine() {
-    const std::size_t End = Text.find(CR, Pos);
-    if (End == std::string::npos) {
-        Pos = Text.size();
-        return;
+    for (int Ch = Peek(); Ch >= 0; Ch = Peek()) {
+        Take();
+        if (Ch == CR) {
+            Take(); // its LF
+            return;
+        }
+        SkipToLineEnd();
     }
-    Pos = End + 1;
-    if (Pos < Text.size() && Text[Pos] == LF)
-        ++Pos;
 }
 
 std::string TLineSource::ReadToken() {
-    while (!AtEnd() && IsBlank(Text[Pos]))
-        ++Pos;
-    const std::size_t Start = Pos;
-    while (!AtEnd() && !IsBlank(Text[Pos]))
-        ++Pos;
-    return Text.substr(Start, Pos - Start);
+    LastTokenCut = false;
+    while (Peek() >= 0 && IsBlank(Peek()))
+        Take();
+    std::string Token;
+    for (int Ch = Peek(); Ch >= 0 && !IsBlank(Ch); Ch = Peek()) {
+        if (Token.size() < MaxTokenLength)
+            Token += static_cast<char>(Ch);
+        else
+            LastTokenCut = true;
+        Take();
+    }
+    return Token;
 }
 
 } // namespace kelvarn

@@ -5,6 +5,10 @@ namespace kelvarn {
 
 void TGameRules::ChgPtLtr(int X, int Y, TCellKind Kind) {
     Game.At(X, Y) = Kind;
+    HoldPainting(X, Y);
+}
+
+void TGameRules::HoldPainting(int X, int Y) {
     Model.LaterCells.SetBit(X, Y);
     Model.ChangedCells.ClearBit(X, Y); // the screen keeps the explosion picture until the timer has run
 }

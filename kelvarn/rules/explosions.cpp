@@ -25,8 +25,8 @@ void TGameRules::Bang(int X, int Y) {
                 ChgPtLtr(CX, CY, Cell); // survives; marked only to be repainted with the block
                 break;
             case ckBabyMonster:
-                SetUnder(CX, CY,
-                         ckEmpty); // survives, but what it stood on is gone
+                SetUnder(CX, CY, ckEmpty); // survives, but what it stood on is gone
+                HoldPainting(CX, CY);      // repainted with the block, over the picture
                 break;
             case ckBomb:
                 Bang(CX, CY);
@@ -38,6 +38,7 @@ void TGameRules::Bang(int X, int Y) {
                 break;
             case ckPlayer:
                 Die(KilledByExplosion); // the player stays on the board
+                HoldPainting(CX, CY);   // and shows again once the picture goes
                 break;
             default:
                 ChgPtLtr(CX, CY, ckEmpty);

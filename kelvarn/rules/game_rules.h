@@ -48,6 +48,9 @@ public:
 
     // Sets a cell whose painting waits for the explosion timer.
     void ChgPtLtr(int X, int Y, TCellKind Kind);
+    // Holds back the painting of cell (X, Y), which the explosion picture covers, until the timer has run,
+    // so that the next drawing after that paints it again even when the blast left it as it was.
+    void HoldPainting(int X, int Y);
     // Paints now the marked cells of the 3 x 3 block around (X, Y).
     void Update(int X, int Y);
     // Paints every playfield cell (Full) or the marked ones, then the labels and the pending sound.

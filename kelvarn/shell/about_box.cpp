@@ -1,12 +1,14 @@
 // The about box: a bevelled panel with the product's name and an OK button.
 #include "shell/about_box.h"
 
+#include "shell/art/artwork.h"
+
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 
 namespace kelvarn {
 
@@ -49,7 +51,10 @@ TAboutBox::TAboutBox(QWidget* Parent)
     Product->move(24, 24);
     Product->adjustSize();
 
-    auto* OK = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    // The check-mark glyph of the classic OK button, drawn as the other pictures: the style's own OK icon is
+    // a return arrow in some styles.
+    auto* OK =
+        new QPushButton(QIcon(QPixmap::fromImage(kelvarn::CheckMarkPicture())), QStringLiteral("OK"), this);
     OK->setObjectName(QStringLiteral("OKButton"));
     OK->setFont(SansBold11());
     OK->setGeometry(91, 178, 77, 27);

@@ -1,11 +1,18 @@
 // Lesson text: decoding and line splitting.
 #include "shell/help_text.h"
 
+#include "board/line_source.h"
+
 #include <QStringDecoder>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace kelvarn {
 
@@ -60,6 +67,159 @@ QStringList SplitLines(const QString& Text) {
         Lines.append(Text.mid(Start));
     return Lines;
 }
+// Each line keeps the bytes of its first 255 characters, whichever the encoding turns out to be: at most
+// four bytes a character, and the three of a byte-order mark before the first line, which UTF-8 decoding
+// drops.
+constexpr std::size_t MaxKeptLineBytes = 4 * MaxHelpLineLength + 3;
+
+// The length of Bytes without an unfinished UTF-8 sequence at its end, where a line was cut.
+std::size_t WithoutCutSequence(std::string_view Bytes) {
+    for (std::size_t Back = 1; Back <= 3 && Back <= Bytes.size(); ++Back) {
+        const auto Byte = static_cast<unsigned char>(Bytes[Bytes.size() - Back]);
+        if (Byte < 0x80)
+            break; // a plain character: nothing unfinished
+        if (Byte >= 0xC0) {
+            const std::size_t Needed = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : 2;
+            return Needed > Back ? Bytes.size() - Back : Bytes.size();
+        }
+    }
+    return Bytes.size();
+}
+
+// Gathers a lesson text from pieces of bytes: the lines up to the first Ctrl-Z or the 32,767th line end, each
+// cut to the bytes that can be shown, with every byte checked for UTF-8 on the way.
+class THelpTextReader {
+public:
+    // Takes the next piece. False once the text has ended: later bytes are not part of it.
+    bool Feed(std::string_view Piece) {
+        std::size_t Used = 0;
+        while (Used < Piece.size() && !Ended)
+            TakeByte(Piece[Used++]);
+        CheckUtf8(Piece.substr(0, Ended && !Stopped ? Used - 1 : Used));
+        return !Ended;
+    }
+
+    // The lines, once every piece has been fed.
+    QStringList Lines() {
+        const bool Unterminated = LineBytes > 0;
+        if (Unterminated)
+            EndLine(); // the last line, without a line end
+        // A sequence still open at the end of the text is not UTF-8; an ASCII byte after it shows that.
+        if (!Stopped)
+            CheckUtf8("\n");
+        QString Text;
+        if (!Utf8Valid || !DecodeUtf8(Kept, Text))
+            Text = DecodeCp1252(Kept);
+        QStringList Lines = SplitKeptLines(Text);
+        // A last line without a line end is a line when it holds a character: a text of nothing but a
+        // byte-order mark has none.
+        if (Unterminated && Lines.back().isEmpty())
+            Lines.removeLast();
+        return Lines;
+    }
+
+private:
+    void TakeByte(char Byte) {
+        if (Byte == CtrlZ) {
+            Ended = true; // Feed leaves the Ctrl-Z out of the UTF-8 check
+            return;
+        }
+        if (AfterCr && Byte == '\n') { // the LF of CR LF
+            AfterCr = false;
+            return;
+        }
+        AfterCr = Byte == '\r';
+        if (Byte == '\r' || Byte == '\n') {
+            EndLine();
+            Ended = Stopped = LineCount == MaxHelpLines;
+            return;
+        }
+        if (LineBytes < MaxKeptLineBytes)
+            Kept += Byte;
+        ++LineBytes;
+    }
+
+    void EndLine() {
+        if (LineBytes > MaxKeptLineBytes) {
+            const std::string_view Line = std::string_view(Kept).substr(Kept.size() - MaxKeptLineBytes);
+            Kept.resize(Kept.size() - MaxKeptLineBytes + WithoutCutSequence(Line));
+        }
+        Kept += '\n';
+        LineBytes = 0;
+        ++LineCount;
+    }
+
+    void CheckUtf8(std::string_view Bytes) {
+        if (!Utf8Valid || Bytes.empty())
+            return;
+        // The decoding runs when its result is taken; the text itself is not needed.
+        const QString Decoded =
+            Utf8Check.decode(QByteArrayView(Bytes.data(), static_cast<qsizetype>(Bytes.size())));
+        Utf8Valid = !Utf8Check.hasError();
+    }
+
+    // The kept lines, each followed by one LF, decoded: cut to their first 255 characters.
+    static QStringList SplitKeptLines(const QString& Text) {
+        QStringList Lines = SplitLines(Text);
+        for (QString& Line : Lines)
+            Line = FirstCharacters(Line, MaxHelpLineLength);
+        return Lines;
+    }
+
+    std::string Kept;          // the kept bytes of every line so far, each line followed by one LF
+    std::size_t LineBytes = 0; // bytes of the current line, kept or not
+    int LineCount = 0;         // lines ended so far
+    bool AfterCr = false;      // the last byte was a CR
+    bool Ended = false;        // a Ctrl-Z or the last line kept ended the text
+    bool Stopped = false;      // ... and it was the last line kept
+    bool Utf8Valid = true;
+    QStringDecoder Utf8Check{QStringConverter::Utf8}; // keeps a sequence cut between pieces
+};
+
+// The bytes of an open file, a block at a time, up to MaxLessonFileBytes.
+class THelpFile {
+public:
+    explicit THelpFile(const std::string& FileName) : Name(FileName) {
+        Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat Info {};
+        if (Fd >= 0 && (::fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode))) {
+            ::close(Fd); // a folder opens, but holds no text
+            Fd = -1;
+        }
+        if (Fd < 0)
+            Fail();
+    }
+    THelpFile(const THelpFile&) = delete;
+    THelpFile& operator=(const THelpFile&) = delete;
+    ~THelpFile() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+
+    // The next block, empty at the end of the file.
+    std::string_view Next() {
+        while (Total < MaxLessonFileBytes) {
+            const auto Wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.size(), MaxLessonFileBytes - Total));
+            const ssize_t N = ::read(Fd, Buffer.data(), Wanted);
+            if (N >= 0) {
+                Total += static_cast<std::uint64_t>(N);
+                return {Buffer.data(), static_cast<std::size_t>(N)};
+            }
+            if (errno != EINTR)
+                Fail();
+        }
+        return {};
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw EInOutError("Cannot open file " + Name); }
+
+    std::string Name;
+    int Fd = -1;
+    std::vector<char> Buffer = std::vector<char>(64 * 1024);
+    std::uint64_t Total = 0;
+};
 } // namespace
 
 QString DecodeText(std::string_view Bytes) {
@@ -70,11 +230,18 @@ QString DecodeText(std::string_view Bytes) {
 }
 
 QStringList SplitHelpText(std::string_view Bytes) {
-    // Line ends and Ctrl-Z are single bytes in both encodings, so the whole text is decoded first.
-    QStringList Lines = SplitLines(DecodeText(Bytes.substr(0, Bytes.find(CtrlZ))));
-    for (QString& Line : Lines)
-        Line = FirstCharacters(Line, MaxHelpLineLength);
-    return Lines;
+    // Line ends and Ctrl-Z are single bytes in both encodings, so lines are split before decoding.
+    THelpTextReader Reader;
+    Reader.Feed(Bytes);
+    return Reader.Lines();
+}
+
+QStringList ReadHelpText(const std::string& FileName) {
+    THelpFile File(FileName);
+    THelpTextReader Reader;
+    for (std::string_view Piece = File.Next(); !Piece.empty() && Reader.Feed(Piece); Piece = File.Next()) {
+    }
+    return Reader.Lines();
 }
 
 std::string ReadFileBytes(const std::string& FileName) {

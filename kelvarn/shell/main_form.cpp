@@ -112,6 +112,7 @@ void TQuelForm::CreateComponents() {
         },
         this);
     Client->setObjectName(QStringLiteral("ClientArea"));
+    Client->setMinimumSize(ClientWidth, ClientHeight); // the window never cuts off the board or its labels
     setCentralWidget(Client);
 
     const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption) {

@@ -58,7 +58,7 @@ void TQuelForm::JumpToLesson(std::int16_t Target) {
 
 void TQuelForm::ReadHelp(const std::string& FileName) {
     HelpLines.clear();
-    HelpLines = SplitHelpText(ReadFileBytes(FileName)); // a file that cannot be opened ends the command here
+    HelpLines = ReadHelpText(FileName); // a file that cannot be opened ends the command here
     for (QLabel* Label : HelpLabels)
         Label->clear();
     HelpTop = 0;

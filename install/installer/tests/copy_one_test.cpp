@@ -1,6 +1,7 @@
 // CopyOne's paths and clean-up, and the copy command's folder search with its wildcards and subfolders.
 #include "installer/file_ops.h"
 #include "installer/folder_search.h"
+#include "script/script_text.h"
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,26 @@ TEST_F(CopyFilesTest, NoMatchOrNoFolderCopiesNothing) {
     EXPECT_TRUE(Copied("nowhere/*.*").empty());
     EXPECT_TRUE(Copied("").empty());
     EXPECT_TRUE(Listing(Dst.Path()).empty());
+}
+
+// A path the 255-character limit would cut names another file: the copy is refused before anything is
+// written, and a path of exactly 255 characters is copied.
+TEST(CopyOneLimitTest, PathsLongerThan255CharactersAreRefused) {
+    TTempFolder Src;
+    TTempFolder Dst;
+    WriteFile(Src / "a.txt", "alpha");
+    std::string Folder = Dst.Path();
+    while (Folder.size() < 240)
+        Folder += "/" + std::string(std::min<std::size_t>(100, 239 - Folder.size()), 'd');
+    std::filesystem::create_directories(Folder);
+    const std::string Fits = Folder + std::string(255 - Folder.size() - 6, 'f');
+    const std::string Long = Fits + "g";
+    std::filesystem::create_directories(Fits);
+    std::filesystem::create_directories(Long);
+    EXPECT_NO_THROW(CopyOne(Fits, Src.Path(), "a.txt"));
+    EXPECT_EQ(ReadFile(Fits + "/a.txt"), "alpha");
+    EXPECT_THROW(CopyOne(Long, Src.Path(), "a.txt"), ETextTooLong);
+    EXPECT_TRUE(Listing(Long).empty());
 }
 
 } // namespace

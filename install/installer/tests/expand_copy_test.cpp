@@ -235,7 +235,7 @@ TEST_F(ExpandCopyTest, DropsDataPastTheHeadersLength) {
 // --------------------------------------------------------------------------------------------
 
 TEST_F(ExpandCopyTest, SourceThatCannotBeOpened) {
-    EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\": No such file or directory");
     std::filesystem::create_directory(SrcPath);
     EXPECT_EQ(CopyError(), "Error opening source file \"" + SrcPath + "\"");
     EXPECT_TRUE(Listing(Dst.Path()).empty());
@@ -244,11 +244,11 @@ TEST_F(ExpandCopyTest, SourceThatCannotBeOpened) {
 TEST_F(ExpandCopyTest, DestinationThatCannotBeOpened) {
     WriteFile(SrcPath, "data");
     DstPath = Dst / "missing-folder/data.bin";
-    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\": No such file or directory");
     DstPath = Dst / "a-folder";
     std::filesystem::create_directory(DstPath);
     WriteFile(DstPath + "/inside", "kept");
-    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\"");
+    EXPECT_EQ(CopyError(), "Error opening destination file \"" + DstPath + "\": Is a directory");
     EXPECT_EQ(ReadFile(DstPath + "/inside"), "kept");
     EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"a-folder"});
     EXPECT_TRUE(Exists(SrcPath));
@@ -292,12 +292,54 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
         }
         ExpandError = CopyError();
     }
-    EXPECT_EQ(PlainError, "Error writing destination file \"" + DstPath + "\"");
-    EXPECT_EQ(ExpandError, "Error writing destination file \"" + DstPath + "\"");
+    EXPECT_EQ(PlainError, "Error writing destination file \"" + DstPath + "\": File too large");
+    EXPECT_EQ(ExpandError, "Error writing destination file \"" + DstPath + "\": File too large");
     EXPECT_EQ(ReadFile(DstPath), "old content");
     EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"data.bin"});
 }
 
 } // namespace
 
+namespace {
+
+// A source that changes while it is copied is no copy of either version: the copy fails with a read error
+// and leaves the destination as it was. The change is made from the progress hook, after the first block.
+TEST_F(ExpandCopyTest, SourceThatChangesWhileItIsCopiedFails) {
+    struct TCase {
+        const char* Name;
+        bool Compressed;
+        std::function<void(const std::string&)> Change;
+    };
+    const std::string Data = SampleData(1'000'000, 7);
+    const std::vector<TCase> Cases = {
+        {"plain shrinks", false, [](const std::string& P) { std::filesystem::resize_file(P, 100'000); }},
+        {"plain grows", false,
+         [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
+        {"compressed grows", true,
+         [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        WriteFile(SrcPath, Case.Compressed ? Compressed(Src, Data) : Data);
+        WriteFile(DstPath, "old content");
+        bool Changed = false;
+        std::string Error;
+        try {
+            ExpandCopy(DstPath, SrcPath, [&](const TCopyProgress& Step) {
+                if (Step.BytesDone > 0 && !Changed) {
+                    Case.Change(SrcPath);
+                    Changed = true;
+                }
+            });
+        } catch (const ECopyError& Failure) {
+            Error = Failure.what();
+        }
+        EXPECT_TRUE(Changed);
+        EXPECT_EQ(Error, "Error reading source file \"" + SrcPath + "\"");
+        EXPECT_EQ(ReadFile(DstPath), "old content");
+        EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"data.bin"});
+    }
+}
+
+} // namespace
 } // namespace install

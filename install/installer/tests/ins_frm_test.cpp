@@ -4,6 +4,7 @@
 #include "installer/install_app.h"
 #include "progman/progman.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
@@ -256,7 +258,13 @@ TEST_F(InsFrmTest, CancelAndClosingEndWithoutInstalling) {
 // Cancel, nor closing the window starts anything.
 TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     WriteFile(Root / "src" / "big.bin", std::string(3 << 20, 'b'));
-    WriteManifest("defaults\nend\ninstall\ncopy big.bin\nrun sleep 0.5\nmkdir $dstdir/after\nend\n");
+    // The awaited program says it has started, then runs until the test lets it end (20 seconds at most).
+    WriteFile(Root / "src" / "await.sh",
+              "touch started; i=0\n"
+              "while [ ! -e go ] && [ $i -lt 2000 ]; do sleep 0.01; i=$((i + 1)); done\n");
+    WriteManifest(
+        "defaults\nend\ninstall\ncopy big.bin\ncopy await.sh\nrun sh await.sh\nmkdir $dstdir/after\n"
+        "end\n");
     MakeForm();
     struct TSeen {
         bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true;
@@ -272,13 +280,19 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         Seen.Cursor = Form->cursor().shape();
     };
     QTimer::singleShot(0, Form.get(), [&] { Look(WhileCopying); }); // runs at the copy's first progress
-    QTimer::singleShot(250, Form.get(), [&] {                       // runs while sleep is awaited
+    QTimer AwaitStart;                                              // looks while the program is awaited
+    QObject::connect(&AwaitStart, &QTimer::timeout, Form.get(), [&] {
+        if (!fs::exists(Path("dst/started")))
+            return;
+        AwaitStart.stop();
         Look(WhileWaiting);
         Click(OkBtn());
         Click(CancelBtn());
         QTest::keyClick(Form.get(), Qt::Key_Return);
         Form->close();
+        WriteFile(Path("dst/go"), "");
     });
+    AwaitStart.start(5);
     InstallInto(Path("dst").string());
 
     EXPECT_TRUE(WhileCopying.Progress);
@@ -304,7 +318,7 @@ TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
     MakeForm();
     const std::string Folder = Path("blocker/dst").string();
     InstallInto(Folder);
-    EXPECT_THAT(Boxes, ElementsAre(Error("Error opening destination file \"" + Folder + "/a.txt\"")));
+    EXPECT_THAT(Boxes, ElementsAre(Error("Error creating folder \"" + Folder + "\": Not a directory")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_FALSE(OkBtn()->isEnabled());
@@ -337,4 +351,81 @@ TEST_F(InsFrmTest, StartUpErrorIsShownAndTheFormStillWorks) {
 
 } // namespace
 
+namespace {
+
+// The form's keys: OK is the default button, Enter presses the focused button, and an open drop-down list
+// keeps the keys typed into it.
+TEST_F(InsFrmTest, EnterAndEscapeActOnTheRightControl) {
+    progman::TProgMan Existing;
+    Existing.programGroup = "Older Group";
+    Existing.SetProgramItems({"/bin/true,True"});
+    Existing.MakeGroup();
+    struct TCase {
+        const char* What;
+        std::function<void()> Keys;
+        bool Installed, Ended;
+        const char* Group; // the combo's text afterwards
+    };
+    const std::vector<TCase> Cases = {
+        {"Enter in the folder", [this] { QTest::keyClick(DstDirEdit(), Qt::Key_Return); }, true, true,
+         "Typed"},
+        {"Enter on the focused Cancel",
+         [this] {
+             CancelBtn()->setFocus();
+             QTest::keyClick(CancelBtn(), Qt::Key_Return);
+         },
+         false, true, "Typed"},
+        {"Enter in the open list",
+         [this] {
+             GrpCombo()->showPopup();
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Down);
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Return);
+         },
+         false, false, "Older Group"},
+        {"Escape in the open list",
+         [this] {
+             GrpCombo()->showPopup();
+             QTest::keyClick(GrpCombo()->view(), Qt::Key_Escape);
+         },
+         false, false, "Typed"},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        WriteManifest("defaults\n$dstdir = " + Path("dst").string() +
+                      "\nend\ninstall\nmkdir $dstdir/x\nend\n");
+        MakeForm();
+        Form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+        EXPECT_TRUE(OkBtn()->isDefault());
+        GrpCombo()->setEditText("Typed");
+        DstDirEdit()->setFocus();
+        Case.Keys();
+        EXPECT_EQ(fs::exists(Path("dst/x")), Case.Installed);
+        EXPECT_EQ(Form->ProgramEnded(), Case.Ended);
+        EXPECT_FALSE(GrpCombo()->view()->isVisible());
+        if (!Case.Ended) {
+            EXPECT_EQ(GrpCombo()->currentText().toStdString(), Case.Group);
+            EXPECT_TRUE(Boxes.empty());
+        }
+        Form.reset();
+        Boxes.clear();
+        fs::remove_all(Path("dst"));
+    }
+}
+
+// An empty folder is refused before anything is done; the form stays usable.
+TEST_F(InsFrmTest, EmptyFolderIsRefusedAndOkStaysUsable) {
+    WriteManifest("defaults\nend\ninstall\nmkdir made\nend\n");
+    MakeForm();
+    InstallInto("");
+    EXPECT_THAT(Boxes, ElementsAre(Error("The path to install to is empty")));
+    EXPECT_TRUE(OkBtn()->isEnabled());
+    EXPECT_FALSE(Form->ProgramEnded());
+    EXPECT_FALSE(fs::exists(Path("work/made")));
+    InstallInto("~/Typed");
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_TRUE(fs::is_directory(Path("home/Typed")));
+}
+
+} // namespace
 } // namespace install

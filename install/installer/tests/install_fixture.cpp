@@ -180,8 +180,9 @@ std::vector<TMenuGroup> TInstallFixture::MenuGroups() const {
         if (Kind == "M" && Values.size() == 2)
             Groups.push_back({Values[1], {}});
         else if (Kind == "I" && Values.size() >= 4 && !Groups.empty())
-            Groups.back().Items.push_back(
-                {Values[1], std::vector<std::string>(Values.begin() + 4, Values.end())});
+            Groups.back().Items.push_back({Values[1],
+                                           std::vector<std::string>(Values.begin() + 4, Values.end()),
+                                           Values[0], Values[2], Values[3]});
         else
             ADD_FAILURE() << "unexpected menu reader line: " << Line;
     }

@@ -23,6 +23,7 @@ TProgramResult RunProgram(const std::vector<std::string>& Argv,
 struct TMenuItem {
     std::string Name;
     std::vector<std::string> Argv;
+    std::string Id, Icon, Categories;
 };
 struct TMenuGroup {
     std::string Name;

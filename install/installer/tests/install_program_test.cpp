@@ -1,15 +1,20 @@
 // The program itself: the silent install of the distribution folder, its errors, and the command line.
 #include "install_fixture.h"
 #include "installer/command_line.h"
+#include "installer/display_check.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <spawn.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -31,21 +36,33 @@ bool IsCompressed(const fs::path& File) {
     return TInstallFixture::ReadFile(File).starts_with("SZDD\x88\xF0\x27\x33");
 }
 
-// Starts Program and tells whether it is still running after a while; it is stopped then.
-bool KeepsRunning(const fs::path& Program) {
+// Starts Program, asked to end right after its first painted board, and tells whether it got there: it ended
+// of its own accord with status 0 within 30 seconds. It is stopped when it did not end.
+bool PaintsItsFirstBoard(const fs::path& Program) {
     const std::string Path = Program.string();
     char* Argv[] = {const_cast<char*>(Path.c_str()), nullptr};
+    std::vector<std::string> Environment{"KELVARN_EXIT_AFTER_FIRST_PAINT=1"};
+    for (char** Entry = environ; *Entry != nullptr; ++Entry)
+        if (!std::string_view(*Entry).starts_with("KELVARN_EXIT_AFTER_FIRST_PAINT="))
+            Environment.emplace_back(*Entry);
+    std::vector<char*> Envp;
+    for (std::string& Entry : Environment)
+        Envp.push_back(Entry.data());
+    Envp.push_back(nullptr);
     pid_t Child = 0;
-    if (::posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv, environ) != 0)
+    if (::posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv, Envp.data()) != 0)
         return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int Status = 0;
-    const bool Running = ::waitpid(Child, &Status, WNOHANG) == 0;
-    if (Running) {
-        ::kill(Child, SIGKILL);
-        ::waitpid(Child, &Status, 0);
+    while (::waitpid(Child, &Status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > Deadline) {
+            ::kill(Child, SIGKILL);
+            ::waitpid(Child, &Status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return Running;
+    return WIFEXITED(Status) && WEXITSTATUS(Status) == 0;
 }
 
 class InstallProgramTest : public TInstallFixture {
@@ -102,7 +119,7 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
         GTEST_SKIP() << "Kelvarn is not part of this build";
     EXPECT_EQ(ReadFile(Dest / "kelvarn"), ReadFile(DistFolder / "kelvarn"));
     EXPECT_EQ(fs::status(Dest / "kelvarn").permissions(), fs::status(DistFolder / "kelvarn").permissions());
-    EXPECT_TRUE(KeepsRunning(Dest / "kelvarn"));
+    EXPECT_TRUE(PaintsItsFirstBoard(Dest / "kelvarn"));
     // The launcher's picture, beside the program.
     EXPECT_EQ(ReadFile(Dest / "kelvarn.png"), ReadFile(DataFolder / "kelvarn.png"));
 }
@@ -151,7 +168,7 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     };
     for (const TCase& Case : std::vector<TCase>{
              {Path("blocker/dst").string(),
-              "Error opening destination file \"" + Path("blocker/dst").string() + "/plain.txt\"\n"},
+              "Error creating folder \"" + Path("blocker/dst").string() + "\": Not a directory\n"},
              {Path("dst").string(), "Error reading source file \"" + SrcDir() + "cut.wav\"\n"},
          }) {
         const TProgramResult Run = RunOwnInstall({"--silent", "--dir", Case.Folder});
@@ -178,6 +195,32 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
         EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
         EXPECT_THAT(Run.Out, IsEmpty());
     }
+    EXPECT_FALSE(MenuFilesWritten());
+}
+
+// Without a window system the form cannot open: one line that points to --silent, and status 2.
+TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
+    const std::vector<std::string> Names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    std::map<std::string, std::string> Saved;
+    for (const std::string& Name : Names) {
+        if (const char* Value = std::getenv(Name.c_str()))
+            Saved[Name] = Value;
+        ::unsetenv(Name.c_str());
+    }
+    for (const std::vector<std::string>& Environment :
+         std::vector<std::vector<std::string>>{{},
+                                               {"DISPLAY=:9999"},
+                                               {"QT_QPA_PLATFORM=xcb"},
+                                               {"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:9999"}}) {
+        const std::string What = Environment.empty() ? "nothing set" : Environment.back();
+        const TProgramResult Run = RunProgram({(DistFolder / "install").string()}, Environment);
+        EXPECT_EQ(Run.ExitCode, 2) << What;
+        EXPECT_EQ(Run.Err, std::string(NoDisplayMessage) + "\n") << What;
+        EXPECT_THAT(Run.Err, HasSubstr("--silent"));
+        EXPECT_THAT(Run.Out, IsEmpty());
+    }
+    for (const auto& [Name, Value] : Saved)
+        ::setenv(Name.c_str(), Value.c_str(), 1);
     EXPECT_FALSE(MenuFilesWritten());
 }
 

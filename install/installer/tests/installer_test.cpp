@@ -107,16 +107,39 @@ TEST_F(InstallerTest, InstallPassCopiesIntoTheFolderAsTyped) {
 
 TEST_F(InstallerTest, CopyErrorNamesTheFile) {
     WriteFile(Root / "src" / "a.txt", "a");
-    WriteFile(Root / "blocker", "a file where a folder should be");
+    fs::create_directories(Path("dst/a.txt")); // a folder where the file should go
     WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
     ReadDefaults();
-    const std::string Folder = Path("blocker/sub").string();
+    const std::string Folder = Path("dst").string();
     try {
         Installer.Install(Folder, "", false);
         ADD_FAILURE() << "the copy did not fail";
     } catch (const ECopyError& Error) {
-        EXPECT_EQ(std::string(Error.what()), "Error opening destination file \"" + Folder + "/a.txt\"");
+        EXPECT_EQ(std::string(Error.what()),
+                  "Error opening destination file \"" + Folder + "/a.txt\": Is a directory");
     }
+}
+
+// The folder to install to must be made first: one that cannot be is the error, named with the reason, and
+// an empty one is refused before anything happens.
+TEST_F(InstallerTest, FolderThatCannotBeMadeOrIsEmptyIsTheError) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteFile(Root / "blocker", "a file where a folder should be");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
+    struct TCase {
+        std::string Folder, Message;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {Path("blocker/sub").string(),
+              "Error creating folder \"" + Path("blocker/sub").string() + "\": Not a directory"},
+             {"", "The path to install to is empty"}}) {
+        TInstaller Fresh;
+        Fresh.ReadDefaults(SrcDir());
+        EXPECT_THAT([&] { Fresh.Install(Case.Folder, "", false); },
+                    ::testing::ThrowsMessage<std::runtime_error>(::testing::StrEq(Case.Message)));
+        EXPECT_EQ(Fresh.InstallStarted(), !Case.Folder.empty());
+    }
+    EXPECT_EQ(ReadFile(Root / "blocker"), "a file where a folder should be");
 }
 
 TEST_F(InstallerTest, TooLongFolderOrGroupIsRefusedBeforeAnything) {
@@ -147,6 +170,17 @@ TEST_F(InstallerTest, RunStartsTheProgramInTheInstallFolderAndAwaitsIt) {
     ReadDefaults();
     Installer.Install(Path("dst").string(), "", false);
     EXPECT_EQ(ReadFile(Path("dst/ran.txt")), "ran\n");
+}
+
+// A run statement naming a program in a folder with blanks starts that program: the whole command text names
+// it, so it is not split at the blanks.
+TEST_F(InstallerTest, RunStartsAProgramWhoseFolderHasBlanks) {
+    WriteFile(Root / "src" / "setup", "#!/bin/sh\necho set up > \"$(dirname \"$0\")/done.txt\"\n");
+    fs::permissions(Root / "src" / "setup", fs::perms::owner_all);
+    WriteManifest("defaults\nend\ninstall\ncopy setup\nrun $dstdir/setup\nend\n");
+    ReadDefaults();
+    Installer.Install(Path("My Games/app").string(), "", false);
+    EXPECT_EQ(ReadFile(Path("My Games/app/done.txt")), "set up\n");
 }
 
 TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
@@ -184,16 +218,24 @@ TEST_F(InstallerTest, NoGroupWithoutIconsWantedOrWithoutACommand) {
     }
 }
 
+// Also: "~" names the home folder, and a relative folder is made absolute against the current folder.
 TEST_F(InstallerTest, DriveOfTheSourceFolderGoesBeforeADestinationWithout) {
     struct TCase {
         std::string SrcDir, Typed, Expected;
     };
     for (const TCase& Case : std::vector<TCase>{{"D:\\dist\\", "\\app", "D:\\app"},
                                                 {"D:\\dist\\", "C:\\APP", "C:\\APP"},
-                                                {"/dist/", "app", "app"}}) {
+                                                {"/dist/", "app", Path("work/app").string()},
+                                                {"/dist/", "~/app", Path("home/app").string()},
+                                                {"/dist/", "~", Path("home").string()}}) {
         TInstaller Fresh;
         Fresh.ReadDefaults(Case.SrcDir);
-        Fresh.Install(Case.Typed, "", false);
+        try {
+            Fresh.Install(Case.Typed, "", false);
+        } catch (const std::runtime_error& Error) {
+            // A folder on a drive cannot be made here; the folder the install chose is what counts.
+            EXPECT_EQ(Case.Expected.substr(1, 1), ":") << Error.what();
+        }
         EXPECT_EQ(Fresh.State().InstallDir, Case.Expected) << Case.SrcDir << " " << Case.Typed;
         EXPECT_EQ(Fresh.Variable("dstdir"), Case.Expected);
     }

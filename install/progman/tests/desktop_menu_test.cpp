@@ -266,10 +266,13 @@ TEST_F(DesktopMenuTest, UnusualNamesAndArgumentsComeBackIntact) {
     ExpectOnlyMenuFiles();
 }
 
+// A re-install replaces its launcher: same group name, same item name and command. Another command under the
+// same name is a second launcher.
 TEST_F(DesktopMenuTest, AGroupIsFoundAgainByItsNameAndSameNamedItemsAreTwoLaunchers) {
     REQUIRE_MENU_TOOLS();
     MakeGroup("Quellor", {"/usr/bin/env,Kelvarn"});
     MakeGroup("Quellor", {"/usr/bin/env,Kelvarn"});
+    MakeGroup("Quellor", {"/usr/bin/env,Kelvarn", "/usr/bin/env -i,Kelvarn"});
     MakeGroup("My Games", {"/usr/bin/env,A"});
     MakeGroup("my-games", {"/usr/bin/env,B"});
     MakeGroup("Games", {"/usr/bin/env,C"});

@@ -196,13 +196,16 @@ TEST_F(ProgManTest, WithoutProgramManagerAndWithoutHandlersMakeGroupRunsToItsEnd
     EXPECT_THAT(Log.Events, ElementsAre("connect progman|", "connect progman|"));
 }
 
-TEST_F(ProgManTest, CommandsHandedOverButRefusedAreNotNoticed) {
+// The group and item commands wait for the answer: a command the manager refuses reaches the events (the
+// group's ShowGroup is still not checked).
+TEST_F(ProgManTest, CommandsHandedOverButRefusedAreNoticed) {
     Log.Accepts = false;
-    int Errors = 0;
-    ProgMan.OnGroupError = [&](TProgMan&) { ++Errors; };
-    ProgMan.OnItemError = [&](TProgMan&) { ++Errors; };
-    EXPECT_EQ(MakeGroup("Games", {"a,A"}).size(), 3U);
-    EXPECT_EQ(Errors, 0);
+    int GroupErrors = 0, ItemErrors = 0;
+    ProgMan.OnGroupError = [&](TProgMan&) { ++GroupErrors; };
+    ProgMan.OnItemError = [&](TProgMan&) { ++ItemErrors; };
+    EXPECT_EQ(MakeGroup("Games", {"a,A", "b,B"}).size(), 4U);
+    EXPECT_EQ(GroupErrors, 1);
+    EXPECT_EQ(ItemErrors, 2);
 }
 
 TEST_F(ProgManTest, ConnectUsesTheCurrentTopicInAutomaticMode) {

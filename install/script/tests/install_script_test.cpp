@@ -103,12 +103,44 @@ TEST_F(StatementTest, OperandsArePiecesJoinedUntilWhiteSpace) {
     });
 }
 
-TEST_F(StatementTest, OperandsAreCutTo255) {
+// A value is cut to 255 characters; an operand that a command would act on in cut form stops the script
+// before the command, naming the whole text, since the cut one names another file, folder or program.
+TEST_F(StatementTest, OperandsThatTheLimitWouldCutAreErrors) {
     VarTab.PutVar("v", std::string(200, 'v'));
+    const std::string Long(400, 'v');
     ExpectInstallCalls({
-        {"mkdir $v$v", "mkdir(" + std::string(255, 'v') + ")"},
+        {"$w = $v$v\nmkdir $w", "mkdir(" + std::string(255, 'v') + ")"},
         {"mkdir $vtail", "mkdir()"},
+        {"mkdir $v\"" + std::string(55, 'v') + "\" ignored$v$v", "mkdir(" + std::string(255, 'v') + ")"},
     });
+    // Characters count, not bytes: 255 two-byte letters fit.
+    const std::string Letters = [] {
+        std::string Text;
+        for (int I = 0; I < 255; ++I)
+            Text += "\xC3\xA9";
+        return Text;
+    }();
+    VarTab.PutVar("e", Letters + "\xC3\xA9");
+    EXPECT_EQ(Var("e"), Letters);
+    EXPECT_EQ(Run("install\ndel $e", ssInstall), "del(" + Letters + ")");
+    for (const char* Text : {"copy $v$v", "copy a $v$v", "mkdir $v$v", "del $v$v", "icon $v$v x",
+                             "icon x $v$v", "icon $v $v", "run $v$v", "run $v $v"}) {
+        SCOPED_TRACE(Text);
+        EXPECT_THROW(
+            {
+                try {
+                    Run(std::string("install\n") + Text, ssInstall);
+                } catch (const ETextTooLong& Error) {
+                    EXPECT_NE(std::string(Error.what()).find(std::string(200, 'v')), std::string::npos);
+                    throw;
+                }
+            },
+            ETextTooLong);
+        EXPECT_EQ(Commands.Take(), "");
+    }
+    // Nothing acts on the operands of a command outside the sections asked for, nor on an icon not wanted.
+    State.MakeIcons = false;
+    EXPECT_EQ(Run("uninstall\nmkdir $v$v\ninstall\nicon $v$v x", ssInstall), "");
 }
 
 // A keyword ends the operands and is used up with them: it neither starts a statement nor changes the
@@ -141,11 +173,15 @@ TEST_F(StatementTest, EachCommandGetsItsOperands) {
     });
 }
 
-TEST_F(ReadConfigTest, RunCommandLineIsCutTo255) {
+TEST_F(ReadConfigTest, RunCommandLineOf255CharactersIsKept) {
     PressOk();
     VarTab.PutVar("p", std::string(200, 'p'));
-    EXPECT_EQ(Run("install\nrun $p $p", ssInstall),
-              "run(/dst|" + std::string(200, 'p') + " " + std::string(54, 'p') + ")");
+    const std::string Args(54, 'a');
+    EXPECT_EQ(Run("install\nrun $p " + Args, ssInstall),
+              "run(/dst|" + std::string(200, 'p') + " " + Args + ")");
+    // A program of 255 characters alone: only the blank after it is cut.
+    VarTab.PutVar("q", std::string(255, 'q'));
+    EXPECT_EQ(Run("install\nrun $q", ssInstall), "run(/dst|" + std::string(255, 'q') + ")");
 }
 
 TEST_F(ReadConfigTest, IconNeedsACommandAndIconsWanted) {

@@ -119,11 +119,11 @@ public:
     }
 
 private:
-    static void Check(const std::string& Operand) { EXPECT_LE(Operand.size(), MaxStringLength); }
+    static void Check(const std::string& Operand) { EXPECT_LE(TextLength(Operand), MaxStringLength); }
 };
 
-// The two calls of the installer over one lexer; the only error a script itself can raise is the conversion
-// error.
+// The two calls of the installer over one lexer; the only errors a script itself can raise are the conversion
+// error and a text too long for a command.
 void RunBothPasses(const std::string& Text) {
     TLexer Lexer;
     OpenText(Lexer, Text);
@@ -140,6 +140,7 @@ void RunBothPasses(const std::string& Text) {
         TToken Token;
         EXPECT_FALSE(Lexer.NextToken(Token)); // the install call reads to the end
     } catch (const EScriptConvertError&) {
+    } catch (const ETextTooLong&) {
     }
 }
 

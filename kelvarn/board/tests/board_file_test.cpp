@@ -1,6 +1,7 @@
 // Loading lesson board files: board lines, time limit, records, errors, line ends, files and the lesson step.
 #include "board/board_file.h"
 #include "board_text.h"
+#include "generated_pipe.h"
 
 #include <array>
 #include <cstdlib>
@@ -110,6 +111,14 @@ TEST(LoadBoard, TheRestOfTheTimeLimitLineIsSkipped) {
     EXPECT_EQ(Game.TimeLimit, 30);
     EXPECT_EQ(Game.Lesson, 3);
     EXPECT_EQ(Game.LoadedMonsters.Count, 0);
+}
+
+// A time limit is read as a token of at most 255 characters: a longer one is no number, whatever it holds.
+TEST(LoadBoard, TimeLimitLongerThan255CharactersIsBad) {
+    TGameRec Game{};
+    EXPECT_EQ(LoadError(LessonFile({}, {std::string(254, '0') + "5"}), Game), "");
+    EXPECT_EQ(Game.TimeLimit, 5);
+    EXPECT_EQ(LoadError(LessonFile({}, {std::string(255, '0') + "5"}), Game), "Invalid numeric input");
 }
 
 TEST(LoadBoard, BadTimeLimit) {
@@ -373,6 +382,29 @@ TEST(LoadBoardFile, ReadsTheFileAsItsBytes) {
     TGameRec ByBackslash{};
     EXPECT_TRUE(LoadBoard(Folder.Dir() + "tutor\\tutor.0", ByBackslash));
     EXPECT_EQ(ResultOf(ByBackslash), ResultOf(Loaded(File)));
+}
+
+// Lines of any length go by without being held: a board row and a record of 48 MiB each, read from a pipe,
+// load as they do cut to their first 255 characters. The record's last number lies beyond the cut: read, it
+// would make the step too long and the record would be left out.
+TEST(LoadBoardFile, HugeLinesLoadAsTheirFirst255Characters) {
+    constexpr std::size_t Huge = std::size_t{48} << 20;
+    TTempFolder Folder;
+    using kelvarn::test_input::TSegment;
+    const kelvarn::test_input::TGeneratedPipe Pipe(
+        Folder.Dir() + "tutor.0",
+        kelvarn::test_input::TSegmentPieces({TSegment{"", 'O', Huge},
+                                             TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", ' ', Huge},
+                                             TSegment{"7\r\nA 8 8\r\n"}}));
+    TGameRec Game{};
+    ASSERT_TRUE(LoadBoard(Pipe.Name().string(), Game));
+
+    const std::string Cut = LessonFile({std::string(255, 'O'), "@ *", "X"}, {" 9", "d 5 5 1", "A 8 8"});
+    EXPECT_EQ(ResultOf(Game), ResultOf(Loaded(Cut)));
+    EXPECT_EQ(Game.TimeLimit, 9);
+    EXPECT_EQ(Game.ArrivalX, 8);
+    ASSERT_EQ(Game.LoadedMonsters.Count, 1);
+    EXPECT_EQ(Game.LoadedMonsters.Items[0].DX, 1);
 }
 
 TEST(LoadBoardFile, AFileThatCannotBeOpenedLeavesTheLoadedHalfButTheArrivalSpot) {

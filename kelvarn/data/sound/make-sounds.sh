@@ -90,9 +90,9 @@ level() {
         "$(loudness_db "$here/$name.wav")" "$(peak_db "$here/$name.wav")"
 }
 
-# dig: a short dry scrape of earth.
+# dig: a short soft scrape of earth, heard on every dirt step: deep noise without hiss, broken into grains.
 make_dig() {
-    part dig "0.14 brownnoise synth pinknoise mix" bandpass 900 1.2q fade q 0.004 0.14 0.11
+    part dig "0.09 brownnoise" highpass 180 lowpass 1400 lowpass 1400 tremolo 45 60 fade q 0.003 0.09 0.07
 }
 
 # ching: a coin, two bright plucked notes, the second ringing out.

@@ -77,6 +77,42 @@ TEST_F(Painting, ExplodedCellsWaitForTheTimer) {
               (std::set<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}}));
 }
 
+// Cells under the explosion picture that the blast leaves as they were (the player beside the bomb, a baby
+// monster, a stone wall, a cage) are held back with the rest of the block and painted once the timer has run.
+TEST_F(Painting, CellsTheBlastLeavesAreHeldWithTheBlock) {
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Board;
+        int DX, DY;
+        int BombX, BombY;
+    };
+    const TCase Cases[] = {
+        {"player beside the bomb", {" O ", " @ ", " B ", "   "}, 1, 0, 2, 3},
+        {"baby monster, stone wall and cage", {"@B#", "S+ "}, 1, 0, 2, 1},
+    };
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        SetBoard(Case.Board);
+        Model.ChangedCells.ClearAll();
+        Paint.Painted.clear();
+        PaintRules.MovePlayer(static_cast<std::int16_t>(Case.DX), static_cast<std::int16_t>(Case.DY));
+        PaintRules.DrawBoard(false);
+        std::set<std::pair<int, int>> Block;
+        for (int X = Case.BombX - 1; X <= Case.BombX + 1; ++X)
+            for (int Y = Case.BombY - 1; Y <= Case.BombY + 1; ++Y)
+                if (InsidePlayfield(X, Y)) {
+                    Block.emplace(X, Y);
+                    EXPECT_TRUE(Model.LaterCells.GetBit(X, Y)) << X << "," << Y;
+                }
+        Paint.Painted.clear();
+        PaintRules.TimerTimer();
+        PaintRules.DrawBoard(false);
+        const auto Painted = PaintedCells();
+        for (const auto& Cell : Block)
+            EXPECT_EQ(Painted.count(Cell), 1u) << Cell.first << "," << Cell.second;
+    }
+}
+
 // A cell changed again after the explosion is painted at the next drawing, and stays held back as well.
 TEST_F(Painting, ChgPtAfterChgPtLtrPaintsAtTheNextDrawing) {
     SetBoard({"     "});

@@ -227,4 +227,10 @@ QImage IconPicture(int Size) {
     return IconPictures()[static_cast<std::size_t>(Found - Sizes.begin())];
 }
 
+QImage CheckMarkPicture() {
+    static const QImage Picture =
+        LoadPicture(QStringLiteral("buttons/ok"), 16, 16, QImage::Format_ARGB32_Premultiplied);
+    return Picture;
+}
+
 } // namespace kelvarn

@@ -84,4 +84,8 @@ inline constexpr std::array<int, 6> IconSizes = {16, 32, 48, 64, 128, 256};
 // pixels, so that it stays crisp. Built on the first call, shared afterwards. A null image for other sizes.
 QImage IconPicture(int Size);
 
+// The 16 x 16 check mark of the OK button (ARGB32 premultiplied, transparent around the mark). Built on the
+// first call, shared afterwards.
+QImage CheckMarkPicture();
+
 } // namespace kelvarn

@@ -115,4 +115,33 @@ TEST_F(TDialogTest, AboutBoxIsModal) {
               "Quellor Tutorial - Version 1.0");
 }
 
+namespace {
+// True when Shot shows every opaque pixel of Mark somewhere, with its top-left corner at one place.
+bool ShowsOpaquePixels(const QImage& Shot, const QImage& Mark) {
+    const QImage Argb = Mark.convertToFormat(QImage::Format_ARGB32);
+    for (int Top = 0; Top + Argb.height() <= Shot.height(); ++Top)
+        for (int Left = 0; Left + Argb.width() <= Shot.width(); ++Left) {
+            bool Same = true;
+            for (int Y = 0; Y < Argb.height() && Same; ++Y)
+                for (int X = 0; X < Argb.width() && Same; ++X)
+                    Same =
+                        qAlpha(Argb.pixel(X, Y)) < 255 || Shot.pixel(Left + X, Top + Y) == Argb.pixel(X, Y);
+            if (Same)
+                return true;
+        }
+    return false;
+}
+} // namespace
+
+// The OK button shows the check mark drawn with the other pictures, whatever the style's own OK icon is.
+TEST_F(TDialogTest, AboutBoxOkButtonShowsTheCheckMark) {
+    auto* OK = About.findChild<QPushButton*>(QStringLiteral("OKButton"));
+    ASSERT_NE(OK, nullptr);
+    const QImage Mark = kelvarn::CheckMarkPicture();
+    ASSERT_EQ(Mark.size(), QSize(16, 16));
+    EXPECT_EQ(OK->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32),
+              Mark.convertToFormat(QImage::Format_ARGB32));
+    EXPECT_TRUE(ShowsOpaquePixels(OK->grab().toImage().convertToFormat(QImage::Format_ARGB32), Mark));
+    EXPECT_EQ(OK->text(), "OK");
+}
 } // namespace kelvarn

@@ -4,15 +4,9 @@
 
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
+#include <ostream>
 
 namespace kelvarn {
-
-namespace {
-QTimer* ExplosionTimer(const TQuelForm& Form) {
-    return Form.findChild<QTimer*>(QStringLiteral("Timer"));
-}
-} // namespace
 
 // The cells sit 16 x 20 pixels apart from (30, 180); an explosion covers the 3 x 3 cells around its bomb.
 TEST(WindowLayout, CellsAndExplosionsLieWhereTheWindowDrawsThem) {
@@ -56,7 +50,7 @@ TEST_F(TFormTest, ExplosionStaysUntilTheTimerAndTheNextKey) {
     Press('h'); // before the timer has run: the block still shows the explosion
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
 
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5)) << "the timer paints nothing itself";
     Press(Qt::Key_Left); // an arrow key of a dead player draws nothing either
     EXPECT_TRUE(ShowsExplosion(Screen(), 11, 5));
@@ -80,6 +74,23 @@ TEST_F(TFormTest, ResizePaintsTheWholeBoard) {
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
 
+// The window shrinks no further than its whole client area: the board and the death labels stay in view.
+TEST_F(TFormTest, WindowDoesNotShrinkBelowTheClientArea) {
+    Folder.WriteBoard(0, BoardWith({{{30, 10}, '@'}}));
+    Open();
+    const auto* Client = Form->findChild<QWidget*>(QStringLiteral("ClientArea"));
+    ASSERT_NE(Client, nullptr);
+    const QRect Needed = TQuelForm::CellRect(30, 10).united(Label("DeadLbl")->geometry());
+
+    Form->resize(200, 150);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(Client->rect().contains(Needed)) << Client->width() << " x " << Client->height();
+    EXPECT_GE(Client->width(), 640);
+    EXPECT_GE(Client->height(), 404);
+    EXPECT_TRUE(ShowsTile(Screen(), 30, 10, ckPlayer));
+}
+
 // A bomb at the edge: the part of its picture beside the playfield goes together with the cells it held back.
 TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     Folder.WriteBoard(0, BoardWith({{{2, 5}, '@'}, {{1, 5}, 'B'}}));
@@ -90,7 +101,7 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
 
     Press('h');
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
-    ASSERT_TRUE(WaitUntil([this] { return !ExplosionTimer(*Form)->isActive(); }));
+    ASSERT_TRUE(Tick());
     EXPECT_TRUE(ShowsExplosion(Screen(), 1, 5));
 
     Press(' ');
@@ -98,4 +109,87 @@ TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
 }
 
+// A bomb goes off beside cells that the blast leaves as they were. Once the timer has run, the next drawing
+// repaints every cell that the explosion picture covered, those too.
+struct TLeftoverCase {
+    const char* Name;
+    std::vector<std::pair<std::pair<int, int>, char>> Cells;
+    char Key;
+    int BombX, BombY; // the bomb whose picture shows whole after the key
+    int KeptX, KeptY; // a cell under a picture that the blast left as it was
+    TCellKind Kept;
+};
+
+void PrintTo(const TLeftoverCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class TExplosionLeftoverTest : public TFormTest, public testing::WithParamInterface<TLeftoverCase> {};
+
+TEST_P(TExplosionLeftoverTest, NextDrawingAfterTheTimerRepaintsTheWholeBlock) {
+    const TLeftoverCase& Case = GetParam();
+    Folder.WriteBoard(0, BoardWith(Case.Cells));
+    Open();
+
+    Press(Case.Key);
+    ASSERT_TRUE(ShowsExplosion(Screen(), Case.BombX, Case.BombY));
+    ASSERT_EQ(Game().At(Case.KeptX, Case.KeptY), Case.Kept);
+    EXPECT_FALSE(ShowsTile(Screen(), Case.KeptX, Case.KeptY, Case.Kept)) << "the picture covers it";
+    ASSERT_TRUE(Tick());
+
+    Press(' ');
+    EXPECT_TRUE(ShowsTile(Screen(), Case.KeptX, Case.KeptY, Case.Kept));
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blasts, TExplosionLeftoverTest,
+    testing::Values(
+        // The player steps right; the stone above falls onto the bomb, which kills the player beside it.
+        TLeftoverCase{"PlayerBesideTheBomb",
+                      {{{12, 4}, '@'}, {{12, 3}, 'O'}, {{12, 5}, 'B'}},
+                      'l',
+                      12,
+                      5,
+                      13,
+                      4,
+                      ckPlayer},
+        TLeftoverCase{"StoneWallInTheBlast",
+                      {{{10, 5}, '@'}, {{11, 5}, 'B'}, {{12, 6}, '#'}},
+                      'l',
+                      11,
+                      5,
+                      12,
+                      6,
+                      ckStoneWall},
+        TLeftoverCase{
+            "CageInTheBlast", {{{10, 5}, '@'}, {{11, 5}, 'B'}, {{12, 4}, '+'}}, 'l', 11, 5, 12, 4, ckCage},
+        TLeftoverCase{"BabyMonsterInTheBlast",
+                      {{{10, 5}, '@'}, {{11, 5}, 'B'}, {{12, 6}, 'S'}},
+                      'l',
+                      11,
+                      5,
+                      12,
+                      6,
+                      ckBabyMonster},
+        // The first bomb sets off the second, whose picture lies over part of the first; the player beside
+        // the first bomb dies.
+        TLeftoverCase{"PlayerBesideAChainOfBombs",
+                      {{{12, 4}, '@'}, {{12, 3}, 'O'}, {{12, 5}, 'B'}, {{11, 5}, 'B'}},
+                      'l',
+                      11,
+                      5,
+                      13,
+                      4,
+                      ckPlayer},
+        // A bomb in the top row, the stone wall beside it.
+        TLeftoverCase{"StoneWallAtTheEdge",
+                      {{{3, 2}, '@'}, {{3, 1}, 'B'}, {{4, 1}, '#'}},
+                      'k',
+                      3,
+                      1,
+                      4,
+                      1,
+                      ckStoneWall}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
 } // namespace kelvarn

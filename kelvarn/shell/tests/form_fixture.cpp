@@ -111,10 +111,14 @@ void TFormTest::Open(bool WithSound) {
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     // The timer runs from creation and ticks once after 200 ms. Tests start after that tick, so that it
-    // cannot fall inside an explosion of the test and release the exploded cells early.
+    // cannot fall inside an explosion of the test and release the exploded cells early; the tick is given
+    // now.
     const QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
     ASSERT_NE(Timer, nullptr);
-    ASSERT_TRUE(WaitUntil([Timer] { return !Timer->isActive(); }));
+    if (Timer->isActive()) {
+        ASSERT_TRUE(Tick());
+    }
+    ASSERT_FALSE(Timer->isActive());
 }
 
 void TFormTest::Press(char Key) {
@@ -178,6 +182,14 @@ bool TFormTest::WaitUntil(const std::function<bool()>& Done) {
         QTest::qWait(5);
     }
     return true;
+}
+
+bool TFormTest::Tick() {
+    QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
+    if (Timer == nullptr || !Timer->isActive())
+        return false;
+    QMetaObject::invokeMethod(Timer, "timeout"); // what the timer does when its interval is over
+    return !Timer->isActive();
 }
 
 } // namespace kelvarn

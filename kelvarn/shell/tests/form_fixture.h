@@ -74,6 +74,9 @@ protected:
     bool ShowsExplosion(const QImage& Shot, int X, int Y) const;
     // Lets events run until Done holds or two seconds have passed.
     static bool WaitUntil(const std::function<bool()>& Done);
+    // The tick of the running timer, delivered now instead of awaited. True when the timer was running and
+    // the tick switched it off.
+    bool Tick();
 
     TLessonFolder Folder;
     QStringList Errors; // the messages the error box would have shown

@@ -54,7 +54,9 @@ TEST_P(TTextLengthTest, LabelsAndScrollBar) {
 INSTANTIATE_TEST_SUITE_P(Texts, TTextLengthTest,
                          ::testing::Values(TTextCase{0, false, 20}, TTextCase{1, false, 20},
                                            TTextCase{7, false, 20}, TTextCase{8, true, 0},
-                                           TTextCase{9, true, 1}, TTextCase{20, true, 12}),
+                                           TTextCase{9, true, 1}, TTextCase{20, true, 12},
+                                           // only the first 32,767 lines are kept
+                                           TTextCase{40000, true, 32767 - 8}),
                          [](const auto& Info) { return std::to_string(Info.param.Lines) + "Lines"; });
 
 TEST_F(TFormTest, ScrollingShowsTheNextWindowOfLines) {

@@ -1,9 +1,11 @@
 // Lesson text files: line ends, Ctrl-Z, the 255-character limit, and the two encodings.
+#include "board/tests/generated_pipe.h"
 #include "shell/help_text.h"
 
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace kelvarn {
 
@@ -29,6 +31,26 @@ const TSplitCase SplitCases[] = {
     {"Windows1252", "caf\xe9 \x80 \x93q\x94", {QStringLiteral("caf\u00e9 \u20ac \u201cq\u201d")}},
     // One byte that is not UTF-8 makes the whole file Windows-1252.
     {"MixedIsWindows1252", "\xc3\xa9\r\n\xe9", {QStringLiteral("\u00c3\u00a9"), QStringLiteral("\u00e9")}},
+    {"UnfinishedSequenceAtTheEndIsWindows1252",
+     "\xc3\xa9\r\n\xc3",
+     {QStringLiteral("\u00c3\u00a9"), QStringLiteral("\u00c3")}},
+    {"UnfinishedSequenceBeforeCtrlZIsWindows1252",
+     "\xc3\xa9\xc3\x1a\xa9",
+     {QStringLiteral("\u00c3\u00a9\u00c3")}},
+    {"ByteOrderMarkBeforeTheFirstLine", "\xef\xbb\xbfone\r\ntwo", {"one", "two"}},
+    {"ByteOrderMarkAlone", "\xef\xbb\xbf", {}},
+};
+
+// Texts beside the file: a temporary folder.
+class THelpFileTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& Bytes) {
+        const std::string Name = Path("text");
+        std::ofstream(Name, std::ios::binary) << Bytes;
+        return Name;
+    }
+    std::string Path(const char* Name) const { return Dir.filePath(QString::fromLatin1(Name)).toStdString(); }
+    QTemporaryDir Dir;
 };
 
 class TSplitTest : public ::testing::TestWithParam<TSplitCase> {};
@@ -36,6 +58,14 @@ class TSplitTest : public ::testing::TestWithParam<TSplitCase> {};
 
 TEST_P(TSplitTest, Lines) {
     EXPECT_EQ(SplitHelpText(GetParam().Bytes), GetParam().Lines);
+}
+
+// A file reads as its bytes split.
+TEST_P(TSplitTest, LinesOfTheFile) {
+    QTemporaryDir Dir;
+    const std::string Name = Dir.filePath(QStringLiteral("text")).toStdString();
+    std::ofstream(Name, std::ios::binary) << GetParam().Bytes;
+    EXPECT_EQ(ReadHelpText(Name), GetParam().Lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(HelpText, TSplitTest, ::testing::ValuesIn(SplitCases),
@@ -70,4 +100,53 @@ TEST(HelpText, FileThatCannotBeOpened) {
     EXPECT_EQ(ReadFileBytes(Folder + "/text"), std::string("a\0b", 3));
 }
 
+TEST_F(THelpFileTest, KeepsTheFirst32767Lines) {
+    std::string Bytes;
+    for (int Line = 1; Line <= 40000; ++Line)
+        Bytes += "line " + std::to_string(Line) + (Line % 2 == 0 ? "\r\n" : "\n");
+    for (const QStringList& Lines : {SplitHelpText(Bytes), ReadHelpText(Write(Bytes))}) {
+        ASSERT_EQ(Lines.size(), MaxHelpLines);
+        EXPECT_EQ(Lines.front(), "line 1");
+        EXPECT_EQ(Lines.back(), "line 32767");
+    }
+}
+
+// A line of 64 MiB from a pipe: its first 255 characters are kept, the rest goes by, and every byte of it
+// still counts for the encoding.
+TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
+    constexpr std::size_t Huge = std::size_t{64} << 20;
+    std::string Head;
+    for (int I = 0; I < 254; ++I)
+        Head += "\xc3\xa9";
+    Head += "\xf0\x9f\x98\x80";
+    struct TCase {
+        const char* Name;
+        std::string Tail;
+        QStringList Lines;
+    };
+    const TCase Cases[] = {
+        {"UTF-8",
+         "\r\nnext\r\n",
+         {QString(254, QChar(0xe9)) + QString::fromUtf8("\xf0\x9f\x98\x80"), "next"}},
+        {"a Windows-1252 byte at the end of the line", "\xe9\nnext", SplitHelpText(Head + "\xe9\nnext")},
+    };
+    for (const TCase& Case : Cases) {
+        using kelvarn::test_input::TSegment;
+        const kelvarn::test_input::TGeneratedPipe Pipe(
+            Path("pipe"),
+            kelvarn::test_input::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
+        EXPECT_EQ(ReadHelpText(Pipe.Name().string()), Case.Lines) << Case.Name;
+    }
+}
+
+TEST_F(THelpFileTest, FileThatCannotBeReadIsReported) {
+    for (const std::string& Name : {Path("missing"), Dir.path().toStdString()}) {
+        try {
+            ReadHelpText(Name);
+            ADD_FAILURE() << Name << " was read";
+        } catch (const EInOutError& Error) {
+            EXPECT_EQ(std::string(Error.what()), "Cannot open file " + Name);
+        }
+    }
+}
 } // namespace kelvarn

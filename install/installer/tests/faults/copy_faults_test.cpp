@@ -200,7 +200,8 @@ TEST_P(DestinationFillsUpTest, StopsWithAWriteErrorAndKeepsWhatWasThere) {
 
     const std::string Error = CopyError([&] { CopyFiles(SrcDir, "*.*", DstDir, TCopyOptions{true, {}}); });
 
-    EXPECT_EQ(Error, "Error writing destination file " + Quoted(DstDir + "/b.bin"));
+    EXPECT_EQ(Error,
+              "Error writing destination file " + Quoted(DstDir + "/b.bin") + ": No space left on device");
     EXPECT_EQ(ReadFile(DstDir + "/a.txt"), First);
     if (GetParam().ExistingTarget) {
         EXPECT_EQ(ReadFile(DstDir + "/b.bin"), "the old b.bin");
@@ -328,7 +329,7 @@ TEST_F(UnreadableSourceTest, ReadErrorInsideTheFile) {
         if (HadOld)
             WriteFile(DstPath, "old");
         EXPECT_EQ(CopyError([&] { CopyOne(Dst.Path(), Src.Path(), "data.bin"); }),
-                  "Error reading source file " + Quoted(SrcPath));
+                  "Error reading source file " + Quoted(SrcPath) + ": Input/output error");
         ExpectNothingLost(HadOld);
     }
 }
@@ -372,7 +373,7 @@ TEST_F(UnreadableSourceTest, FileWithoutReadPermission) {
     const std::string Error = CopyErrorOfAnotherUser([&] { ExpandCopy(DstPath, SrcPath); });
     ::chmod(SrcPath.c_str(), 0600);
 
-    EXPECT_EQ(Error, "Error opening source file " + Quoted(SrcPath));
+    EXPECT_EQ(Error, "Error opening source file " + Quoted(SrcPath) + ": Permission denied");
     EXPECT_EQ(ReadFile(SrcPath), "secret");
     ExpectNothingLost(true);
 }
@@ -390,7 +391,7 @@ TEST_F(UnreadableSourceTest, FolderWithoutReadPermission) {
         CopyErrorOfAnotherUser([&] { CopyFiles(Src.Path() + "/", "data/*.txt", Dst.Path()); });
     ::chmod((Src / "data").c_str(), 0755);
 
-    EXPECT_EQ(Error, "Error reading source file " + Quoted(Src / "data/*.txt"));
+    EXPECT_EQ(Error, "Error reading source file " + Quoted(Src / "data/*.txt") + ": Permission denied");
     EXPECT_TRUE(Listing(Dst.Path()).empty());
     EXPECT_EQ(ReadFile(Src / "data/a.txt"), "alpha");
     EXPECT_EQ(CopyError([&] { CopyFiles(Src.Path() + "/", "missing/*.txt", Dst.Path()); }), "");
@@ -415,7 +416,7 @@ TEST_F(UnwritableDestinationTest, FileWhereAFolderIsNeeded) {
         SCOPED_TRACE(Folder);
         MakeDirPath(Folder);
         EXPECT_EQ(CopyError([&] { CopyFiles(Src.Path() + "/", "*.txt", Folder); }),
-                  "Error opening destination file " + Quoted(Folder + "/a.txt"));
+                  "Error opening destination file " + Quoted(Folder + "/a.txt") + ": Not a directory");
         EXPECT_EQ(ReadFile(Dst / "app"), "a file called app");
         EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"app"});
         EXPECT_EQ(ReadFile(Src / "a.txt"), "alpha");
@@ -434,7 +435,7 @@ TEST_F(UnwritableDestinationTest, ReadOnlyFolder) {
         CopyFiles(Src.Path() + "/", "*.txt", Dst.Path(), {true, {}});
     });
 
-    EXPECT_EQ(Error, "Error opening destination file " + Quoted(Dst / "a.txt"));
+    EXPECT_EQ(Error, "Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst.Path()), std::set<std::string>{"a.txt"});
     EXPECT_EQ(ReadFile(Src / "a.txt"), "alpha") << "a source that was not copied is not cleaned up";

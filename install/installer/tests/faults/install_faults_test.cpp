@@ -112,7 +112,7 @@ TEST_F(InstallFaultsTest, FullDestinationStopsTheInstall) {
     WriteFile(Path("src/c.dat"), "never copied");
     WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\ncopy c.dat\nend\n");
 
-    ExpectFailure("Error writing destination file " + Quoted(Dst / "b.dat"));
+    ExpectFailure("Error writing destination file " + Quoted(Dst / "b.dat") + ": No space left on device");
 
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.dat"});
     EXPECT_EQ(ReadFile(Dst / "a.dat"), First);
@@ -185,11 +185,11 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
     const std::set<std::string> Leftovers = HiddenNames(Dst);
     EXPECT_EQ(Leftovers.size(), 1u);
 
-    // A later install succeeds. It writes a temporary file of its own and leaves the old one where it is.
+    // A later install succeeds, and removes what the killed one left behind.
     const TProgramResult Again = RunProgram(SilentInstall());
     EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
     EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
-    EXPECT_EQ(HiddenNames(Dst), Leftovers);
+    EXPECT_TRUE(HiddenNames(Dst).empty());
 
     // An install of a newer version killed midway keeps the complete older copy.
     WriteFile(Path("src/large.dat"), LargeData(LargeSize, 'y'));
@@ -207,7 +207,7 @@ struct TUnreadableCase {
     const char* Name;
     const char* Copy;     // the copy statement's pattern
     const char* Unusable; // made unreadable: mode 0200 for a file, 0300 for a folder
-    const char* Message;  // without the path
+    const char* Message;  // without the path and the reason
     const char* Path;     // what the message names, below the source folder
     friend void PrintTo(const TUnreadableCase& Case, std::ostream* Out) { *Out << Case.Name; }
 };
@@ -231,7 +231,7 @@ TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
         ::chmod(Folder.c_str(), 0755);
     ::chmod(Dst.c_str(), 0777);
 
-    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)),
+    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)) + ": Permission denied",
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
@@ -254,7 +254,7 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
     WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.txt\nend\n");
     const TScratchMount ReadOnly = TScratchMount::ReadOnly(Dst.string());
 
-    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt"));
+    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
 
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});

@@ -146,7 +146,8 @@ TEST_P(ArtSourceTest, EverySourceIsAnXpmOfItsFolderSize) {
 INSTANTIATE_TEST_SUITE_P(Folders, ArtSourceTest,
                          testing::Values(TSourceFolder{"tiles", 24, 16, 20},
                                          TSourceFolder{"explosion", 3, 48, 60},
-                                         TSourceFolder{"legend", 2, 16, 20}),
+                                         TSourceFolder{"legend", 2, 16, 20},
+                                         TSourceFolder{"buttons", 1, 16, 16}),
                          [](const auto& Info) { return std::string(Info.param.Folder); });
 
 TEST(ExplosionPictureTest, HoldsItsThreeFramesSideBySide) {

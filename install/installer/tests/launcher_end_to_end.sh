@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# End to end: the distribution installed without a window into a folder with a blank, in a home of its own;
+# the menu item it made is started the way the desktop starts it (gio launch), and Kelvarn's window must come
+# up on a private X server.
+#
+#   launcher_end_to_end.sh <distribution folder>
+set -euo pipefail
+
+dist=$1
+for tool in Xvfb xdotool gio desktop-file-validate; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+[ -x "$dist/kelvarn" ] || { echo "skipped: Kelvarn is not part of this build"; exit 77; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    set +e
+    if [ -n "$app_pid" ]; then kill "$app_pid" 2>/dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+fail() {
+    echo "FAILED: $*"
+    [ -s "$work/launch.log" ] && sed 's/^/gio: /' "$work/launch.log"
+    exit 1
+}
+
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+export XDG_DATA_DIRS="$work/system-data" XDG_CONFIG_DIRS="$work/system-config"
+export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+folder="$work/home/My Games/kelvarn"
+"$dist/install" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
+launcher=$(ls "$XDG_DATA_HOME"/applications/*.desktop)
+[ "$(echo "$launcher" | wc -l)" = 1 ] || fail "not exactly one launcher: $launcher"
+desktop-file-validate "$launcher" || fail "the launcher does not validate"
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+[ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+(cd / && gio launch "$launcher") >"$work/launch.log" 2>&1 || fail "gio launch failed"
+wid=""
+for _ in $(seq 200); do
+    wid=$(xdotool search --name 'Quellor Tutorial' 2>/dev/null | head -n 1 || true)
+    [ -n "$wid" ] && break
+    sleep 0.05
+done
+[ -n "$wid" ] || fail "Kelvarn's window did not appear"
+app_pid=$(xdotool getwindowpid "$wid" 2>/dev/null || true)
+[ -n "$app_pid" ] || fail "the window names no process"
+[ "$(readlink "/proc/$app_pid/exe")" = "$folder/kelvarn" ] || fail "the window is not the installed Kelvarn's"
+echo "Kelvarn's window came up from the menu item in \"$folder\""
