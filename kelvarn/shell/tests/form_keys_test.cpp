@@ -244,7 +244,7 @@ TEST_F(TFormTest, CommandKeysReachNoKeyHandler) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     Press('l');
     ASSERT_TRUE(ShowsExplosion(Screen(), 3, 8));
-    Form->TimerTimer();
+    ASSERT_TRUE(Tick());
     QWidget* Bar = HlpBar();
     QTest::keyClick(Bar, Qt::Key_Y, Qt::ControlModifier);                     // redo, with nothing undone
     QTest::keyClick(Bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // the same

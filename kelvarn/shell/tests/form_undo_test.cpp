@@ -157,7 +157,7 @@ protected:
         Open();
         for (char Key : Keys)
             Press(Key);
-        Form->TimerTimer();
+        Tick(); // when an explosion switched the timer on
         Form->FormPaint();
         return Shown();
     }
