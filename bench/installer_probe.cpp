@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
@@ -20,10 +21,15 @@ using namespace install;
 namespace {
 
 // Counts the rounds of event handling; the installer's own pump would let its window handle events there.
+// Like the form's pump, it sleeps on the program's process descriptor between rounds.
 class TCountingPump : public TEventPump {
 public:
     void ProcessPendingEvents() override { ++Rounds; }
     bool Terminated() const override { return false; }
+    bool AwaitReadable(int Fd) override {
+        pollfd Watch{Fd, POLLIN, 0};
+        return ::poll(&Watch, 1, -1) == 1;
+    }
     long Rounds = 0;
 };
 

@@ -132,6 +132,11 @@ def seconds_of(entry):
 
 def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
     """Wall seconds of one whole run, to the moment it ends; raises on a failure or a timeout."""
+    return measured_run(argv, env, timeout, stdout, stdin)[0]
+
+
+def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
+    """Wall and processor seconds (user + system) of one whole run; raises on a failure or a timeout."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     pidfd = os.pidfd_open(proc.pid)  # readable the moment the program ends: no polling delay in the figure
@@ -144,10 +149,13 @@ def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
         proc.kill()
         proc.communicate()
         raise TimeoutError(f"{argv[0]} did not end within {timeout} s")
+    # Collected here rather than by Popen, for the processor time the run used.
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
     _, err = proc.communicate()
     if proc.returncode != 0:
         raise RuntimeError(f"{' '.join(map(str, argv))} failed ({proc.returncode}): {err.decode(errors='replace').strip()}")
-    return wall
+    return wall, usage.ru_utime + usage.ru_stime
 
 
 # ------------------------------------------------------------------------------------- Google Benchmarks
@@ -281,55 +289,241 @@ class Xvfb:
         self.proc.wait()
 
 
-def first_paint_times(programs, env, runs):
-    """Wall seconds of each program to its first paint, started alternately runs times (one warm-up each)."""
+def first_paint_times(programs, env, runs, pause):
+    """Median wall and processor seconds of each program to its first paint, started alternately runs times
+    (one warm-up each), with pause seconds between two runs."""
     env = dict(env, KELVARN_EXIT_AFTER_FIRST_PAINT="1")
-    times = {program: [] for program in programs}
+    walls = {program: [] for program in programs}
+    cpus = {program: [] for program in programs}
     for round_number in range(runs + 1):
         for program in programs:
-            wall = timed_run([str(program)], env, timeout=20)
+            wall, cpu = measured_run([str(program)], env, timeout=20)
             if round_number > 0:
-                times[program].append(wall)
-    return {program: statistics.median(values) for program, values in times.items()}
+                walls[program].append(wall)
+                cpus[program].append(cpu)
+            time.sleep(pause)
+    return {program: (statistics.median(walls[program]), statistics.median(cpus[program])) for program in programs}
+
+
+def peers_of(bench_dir):
+    return [
+        ("the same kinds of widgets", bench_dir / "bench_widgets_window"),
+        ("a bare Qt 6 window", bench_dir / "bench_minimal_window"),
+    ]
 
 
 def start_up(table, build, bench_dir, args):
-    table.section(f"Start-up to the first painted window (median of {args.runs} alternate runs)")
-    kelvarn = build / "bin" / "kelvarn"
-    minimal = bench_dir / "bench_minimal_window"
+    table.section(f"Start-up to the first painted window (median of {args.runs} alternate runs; wall, processor)")
+    kelvarn = args.kelvarn or build / "bin" / "kelvarn"
+    peers = [(name, path) for name, path in peers_of(bench_dir) if path.exists()]
     if not kelvarn.exists():
         table.missing("kelvarn", "build/bin/kelvarn not built yet")
         return
     runtime = private_runtime_folder()
     try:
-        platforms = [("offscreen", None)]
+        platforms = [("offscreen", None, 0.0)]
         if shutil.which("Xvfb"):
-            platforms.append(("xcb", "Xvfb"))
-        for platform, server in platforms:
+            # Back-to-back runs would time the server's clean-up after the previous client.
+            platforms.append(("xcb", "Xvfb", args.xvfb_pause))
+        for platform, server, pause in platforms:
             say(f"== start-up, {platform}")
             env = quiet_env(QT_QPA_PLATFORM=platform, XDG_RUNTIME_DIR=runtime)
+            programs = [kelvarn] + [path for _, path in peers]
             try:
                 if server:
                     with Xvfb() as x:
-                        medians = first_paint_times([kelvarn, minimal], dict(env, DISPLAY=x.display), args.runs)
+                        medians = first_paint_times(programs, dict(env, DISPLAY=x.display), args.runs, pause)
                 else:
-                    medians = first_paint_times([kelvarn, minimal], env, args.runs)
+                    medians = first_paint_times(programs, env, args.runs, pause)
             except TimeoutError:
                 table.missing(
                     f"kelvarn, {server or platform}",
                     "did not end after its first paint (KELVARN_EXIT_AFTER_FIRST_PAINT not built in?)",
                 )
                 continue
-            table.add(
-                f"kelvarn, {server or 'offscreen'}",
-                medians[kelvarn],
-                format_time(medians[kelvarn]),
-                "minimal Qt 6 window",
-                medians[minimal],
-                format_time(medians[minimal]),
-            )
+            wall, cpu = medians[kelvarn]
+            where = server or "offscreen"
+            if pause:
+                where += f", {pause:g} s between runs"
+            for name, path in peers:
+                peer_wall, peer_cpu = medians[path]
+                table.add(
+                    f"kelvarn, {where}",
+                    wall,
+                    f"{format_time(wall)} ({format_time(cpu)} processor)",
+                    name,
+                    peer_wall,
+                    f"{format_time(peer_wall)} ({format_time(peer_cpu)} processor)",
+                )
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
+
+
+# ------------------------------------------------------------------------------------- idle and memory
+
+
+def task_switches(pid):
+    """Context switches (voluntary and not) of all of the process's threads so far, and its thread count."""
+    total, threads = 0, 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        total += int(line.split()[1])
+            threads += 1
+        except FileNotFoundError:
+            pass  # the thread ended meanwhile
+    return total, threads
+
+
+def status_kib(pid, field):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(field + ":"):
+                return int(line.split()[1])
+    raise RuntimeError(f"no {field} in /proc/{pid}/status")
+
+
+class Running:
+    """A program started in the background and stopped (with what it started) by its own process id."""
+
+    def __init__(self, argv, env, cwd=None):
+        self.proc = subprocess.Popen(
+            [str(a) for a in argv], env=env, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True,
+        )
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        try:
+            os.killpg(self.proc.pid, 9)  # its own session: the program and any program it started
+        except ProcessLookupError:
+            pass
+        self.proc.wait()
+
+    @property
+    def pid(self):
+        return self.proc.pid
+
+    def alive(self):
+        return self.proc.poll() is None
+
+
+def wakeups_per_second(pid, seconds):
+    before, threads = task_switches(pid)
+    time.sleep(seconds)
+    after, _ = task_switches(pid)
+    return (after - before) / seconds, threads
+
+
+def window_of(display, title, timeout=10):
+    env = dict(os.environ, DISPLAY=display)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", title], env=env, capture_output=True, text=True)
+        if found.stdout.strip():
+            return found.stdout.split()[0]
+        time.sleep(0.05)
+    raise RuntimeError(f"no window named {title!r} appeared")
+
+
+def focus(display, window):
+    # There is no window manager: the keyboard focus is given explicitly, as a click would give it.
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=dict(os.environ, DISPLAY=display), check=True)
+
+
+def press_keys(display, window, *keys):
+    focus(display, window)
+    subprocess.run(["xdotool", "key", *keys], env=dict(os.environ, DISPLAY=display), check=True)
+
+
+def dig_lesson_folder(kelvarn, build, work):
+    """A copy of kelvarn beside a lesson where 'h' digs (asking for a sound) and the game's sounds."""
+    game = work / "game"
+    (game / "tutor").mkdir(parents=True)
+    shutil.copy(kelvarn, game / "kelvarn")
+    shutil.copytree(build / "bin" / "sound", game / "sound")
+    rows = ["", "", "", "", "    :@", "", "", "", "", ""]
+    (game / "tutor" / "tutor.0").write_bytes(("\r\n".join(rows) + "\r\n0\r\n").encode())
+    (game / "tutor" / "tuttxt.0").write_bytes(b"Dig.\r\n")
+    return game / "kelvarn"
+
+
+def waiting_dist_folder(install, work):
+    """A copy of the installer beside a script whose install awaits a program that sleeps."""
+    dist = work / "dist"
+    dist.mkdir()
+    shutil.copy(install, dist / "install")
+    (dist / "manifest").write_text(
+        f"defaults\n$name = Bench\n$dstdir = {work / 'dest'}\nend\ninstall\nrun sleep 600\nend\n"
+    )
+    return dist / "install"
+
+
+def idle_and_memory(table, build, bench_dir, args):
+    seconds = args.idle_seconds
+    table.section(f"Idle: wake-ups per second of all threads over {seconds:g} s, under Xvfb")
+    kelvarn = args.kelvarn or build / "bin" / "kelvarn"
+    install = args.install or build / "bin" / "install"
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        table.missing("Idle wake-ups", "Xvfb and xdotool are needed")
+        return
+    work = Path(tempfile.mkdtemp(prefix="bench-idle-"))
+    runtime = private_runtime_folder()
+    settle = 2.5  # past the window's first timer tick and the sound device's idle time
+    rows, memory = [], {}
+    try:
+        with Xvfb() as x:
+            env = quiet_env(QT_QPA_PLATFORM="xcb", DISPLAY=x.display, XDG_RUNTIME_DIR=runtime, HOME=str(work))
+            say("== idle: kelvarn")
+            game = dig_lesson_folder(kelvarn, build, work)
+            with Running([game], env) as run:
+                window = window_of(x.display, "Quellor Tutorial")
+                focus(x.display, window)
+                time.sleep(settle)
+                memory["kelvarn"] = status_kib(run.pid, "VmHWM")
+                rows.append(("kelvarn, window open, no input", *wakeups_per_second(run.pid, seconds)))
+                press_keys(x.display, window, "h")  # digs: the first sound
+                time.sleep(0.3)
+                rows.append(("kelvarn, the first 0.5 s after a sound", *wakeups_per_second(run.pid, 0.5)))
+                time.sleep(settle)
+                rows.append(("kelvarn, after a sound, no input", *wakeups_per_second(run.pid, seconds)))
+            for name, peer in peers_of(bench_dir):
+                if peer.exists():
+                    with Running([peer], env) as run:
+                        time.sleep(settle)
+                        memory[name] = status_kib(run.pid, "VmHWM")
+                        rows.append((f"peer: {name}", *wakeups_per_second(run.pid, seconds)))
+            say("== idle: the install form")
+            program = waiting_dist_folder(install, work)
+            with Running([program], env) as run:
+                window = window_of(x.display, "Brixel")
+                focus(x.display, window)
+                time.sleep(settle)
+                rows.append(
+                    ("install form, waiting for OK (the folder edit's cursor blinks)", *wakeups_per_second(run.pid, seconds))
+                )
+                press_keys(x.display, window, "Return")  # OK: the install starts sleep and awaits it
+                time.sleep(settle)
+                if not run.alive():
+                    raise RuntimeError("the install form ended instead of awaiting its program")
+                rows.append(("install form, awaiting a started program", *wakeups_per_second(run.pid, seconds)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
+    for measure, rate, threads in rows:
+        table.add(f"{measure} ({threads} threads)", rate, f"{rate:.1f}", "none", 0, "0")
+
+    table.section("Peak memory at start-up (VmHWM once idle, Xvfb)")
+    for name, _ in peers_of(bench_dir):
+        if name in memory:
+            table.add(
+                "kelvarn", memory["kelvarn"], format_kib(memory["kelvarn"]), name, memory[name],
+                format_kib(memory[name]),
+            )
 
 
 # -------------------------------------------------------------------------------------------- installer
@@ -522,10 +716,84 @@ def installer(table, bench_dir, args):
     )
 
 
+def small_files_folder(data, count, size):
+    """count files of size bytes each, made the same way every time and kept."""
+    folder = data / f"small-v{DATA_VERSION}-{count}x{size}"
+    if folder.is_dir():
+        return folder
+    say(f"making {count} files of {size} bytes")
+    partial = data / (folder.name + ".partial")
+    shutil.rmtree(partial, ignore_errors=True)
+    partial.mkdir()
+    rng = random.Random(11)
+    for number in range(count):
+        (partial / f"file{number:05d}.dat").write_bytes(rng.randbytes(size))
+    partial.rename(folder)
+    return folder
+
+
+def silent_dist_folder(install, work, source):
+    """The installer beside a script that copies every file of source into the install folder."""
+    dist = work / "dist"
+    dist.mkdir()
+    shutil.copy(install, dist / "install")
+    os.symlink(source, dist / "files")
+    (dist / "manifest").write_text("defaults\n$name = Bench\nend\ninstall\ncopy files/* $dstdir\nend\n")
+    return dist / "install"
+
+
+def cp_with_flush_of_each_file(source, dest):
+    """cp of the folder, then an fsync of every copied file and of the folder: the copy is on disk."""
+    start = time.perf_counter()
+    timed_run(["cp", "-r", str(source), str(dest)], quiet_env(), timeout=1200)
+    for name in os.listdir(dest):
+        fsync_file(dest / name)
+    fsync_file(dest)
+    return time.perf_counter() - start
+
+
+def silent_install(table, build, bench_dir, args):
+    table.section(f"Silent install, median of {args.copy_runs} alternate runs (the peers' copies also end on disk)")
+    install = args.install or build / "bin" / "install"
+    if not install.exists():
+        table.missing("install --silent", "build/bin/install not built")
+        return
+    data = bench_dir / "data"
+    data.mkdir(exist_ok=True)
+    cases = [
+        (f"{args.small_files} files of 4 KiB", small_files_folder(data, args.small_files, 4096), "cp with a flush of each file"),
+        (f"one {args.big_mib} MiB file", None, "cp + fsync"),
+    ]
+    big = make_plain_file(data / f"plain-v{DATA_VERSION}-{args.big_mib}M", args.big_mib * MIB)
+    big_folder = data / f"one-v{DATA_VERSION}-{args.big_mib}M"
+    if not big_folder.is_dir():
+        big_folder.mkdir()
+        os.link(big, big_folder / "big.dat")
+    cases[1] = (cases[1][0], big_folder, cases[1][2])
+    for what, source, peer in cases:
+        say(f"== install --silent, {what}, {args.copy_runs} runs each")
+        ours, theirs = [], []
+        for _ in range(args.copy_runs):
+            work = Path(tempfile.mkdtemp(prefix="bench-install-", dir=data))
+            try:
+                program = silent_dist_folder(install, work, source)
+                env = quiet_env(HOME=str(work), XDG_DATA_HOME=str(work / "share"), XDG_CONFIG_HOME=str(work / "config"))
+                ours.append(
+                    timed_run([str(program), "--silent", "--no-icons", "--dir", str(work / "dest")], env, timeout=1200)
+                )
+                theirs.append(cp_with_flush_of_each_file(source, work / "peer"))
+                if sorted(os.listdir(work / "dest")) != sorted(os.listdir(source)):
+                    raise RuntimeError("install --silent did not copy every file")
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
+        ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+        table.add(f"install --silent, {what}", ours_s, format_time(ours_s), peer, theirs_s, format_time(theirs_s))
+
+
 # ------------------------------------------------------------------------------------------------- main
 
 
-SECTIONS = ("rules", "drawing", "startup", "installer")
+SECTIONS = ("rules", "drawing", "startup", "idle", "installer", "silent")
 
 
 def main():
@@ -535,6 +803,13 @@ def main():
     parser.add_argument("--no-build", action="store_true", help="do not build the bench target first")
     parser.add_argument("--only", choices=SECTIONS, action="append", help="run only this part (repeatable)")
     parser.add_argument("--runs", type=int, default=15, help="start-up runs of each program (default 15)")
+    parser.add_argument(
+        "--xvfb-pause", type=float, default=0.3, help="seconds between two start-up runs under Xvfb (default 0.3)"
+    )
+    parser.add_argument("--idle-seconds", type=float, default=10, help="length of each idle count (default 10)")
+    parser.add_argument("--small-files", type=int, default=2000, help="files of the small-file install (default 2000)")
+    parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
+    parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
     parser.add_argument("--repetitions", type=int, default=5, help="Google Benchmark repetitions (default 5)")
     parser.add_argument("--min-time", default="0.2", help="Google Benchmark seconds per repetition")
@@ -563,7 +838,9 @@ def main():
         "rules": lambda: rules_and_loads(table, bench_dir, args),
         "drawing": lambda: drawing(table, bench_dir, args),
         "startup": lambda: start_up(table, build, bench_dir, args),
+        "idle": lambda: idle_and_memory(table, build, bench_dir, args),
         "installer": lambda: installer(table, bench_dir, args),
+        "silent": lambda: silent_install(table, build, bench_dir, args),
     }
     failed = False
     for name in SECTIONS:

@@ -22,7 +22,7 @@ namespace install {
 
 namespace {
 
-// How long RunAndWait sleeps between two rounds of event handling.
+// How long RunAndWait sleeps between two rounds of event handling when it cannot wait on the program's end.
 constexpr int EventIntervalMs = 20;
 
 // The fixed message, the path, and the system's reason when it gave one.
@@ -188,6 +188,10 @@ std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump
         }
         if (!Started.Program->InUse()) {
             break;
+        }
+        if (Events != nullptr && Started.Program->EndDescriptor() >= 0 &&
+            Events->AwaitReadable(Started.Program->EndDescriptor())) {
+            continue;
         }
         Started.Program->WaitForEnd(Events != nullptr ? EventIntervalMs : -1);
     }

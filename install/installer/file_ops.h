@@ -72,6 +72,10 @@ public:
     virtual void ProcessPendingEvents() = 0;
     // True once the application has been told to end.
     virtual bool Terminated() const = 0;
+    // Lets the application handle its events, sleeping in between, until Fd becomes readable or the
+    // application is told to end. False when the pump cannot wait on a descriptor: RunAndWait then wakes
+    // every few milliseconds to look.
+    virtual bool AwaitReadable(int /*Fd*/) { return false; }
 };
 
 // The show mode the installer passes.
@@ -79,8 +83,9 @@ inline constexpr int ShowNormal = 5;
 
 // Starts CommandLine (see StartProgram) and returns its start error (below 32) when it cannot be started.
 // Otherwise waits until the program has ended or Events says the application is ending, and returns 32. While
-// it waits, Events handles the application's events every few milliseconds and the processor sleeps in
-// between; without Events it simply blocks until the program ends.
+// it waits, Events handles the application's events and the processor sleeps in between: woken only by them
+// and by the program's end where the kernel offers a process descriptor and Events can wait on it, else every
+// few milliseconds. Without Events it simply blocks until the program ends.
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events = nullptr);
 
 } // namespace install

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
@@ -50,12 +52,21 @@ std::string_view FileName(std::string_view Path) {
 
 } // namespace
 
-// What RunAndWait asks of the form while a started program runs: the form's events go on.
+// What RunAndWait asks of the form while a started program runs: the form's events go on. The wait itself is
+// an event loop woken by the program's process descriptor, so awaiting a program costs no wake-ups.
 class TInsFrm::TFormEvents final : public TEventPump {
 public:
     explicit TFormEvents(const TInsFrm& Owner) : Form(Owner) {}
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
     bool Terminated() const override { return Form.Ended || QCoreApplication::closingDown(); }
+    // Ends when the descriptor becomes readable, or when the application quits, which ends every event loop.
+    // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
+    bool AwaitReadable(int Fd) override {
+        QEventLoop Loop;
+        QSocketNotifier Ended(static_cast<qintptr>(Fd), QSocketNotifier::Read);
+        QObject::connect(&Ended, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
+        return Loop.exec() == 0;
+    }
 
 private:
     const TInsFrm& Form;
@@ -253,8 +264,9 @@ void TInsFrm::ShowProgress(const TCopyProgress& Step) {
     QCoreApplication::processEvents(); // OK and Cancel are disabled, so nothing of the user's starts here
 }
 
-// While installing: the hourglass over the form, OK and Cancel disabled, the progress in place of the icon
-// settings. Afterwards Cancel is enabled again and OK only when the install never read the script.
+// While installing: the hourglass over the form, OK and Cancel disabled, the folder read-only, the progress
+// in place of the icon settings. Afterwards Cancel is enabled again and OK only when the install never read
+// the script.
 void TInsFrm::ShowInstalling(bool Active) {
     if (Active)
         setCursor(Qt::WaitCursor);
@@ -262,6 +274,7 @@ void TInsFrm::ShowInstalling(bool Active) {
         unsetCursor();
     OkBtn->setEnabled(!Active && !Installer_.InstallStarted());
     CancelBtn->setEnabled(!Active);
+    DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
                              static_cast<QWidget*>(GrpCombo)})
         Setting->setVisible(!Active);

@@ -36,6 +36,8 @@ public:
     // Blocks until the program ends or TimeoutMs milliseconds have passed; a negative TimeoutMs has no limit.
     void WaitForEnd(int TimeoutMs);
     pid_t Pid() const { return Pid_; }
+    // The process descriptor, readable once the program has ended; -1 when the kernel offers none.
+    int EndDescriptor() const { return PidFd; }
 
 private:
     pid_t Pid_;

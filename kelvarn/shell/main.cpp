@@ -1,8 +1,5 @@
 // Kelvarn, the Quellor tutorial: the program start.
-#include "shell/about_box.h"
-#include "shell/art/artwork.h"
 #include "shell/kelvarn_app.h"
-#include "shell/legend_dlg.h"
 #include "shell/main_form.h"
 
 #include <QTimer>
@@ -12,7 +9,7 @@
 using namespace kelvarn;
 
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 the program ends right after its first painted board, so that a whole
-// run times the start-up (the benchmarks do so).
+// run times the start-up (the benchmarks and the installer's tests do so).
 class TExitAfterFirstPaint : public QObject {
     bool eventFilter(QObject*, QEvent* Event) override {
         if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
@@ -28,12 +25,9 @@ int main(int Argc, char** Argv) {
     // On a high-density screen the whole window scales by a whole factor, so the pixel art stays sharp.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     TKelvarnApp App(Argc, Argv);
-    QApplication::setWindowIcon(WindowIcon());
 
-    TQuelForm QuelForm; // the main window
-    TAboutBox AboutBox;
-    TLegendDlg LegendDlg;
-    QuelForm.SetDialogs(&AboutBox, &LegendDlg);
+    TQuelForm QuelForm; // the main window; it builds the About box and the legend when first asked for
+    QApplication::setWindowIcon(QuelForm.windowIcon()); // the dialogs share the window's icon, built once
     TExitAfterFirstPaint FirstPaint;
     if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
         QuelForm.findChild<QWidget*>(QStringLiteral("ClientArea"))->installEventFilter(&FirstPaint);

@@ -88,13 +88,8 @@ TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
     FormCreate();
 }
 
-// FormDestroy: the model, the lesson text and the pictures are members and go with the window.
+// FormDestroy: the model, the lesson text, the pictures and the dialogs are members and go with the window.
 TQuelForm::~TQuelForm() = default;
-
-void TQuelForm::SetDialogs(TAboutBox* About, TLegendDlg* Legend) {
-    AboutBox = About;
-    LegendDlg = Legend;
-}
 
 void TQuelForm::CreateComponents() {
     setObjectName(QStringLiteral("QuelForm"));
@@ -279,10 +274,8 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
         RunCommand([this] { FormPaint(); });
-        PrepareSoundAfterFirstPaint();
-    }
     return QMainWindow::eventFilter(Watched, Event);
 }
 
@@ -349,13 +342,15 @@ void TQuelForm::QuitMItmClick() {
 }
 
 void TQuelForm::LegendMItmClick() {
-    if (LegendDlg != nullptr)
-        LegendDlg->ShowLegend();
+    if (!LegendDlg)
+        LegendDlg = std::make_unique<TLegendDlg>();
+    LegendDlg->ShowLegend();
 }
 
 void TQuelForm::AboutMItmClick() {
-    if (AboutBox != nullptr)
-        AboutBox->exec();
+    if (!AboutBox)
+        AboutBox = std::make_unique<TAboutBox>();
+    AboutBox->exec();
 }
 
 void TQuelForm::SoundMItmClick() {
@@ -396,14 +391,6 @@ bool TQuelForm::ReportSoundError() {
     SoundError.reset();
     ShowException(Error);
     return true;
-}
-
-void TQuelForm::PrepareSoundAfterFirstPaint() {
-    if (SoundPrepared)
-        return;
-    SoundPrepared = true;
-    // Queued behind the paint, which reaches the screen when this filter has returned.
-    QTimer::singleShot(0, this, [this] { MediaPlyr.PrepareDevice(); });
 }
 
 void TQuelForm::ProcessPendingEvents() {

@@ -21,6 +21,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -49,9 +50,6 @@ public:
     // DataDir is the folder that holds tutor/ and sound/, ending in '/'.
     explicit TQuelForm(std::string DataDir = ProgramDir(), QWidget* Parent = nullptr);
     ~TQuelForm() override;
-
-    // The two secondary windows, created after the main window; the form does not own them.
-    void SetDialogs(TAboutBox* About, TLegendDlg* Legend);
 
     // Key handlers. FormKeyDown sees every key press as a virtual key code (arrows 37 to 40) and sets Key to
     // 0 when it handled it; FormKeyPress sees the character of a character key.
@@ -94,6 +92,9 @@ public:
     const TBoardModel& BoardModel() const { return Model; }
     const TSoundQueue& SoundQueue() const { return Sound; }
     const TMediaPlayer& MediaPlayer() const { return MediaPlyr; }
+    // The two secondary windows: null until their menu item is first chosen.
+    TAboutBox* About() const { return AboutBox.get(); }
+    TLegendDlg* Legend() const { return LegendDlg.get(); }
     const QStringList& HelpText() const { return HelpLines; }
     std::int16_t HelpPosition() const { return HelpTop; }
     // The client-area rectangle of cell (X, Y).
@@ -133,8 +134,6 @@ private:
     void KeepSoundError(const EMediaError& Error);
     // Shows the kept sound error, if any, in the error box. True when it did.
     bool ReportSoundError();
-    // After the first paint: the audio device opens now, so that the first sound starts without delay.
-    void PrepareSoundAfterFirstPaint();
 
     // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
     // the scroll bar's own handling, then the character handler when the key produced a character.
@@ -204,10 +203,10 @@ private:
     QStringList HelpLines;    // the lines of the lesson text
     std::int16_t HelpTop = 0; // the line shown in HlpLbl0
 
-    TAboutBox* AboutBox = nullptr;
-    TLegendDlg* LegendDlg = nullptr;
+    // Built at their first use, so that start-up does not wait for them; kept until the window goes.
+    std::unique_ptr<TAboutBox> AboutBox;
+    std::unique_ptr<TLegendDlg> LegendDlg;
     bool WindowShown = false;              // the first show has happened; paint requests repaint the board
-    bool SoundPrepared = false;            // the audio device was asked to open after the first paint
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
     TMoveHistory History;                  // the moves since the lesson started

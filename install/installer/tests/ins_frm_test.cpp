@@ -267,7 +267,8 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         "end\n");
     MakeForm();
     struct TSeen {
-        bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true;
+        bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true,
+             FolderReadOnly = false;
         QString Text;
         Qt::CursorShape Cursor = Qt::ArrowCursor;
     } WhileCopying, WhileWaiting;
@@ -277,6 +278,7 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
         Seen.OkEnabled = OkBtn()->isEnabled();
         Seen.CancelEnabled = CancelBtn()->isEnabled();
         Seen.SettingsShown = MkIconBox()->isVisible();
+        Seen.FolderReadOnly = DstDirEdit()->isReadOnly();
         Seen.Cursor = Form->cursor().shape();
     };
     QTimer::singleShot(0, Form.get(), [&] { Look(WhileCopying); }); // runs at the copy's first progress
@@ -304,6 +306,8 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     EXPECT_FALSE(WhileWaiting.OkEnabled);
     EXPECT_FALSE(WhileWaiting.CancelEnabled);
     EXPECT_EQ(WhileWaiting.Cursor, Qt::WaitCursor);
+    EXPECT_TRUE(WhileCopying.FolderReadOnly);
+    EXPECT_TRUE(WhileWaiting.FolderReadOnly);
     // One install ran to its end, and it ran past the awaited program.
     EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
     EXPECT_TRUE(fs::is_directory(Path("dst/after")));
@@ -335,6 +339,7 @@ TEST_F(InsFrmTest, RefusedFolderLeavesOkUsable) {
     InstallInto(Path("x").string() + std::string(300, 'y'));
     EXPECT_THAT(Boxes, ElementsAre(Error("The path to install to is longer than 255 characters")));
     EXPECT_TRUE(OkBtn()->isEnabled());
+    EXPECT_FALSE(DstDirEdit()->isReadOnly()) << "the refused folder cannot be corrected";
     InstallInto(Path("dst").string());
     EXPECT_EQ(Boxes.back(), Information("Done with install"));
 }

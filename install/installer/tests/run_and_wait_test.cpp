@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,6 +60,25 @@ public:
     int Rounds = 0;
     bool Ending = false;
 };
+
+// Can also wait on a descriptor, as the form's pump does with the program's end: the wait sleeps in poll.
+class DescriptorPump : public CountingPump {
+public:
+    bool AwaitReadable(int Fd) override {
+        ++Waits;
+        pollfd Watch{Fd, POLLIN, 0};
+        return ::poll(&Watch, 1, 10000) == 1;
+    }
+    int Waits = 0;
+};
+
+bool KernelHasProcessDescriptors() {
+    const int Fd = static_cast<int>(::syscall(SYS_pidfd_open, ::getpid(), 0));
+    if (Fd < 0)
+        return false;
+    ::close(Fd);
+    return true;
+}
 
 class RunAndWaitTest : public ::testing::Test {
 protected:
@@ -124,6 +145,20 @@ TEST_F(RunAndWaitTest, ReturnsOnlyAfterTheProgramHasEndedWhileEventsRun) {
     const pid_t Pid = std::stoi(ReadFile(Out + ".started"));
     EXPECT_EQ(::kill(Pid, 0), -1); // ended and collected: no such process any more
     EXPECT_GT(Events.Rounds, 1);
+}
+
+// A pump that can wait on the program's end sleeps until then: one round of events before the wait, one
+// after.
+TEST_F(RunAndWaitTest, WaitsOnTheProgramsEndWhenThePumpCan) {
+    if (!KernelHasProcessDescriptors())
+        GTEST_SKIP() << "this kernel has no process descriptors";
+    DescriptorPump Events;
+    EXPECT_EQ(RunAndWait(Probe + " " + Out + " --sleep=300", ShowNormal, &Events), StartedOk);
+    ASSERT_TRUE(Exists(Out));
+    const pid_t Pid = std::stoi(ReadFile(Out + ".started"));
+    EXPECT_EQ(::kill(Pid, 0), -1); // ended and collected
+    EXPECT_EQ(Events.Waits, 1);
+    EXPECT_EQ(Events.Rounds, 2);
 }
 
 TEST_F(RunAndWaitTest, WithoutEventsBlocksUntilTheEnd) {

@@ -1,9 +1,10 @@
-// The media player over SDL2_mixer: a lazily opened device, one loaded file, and the end-of-play hand-over.
+// The media player over SDL2_mixer: the libraries and the device opened at the first sound, the device closed
+// when idle, one loaded file, and the end-of-play hand-over.
 #include "media_player.h"
 
+#include "shell/sound/sdl_mixer_library.h"
+
 #include <QMetaObject>
-#include <SDL.h>
-#include <SDL_mixer.h>
 #include <atomic>
 
 namespace kelvarn {
@@ -22,35 +23,32 @@ constexpr int SoundChannel = 0;
 
 // SDL's text for the last failure, which is what the user sees.
 std::string MixerError() {
-    const char* Text = Mix_GetError();
+    const char* Text = SdlMixer().GetError();
     std::string Message = Text != nullptr && *Text != '\0' ? Text : "Unknown sound device error";
-    SDL_ClearError();
+    SdlMixer().ClearError();
     return Message;
 }
 
 } // namespace
 
 void TMediaPlayer::TChunkFree::operator()(Mix_Chunk* Loaded) const {
-    Mix_FreeChunk(Loaded);
+    SdlMixer().FreeChunk(Loaded); // a chunk exists only once the libraries are loaded
 }
 
 TMediaPlayer::TMediaPlayer(QObject* Parent) : QObject(Parent) {
     TMediaPlayer* None = nullptr;
     if (!ThePlayer.compare_exchange_strong(None, this))
         throw std::logic_error("TMediaPlayer: only one media player may exist at a time");
+    IdleTimer.setObjectName(QStringLiteral("DeviceIdleTimer"));
+    IdleTimer.setSingleShot(true);
+    IdleTimer.setInterval(DeviceIdleMs);
+    connect(&IdleTimer, &QTimer::timeout, this, &TMediaPlayer::CloseIdleDevice);
 }
 
 TMediaPlayer::~TMediaPlayer() {
+    blockSignals(true); // nothing is reported to an owner that is going away
     CloseDevice();
     ThePlayer.store(nullptr);
-}
-
-void TMediaPlayer::PrepareDevice() {
-    try {
-        OpenDevice();
-    } catch (const EMediaError&) {
-        // Not an error yet: nothing has been asked to play. The first Open tries again and reports it.
-    }
 }
 
 void TMediaPlayer::SetFileName(const std::string& FileName) {
@@ -59,58 +57,77 @@ void TMediaPlayer::SetFileName(const std::string& FileName) {
 
 void TMediaPlayer::Open() {
     Close();
-    OpenDevice();
-    // Opened here rather than by the mixer, whose own text for a missing file does not name the file.
-    SDL_RWops* File = SDL_RWFromFile(Name.c_str(), "rb");
-    if (File == nullptr)
-        throw EMediaError(MixerError());
-    Mix_Chunk* Loaded = Mix_LoadWAV_RW(File, 1); // closes the file
-    if (Loaded == nullptr)
-        throw EMediaError(MixerError());
-    Chunk.reset(Loaded);
+    IdleTimer.stop();
+    try {
+        OpenDevice();
+        // Opened here rather than by the mixer, whose own text for a missing file does not name the file.
+        SDL_RWops* File = SdlMixer().RWFromFile(Name.c_str(), "rb");
+        if (File == nullptr)
+            throw EMediaError(MixerError());
+        Mix_Chunk* Loaded = SdlMixer().LoadWavRw(File, 1); // closes the file
+        if (Loaded == nullptr)
+            throw EMediaError(MixerError());
+        Chunk.reset(Loaded);
+    } catch (const EMediaError&) {
+        if (DeviceOpen)
+            IdleTimer.start(); // nothing plays: the device closes after the idle time
+        throw;
+    }
 }
 
 void TMediaPlayer::Play() {
     if (!Chunk)
         throw EMediaError("No sound file is open");
-    if (Mix_PlayChannel(SoundChannel, Chunk.get(), 0) < 0)
+    if (SdlMixer().PlayChannelTimed(SoundChannel, Chunk.get(), 0, -1) < 0)
         throw EMediaError(MixerError());
 }
 
 void TMediaPlayer::Close() {
     if (!Chunk)
         return;
-    Mix_HaltChannel(SoundChannel); // reports the end when the sound was still playing
+    SdlMixer().HaltChannel(SoundChannel); // reports the end when the sound was still playing
     Chunk.reset();
+    IdleTimer.start();
+}
+
+void TMediaPlayer::CloseIdleDevice() {
+    if (Chunk || !DeviceOpen)
+        return; // a file was opened meanwhile: it closes the device in its turn
+    CloseDevice();
+    emit DeviceClosed();
 }
 
 void TMediaPlayer::OpenDevice() {
     if (DeviceOpen)
         return;
+    const TSdlMixerApi& Sdl = SdlMixer(); // loads the libraries the first time
     // Audio brings up SDL's event part, which would otherwise take over SIGINT and SIGTERM from the program.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    Sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (Sdl.InitSubSystem(SDL_INIT_AUDIO) != 0)
         throw EMediaError(MixerError());
-    if (Mix_OpenAudio(DeviceRate, AUDIO_S16SYS, DeviceChannels, DeviceBufferFrames) != 0) {
+    if (Sdl.OpenAudio(DeviceRate, AUDIO_S16SYS, DeviceChannels, DeviceBufferFrames) != 0) {
         const std::string Message = MixerError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl.QuitSubSystem(SDL_INIT_AUDIO);
         throw EMediaError(Message);
     }
-    Mix_AllocateChannels(1);
-    Mix_ChannelFinished(&ChannelFinished);
+    Sdl.AllocateChannels(1);
+    Sdl.ChannelFinished(&ChannelFinished);
     DeviceOpen = true;
+    emit DeviceOpened();
 }
 
 void TMediaPlayer::CloseDevice() {
+    IdleTimer.stop();
     if (!DeviceOpen)
         return;
+    const TSdlMixerApi& Sdl = SdlMixer();
     // Unhooked first: the mixer swaps the hook under its audio lock, so once this returns no end report is
     // running or can start, and stopping the sound below reports nothing to a player that is going away.
-    Mix_ChannelFinished(nullptr);
-    Mix_HaltChannel(-1);
+    Sdl.ChannelFinished(nullptr);
+    Sdl.HaltChannel(-1);
     Chunk.reset();
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    Sdl.CloseAudio();
+    Sdl.QuitSubSystem(SDL_INIT_AUDIO);
     DeviceOpen = false;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/sound/sound_player.h"
 
 #include <QObject>
+#include <QTimer>
 #include <memory>
 #include <string>
 
@@ -11,38 +12,45 @@ struct Mix_Chunk;
 
 namespace kelvarn {
 
-// The window's media player (MediaPlyr). The audio device opens at the first Open, never before, so creating
-// the player costs nothing at start-up; from then on it stays open until the player is destroyed, so that one
-// sound follows another without a gap. The audio device belongs to the whole process: only one player may
-// exist at a time.
+// The window's media player (MediaPlyr). Creating it costs nothing: the sound libraries are loaded (with
+// dlopen) and the audio device is opened by the first Open, so a program that plays no sound never loads
+// them. Once the player has been idle (its file closed, nothing playing) for DeviceIdleMs, it closes the
+// device again, so that an idle program has no audio thread waking it; the next Open opens it anew. A
+// missing sound library is reported like a device that cannot be opened. The audio device belongs to the
+// whole process: only one player may exist at a time.
 class TMediaPlayer : public QObject, public TSoundPlayer {
     Q_OBJECT
 
 public:
+    // How long the device stays open after the last sound, so that sounds in a row share one opening.
+    static constexpr int DeviceIdleMs = 2000;
+
     // Throws std::logic_error when another player exists.
     explicit TMediaPlayer(QObject* Parent = nullptr);
     ~TMediaPlayer() override;
 
-    // Opens the audio device ahead of the first sound, so that it starts without the delay of opening the
-    // device. A device that cannot be opened now is tried again by the next Open, which reports the error.
-    void PrepareDevice();
     bool DeviceReady() const { return DeviceOpen; }
 
     void SetFileName(const std::string& FileName) override;
     const std::string& FileName() const { return Name; }
-    // Opens the audio device (the first time) and loads the file, closing the one open before. Throws
-    // EMediaError with SDL's text when either cannot be opened.
+    // Opens the audio device (loading the sound libraries the first time) unless it is open, and loads the
+    // file, closing the one open before. Throws EMediaError with the loader's or SDL's text when the
+    // libraries, the device or the file cannot be opened.
     void Open() override;
     // Starts playing the open file and returns at once. Throws EMediaError when no file is open or the mixer
     // refuses.
     void Play() override;
-    // Stops playing and closes the file; the audio device stays open. Nothing happens when no file is open.
+    // Stops playing and closes the file; the device closes once it has stayed idle. Nothing else happens
+    // when no file is open.
     void Close() override;
 
 signals:
     // Playing ended: played out, stopped by Close, or replaced by another Play. Emitted once per Play,
     // through the event loop of the player's thread, never from inside a call to the player.
     void Notify();
+    // The audio device was opened, or closed after the idle time.
+    void DeviceOpened();
+    void DeviceClosed();
 
 private:
     struct TChunkFree {
@@ -51,6 +59,7 @@ private:
 
     void OpenDevice();
     void CloseDevice();
+    void CloseIdleDevice();
     // The mixer's end-of-channel hook: runs on SDL's audio thread, or inside a mixer call that stops the
     // channel.
     static void ChannelFinished(int Channel);
@@ -58,6 +67,7 @@ private:
     std::string Name;
     std::unique_ptr<Mix_Chunk, TChunkFree> Chunk;
     bool DeviceOpen = false;
+    QTimer IdleTimer{this}; // runs from the player's last Close (or failed Open) until the device closes
 };
 
 } // namespace kelvarn

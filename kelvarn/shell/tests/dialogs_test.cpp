@@ -1,4 +1,5 @@
-// The legend and about windows: shown once and brought to the front, their rows, and the modal about box.
+// The legend and about windows: built at their first use, shown once and brought to the front, their rows,
+// and the modal about box.
 #include "form_fixture.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
@@ -15,12 +16,16 @@
 namespace kelvarn {
 
 namespace {
-int VisibleLegends() {
+template <class TDialog> int Windows(bool OnlyVisible) {
     int Count = 0;
     for (QWidget* Window : QApplication::topLevelWidgets())
-        if (qobject_cast<TLegendDlg*>(Window) != nullptr && Window->isVisible())
+        if (qobject_cast<TDialog*>(Window) != nullptr && (Window->isVisible() || !OnlyVisible))
             ++Count;
     return Count;
+}
+
+int VisibleLegends() {
+    return Windows<TLegendDlg>(true);
 }
 } // namespace
 
@@ -30,15 +35,44 @@ protected:
         Folder.WriteBoard(0, BoardWith({{{4, 4}, '@'}}));
         Folder.WriteNumberedText(0, 12);
         Open();
-        Form->SetDialogs(&About, &Legend);
     }
-    TAboutBox About;
-    TLegendDlg Legend;
 };
+
+// Start-up does not build the secondary windows; the first use of each builds it, and it is kept from then on
+// and goes with the main window.
+TEST_F(TDialogTest, DialogsAreBuiltAtTheirFirstUseAndKept) {
+    OpenWithDialogs();
+    EXPECT_EQ(Form->Legend(), nullptr);
+    EXPECT_EQ(Form->About(), nullptr);
+    EXPECT_EQ(Windows<TLegendDlg>(false), 0);
+    EXPECT_EQ(Windows<TAboutBox>(false), 0);
+
+    MenuItem("LegendMItm")->trigger();
+    const TLegendDlg* Legend = Form->Legend();
+    ASSERT_NE(Legend, nullptr);
+    Legend->findChild<QPushButton*>(QStringLiteral("CloseBtn"))->click();
+    MenuItem("LegendMItm")->trigger();
+    EXPECT_EQ(Form->Legend(), Legend) << "showing the legend again built a new one";
+    EXPECT_EQ(Windows<TLegendDlg>(false), 1);
+
+    QTimer::singleShot(0, Form.get(), [] {
+        if (QWidget* Box = QApplication::activeModalWidget())
+            Box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+    });
+    MenuItem("AboutMItm")->trigger();
+    EXPECT_NE(Form->About(), nullptr);
+    EXPECT_EQ(Windows<TAboutBox>(false), 1);
+
+    Form.reset();
+    EXPECT_EQ(Windows<TLegendDlg>(false), 0) << "the legend outlived the main window";
+    EXPECT_EQ(Windows<TAboutBox>(false), 0) << "the about box outlived the main window";
+}
 
 TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
     OpenWithDialogs();
     MenuItem("LegendMItm")->trigger();
+    ASSERT_NE(Form->Legend(), nullptr);
+    TLegendDlg& Legend = *Form->Legend();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Legend));
     EXPECT_EQ(VisibleLegends(), 1);
     const QPoint Placed = Legend.pos();
@@ -82,6 +116,7 @@ TEST_F(TDialogTest, LegendRowsShowTheirKinds) {
         {"Image22", "Label19", "Rug (thingy)", ckRug},
         {"Image21", "Label20", "Funky Dirt", ckFunkyDirt},
     };
+    const TLegendDlg Legend;
     for (const TRow& Row : Rows) {
         SCOPED_TRACE(Row.Caption);
         const auto* Picture = Legend.findChild<QLabel*>(QString::fromLatin1(Row.Image));
@@ -101,13 +136,17 @@ TEST_F(TDialogTest, LegendRowsShowTheirKinds) {
 TEST_F(TDialogTest, AboutBoxIsModal) {
     OpenWithDialogs();
     bool SawModal = false;
-    QTimer::singleShot(0, &About, [&] {
-        SawModal = QApplication::activeModalWidget() == &About;
-        auto* OK = About.findChild<QPushButton*>(QStringLiteral("OKButton"));
-        EXPECT_EQ(About.focusWidget(), OK);
+    QTimer::singleShot(0, Form.get(), [&] {
+        TAboutBox* About = Form->About();
+        ASSERT_NE(About, nullptr);
+        SawModal = QApplication::activeModalWidget() == About;
+        auto* OK = About->findChild<QPushButton*>(QStringLiteral("OKButton"));
+        EXPECT_EQ(About->focusWidget(), OK);
         OK->click();
     });
     MenuItem("AboutMItm")->trigger();
+    ASSERT_NE(Form->About(), nullptr);
+    const TAboutBox& About = *Form->About();
     EXPECT_TRUE(SawModal);
     EXPECT_FALSE(About.isVisible());
     EXPECT_EQ(About.result(), 1);
@@ -135,6 +174,7 @@ bool ShowsOpaquePixels(const QImage& Shot, const QImage& Mark) {
 
 // The OK button shows the check mark drawn with the other pictures, whatever the style's own OK icon is.
 TEST_F(TDialogTest, AboutBoxOkButtonShowsTheCheckMark) {
+    const TAboutBox About;
     auto* OK = About.findChild<QPushButton*>(QStringLiteral("OKButton"));
     ASSERT_NE(OK, nullptr);
     const QImage Mark = kelvarn::CheckMarkPicture();

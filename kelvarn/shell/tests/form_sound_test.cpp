@@ -1,5 +1,5 @@
 // Sound in the main window: the Sound switch, a move's sound and its end, the bang, the audio device opened
-// after the first paint, and sounds that cannot be played.
+// by the first sound and closed when idle, and sounds that cannot be played.
 #include "form_fixture.h"
 
 #include <QAction>
@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <ostream>
 
@@ -99,15 +100,60 @@ TEST_F(TSoundTest, TheBangStartsWhileTheExplosionIsOnTheScreen) {
     EXPECT_TRUE(PlayingBoom);
 }
 
-// Start-up does not wait for the audio device: it opens once the window has been painted.
-TEST_F(TSoundTest, TheAudioDeviceOpensAfterTheFirstPaint) {
+// Neither start-up nor the first paint opens the audio device: the first sound does. Once the sound has
+// ended and the idle time has passed with no input, the device is closed again.
+TEST_F(TSoundTest, TheFirstSoundOpensTheAudioDeviceWhichClosesWhenIdle) {
     Folder.AddSounds();
     WriteLesson();
     Form = std::make_unique<TQuelForm>(Folder.Path());
-    EXPECT_FALSE(Form->MediaPlayer().DeviceReady()) << "opened before the window was shown";
+    QSignalSpy Opened(&Form->MediaPlayer(), &TMediaPlayer::DeviceOpened);
+    QSignalSpy Closed(&Form->MediaPlayer(), &TMediaPlayer::DeviceClosed);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    EXPECT_TRUE(WaitUntil([this] { return Form->MediaPlayer().DeviceReady(); }));
+    const QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
+    ASSERT_TRUE(WaitUntil([Timer] { return !Timer->isActive(); })) << "the timer's first tick did not come";
+    EXPECT_FALSE(Form->MediaPlayer().DeviceReady()) << "opened before any sound was asked for";
+    EXPECT_EQ(Opened.count(), 0);
+
+    Press('h'); // digs
+    EXPECT_EQ(Opened.count(), 1);
+    ASSERT_TRUE(WaitForIdle()) << "the end of the sound did not reach the window";
+    EXPECT_TRUE(Form->MediaPlayer().DeviceReady()) << "closed at once: the next sound would wait for it";
+    EXPECT_EQ(Closed.count(), 0);
+    const QTimer* Idle = Form->MediaPlayer().findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+    ASSERT_NE(Idle, nullptr);
+    EXPECT_TRUE(Idle->isActive());
+    EXPECT_EQ(Idle->interval(), TMediaPlayer::DeviceIdleMs);
+
+    ASSERT_TRUE(Closed.wait(TMediaPlayer::DeviceIdleMs + 3000)) << "the idle device was not closed";
+    EXPECT_FALSE(Form->MediaPlayer().DeviceReady());
+    EXPECT_FALSE(Idle->isActive());
+    EXPECT_EQ(Opened.count(), 1);
+    EXPECT_EQ(ErrorTexts(), "");
+}
+
+// While the Sound item carries no check mark nothing opens the device: not the first paint, not a move
+// that digs, not an explosion. Switched on again, the next dig opens it.
+TEST_F(TSoundTest, TheAudioDeviceIsNeverOpenedWhileSoundIsOff) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(false);
+    QSignalSpy Opened(&Form->MediaPlayer(), &TMediaPlayer::DeviceOpened);
+
+    Press('h'); // digs
+    Press('l');
+    Press('l'); // onto the bomb
+    ASSERT_TRUE(Game().Dead);
+    const QTimer* Timer = Form->findChild<QTimer*>(QStringLiteral("Timer"));
+    ASSERT_TRUE(WaitUntil([Timer] { return !Timer->isActive(); })) << "the explosion's timer did not run";
+    Form->findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    EXPECT_EQ(Opened.count(), 0);
+    EXPECT_FALSE(Form->MediaPlayer().DeviceReady());
+
+    MenuItem("SoundMItm")->trigger();
+    Press('h');
+    EXPECT_EQ(Opened.count(), 1) << "the dig with Sound on did not open the device";
+    EXPECT_EQ(ErrorTexts(), "");
 }
 
 struct TFailureCase {

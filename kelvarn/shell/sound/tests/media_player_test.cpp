@@ -1,5 +1,6 @@
 // The media player over SDL's dummy audio driver, which plays nothing but ends every sound on time.
 #include "shell/sound/media_player.h"
+#include "shell/sound/sdl_mixer_library.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <SDL.h>
 #include <cmath>
 #include <csignal>
@@ -88,16 +90,52 @@ TEST_F(MediaPlayerTest, OpensTheAudioDeviceOnlyAtTheFirstOpen) {
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the destroyed player leaves audio closed";
 }
 
-TEST_F(MediaPlayerTest, PrepareDeviceOpensTheDeviceThatTheNextOpenUses) {
+// After the last Close the device stays open for the idle time, so that sounds in a row share one opening;
+// an Open within that time keeps it, and once the time has run out it closes. The idle timer is driven here:
+// checked for its interval, then run out at once.
+TEST_F(MediaPlayerTest, TheDeviceClosesWhenIdleAndTheNextOpenOpensItAgain) {
     TMediaPlayer Player;
-    Player.PrepareDevice();
-    EXPECT_TRUE(Player.DeviceReady());
-    EXPECT_NE(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+    QSignalSpy Opened(&Player, &TMediaPlayer::DeviceOpened);
+    QSignalSpy Closed(&Player, &TMediaPlayer::DeviceClosed);
     QSignalSpy Ends(&Player, &TMediaPlayer::Notify);
+    QTimer* Idle = Player.findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+    ASSERT_NE(Idle, nullptr);
     Player.SetFileName(Tone(100));
+    for (int Play = 1; Play <= 2; ++Play) {
+        Player.Open();
+        EXPECT_FALSE(Idle->isActive()) << "idle while a file is open, play " << Play;
+        Player.Play();
+        ASSERT_TRUE(Ends.wait(2000)) << "no end report for play " << Play;
+        Player.Close();
+        EXPECT_TRUE(Idle->isActive());
+        EXPECT_EQ(Idle->interval(), TMediaPlayer::DeviceIdleMs);
+    }
+    EXPECT_EQ(Opened.count(), 1) << "a sound within the idle time opened the device again";
+    EXPECT_EQ(Closed.count(), 0);
+
+    Idle->start(0); // the idle time runs out now
+    ASSERT_TRUE(Closed.wait(1000));
+    EXPECT_FALSE(Player.DeviceReady());
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "SDL's audio part is still running";
+
     Player.Open();
-    Player.Play();
-    EXPECT_TRUE(Ends.wait(2000));
+    EXPECT_EQ(Opened.count(), 2);
+    EXPECT_TRUE(Player.DeviceReady());
+}
+
+// A file that cannot be opened leaves nothing playing: the device it opened closes after the idle time too.
+TEST_F(MediaPlayerTest, AFailedOpenLeavesTheDeviceToCloseWhenIdle) {
+    TMediaPlayer Player;
+    QSignalSpy Closed(&Player, &TMediaPlayer::DeviceClosed);
+    Player.SetFileName(Temp.filePath(QStringLiteral("missing.wav")).toStdString());
+    EXPECT_THROW(Player.Open(), EMediaError);
+    ASSERT_TRUE(Player.DeviceReady());
+    QTimer* Idle = Player.findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+    ASSERT_NE(Idle, nullptr);
+    ASSERT_TRUE(Idle->isActive());
+    Idle->start(0);
+    EXPECT_TRUE(Closed.wait(1000));
+    EXPECT_FALSE(Player.DeviceReady());
 }
 
 TEST_F(MediaPlayerTest, LeavesTheProgramsInterruptAndTerminateSignalsAlone) {
@@ -221,8 +259,6 @@ TEST_F(MediaPlayerTest, NoAudioDeviceGivesSdlsTextAndALaterOpenMayWork) {
     TMediaPlayer Player;
     Player.SetFileName(Tone(100));
     setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-    EXPECT_NO_THROW(Player.PrepareDevice()) << "preparing reports nothing: no sound was asked for yet";
-    EXPECT_FALSE(Player.DeviceReady());
     try {
         Player.Open();
         FAIL() << "opened audio through a driver that does not exist";
@@ -230,6 +266,7 @@ TEST_F(MediaPlayerTest, NoAudioDeviceGivesSdlsTextAndALaterOpenMayWork) {
         EXPECT_STRNE(E.what(), "");
     }
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "a failed open leaves audio closed";
+    EXPECT_FALSE(Player.DeviceReady());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     EXPECT_NO_THROW(Player.Open());
 }
@@ -246,6 +283,47 @@ TEST_F(MediaPlayerTest, APlayerDestroyedWhilePlayingReportsNothingAndMakesRoomFo
     Next.SetFileName(Tone(100));
     EXPECT_NO_THROW(Next.Open());
 }
+
+// The sound libraries are found by their names; a library or a function that is missing is a media error
+// with the loader's text naming it, as a device that cannot be opened is.
+struct TLibraryCase {
+    const char* Name;
+    const char* Sdl;
+    const char* Mixer;
+    const char* InMessage; // nullptr: loads
+};
+
+void PrintTo(const TLibraryCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class SoundLibraryTest : public testing::TestWithParam<TLibraryCase> {};
+
+TEST_P(SoundLibraryTest, LoadsOrNamesWhatIsMissing) {
+    const TLibraryCase& Case = GetParam();
+    try {
+        const kelvarn::TSdlMixerApi Api = kelvarn::LoadSdlMixer(Case.Sdl, Case.Mixer);
+        EXPECT_EQ(Case.InMessage, nullptr) << "loaded";
+        EXPECT_NE(Api.OpenAudio, nullptr);
+        EXPECT_NE(Api.HaltChannel, nullptr);
+        EXPECT_NE(Api.SetHint, nullptr);
+    } catch (const EMediaError& Error) {
+        ASSERT_NE(Case.InMessage, nullptr) << Error.what();
+        EXPECT_NE(std::string(Error.what()).find(Case.InMessage), std::string::npos) << Error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Libraries, SoundLibraryTest,
+    testing::Values(
+        TLibraryCase{"Installed", kelvarn::SdlLibraryName, kelvarn::MixerLibraryName, nullptr},
+        TLibraryCase{"NoSdl", "libkelvarn-no-such-sdl.so.0", kelvarn::MixerLibraryName,
+                     "libkelvarn-no-such-sdl"},
+        TLibraryCase{"NoMixer", kelvarn::SdlLibraryName, "libkelvarn-no-such-mixer.so.0",
+                     "libkelvarn-no-such-mixer"},
+        TLibraryCase{"MixerWithoutItsFunctions", kelvarn::SdlLibraryName, "libm.so.6", "Mix_OpenAudio"},
+        TLibraryCase{"SdlWithoutItsFunctions", "libm.so.6", kelvarn::MixerLibraryName, "SDL_SetHint"}),
+    [](const testing::TestParamInfo<TLibraryCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
 
