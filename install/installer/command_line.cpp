@@ -33,10 +33,12 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& Args, std
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TCommandLine Line;
-    bool Silent = false, Help = false, SilentOptions = false;
+    bool Silent = false, Help = false, Version = false, SilentOptions = false;
     for (std::size_t I = 0; I < Args.size(); ++I) {
-        if (Args[I] == "--help") {
+        if (Args[I] == "--help" || Args[I] == "-h") {
             Help = true;
+        } else if (Args[I] == "--version") {
+            Version = true;
         } else if (Args[I] == "--silent") {
             Silent = true;
         } else if (Args[I] == "--no-icons") {
@@ -55,6 +57,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     }
     if (Help)
         Line.Mode = TCommandLine::mdHelp;
+    else if (Version)
+        Line.Mode = TCommandLine::mdVersion;
     else if (Silent)
         Line.Mode = TCommandLine::mdSilent;
     else if (SilentOptions)
@@ -77,7 +81,7 @@ std::optional<std::string> UninstallFormFolder(const std::vector<std::string>& A
 std::string UsageText() {
     return "usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"
            "       install --uninstall FOLDER [--silent]\n"
-           "       install --help\n"
+           "       install --help | --version\n"
            "\n"
            "Installs the application whose script, manifest, lies beside this program.\n"
            "Without options a form shows the product, the folder to install to and the menu group, and OK\n"
@@ -91,7 +95,20 @@ std::string UsageText() {
            "  --uninstall FOLDER\n"
            "                remove what the install in FOLDER made, as its log lists it; with --silent\n"
            "                without a window\n"
-           "  --help        print this text\n";
+           "  -h, --help    print this text\n"
+           "  --version     print the installer's version\n"
+           "\n"
+           "Exit status: 0 when the install or uninstall (or --help, --version) succeeded, 1 when it "
+           "failed,\n"
+           "2 for a wrong command line, 130 or 143 when SIGINT or SIGTERM stopped a silent install (which\n"
+           "is then undone).\n"
+           "\n"
+           "Example: install into ~/games/kelvarn without menu entries:\n"
+           "  ./install --silent --dir ~/games/kelvarn --no-icons\n";
+}
+
+std::string VersionText() {
+    return "install " INSTALL_VERSION "\n";
 }
 
 namespace {
@@ -197,6 +214,9 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     switch (Line.Mode) {
     case TCommandLine::mdHelp:
         Out << UsageText() << std::flush;
+        return 0;
+    case TCommandLine::mdVersion:
+        Out << VersionText() << std::flush;
         return 0;
     case TCommandLine::mdSilent:
         if (Line.Uninstall)

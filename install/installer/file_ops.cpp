@@ -38,8 +38,8 @@ ECopyError CopyError(std::string_view What, std::string_view Path, int Reason = 
     return ECopyError(Message);
 }
 
-// The process's file-creation mask. Reading it means setting it for a moment, which is safe as no other thread
-// of the installer creates files.
+// The process's file-creation mask. Reading it means setting it for a moment, which is safe as no other
+// thread of the installer creates files.
 mode_t CurrentUmask() {
     const mode_t Mask = ::umask(0);
     ::umask(Mask);
