@@ -258,11 +258,11 @@ private:
                 Offset += static_cast<std::uint64_t>(Got);
             }
             std::optional<std::string> Result;
-            const bool Finished = Dropped || Failed || Complete;
-            if (Finished && !Dropped && !Failed)
+            const bool JobDone = Dropped || Failed || Complete;
+            if (JobDone && !Dropped && !Failed)
                 Result = Digest->Finish();
             Lock.lock();
-            if (!Finished)
+            if (!JobDone)
                 continue;
             if (Failed && !Complete) {
                 Jobs[Next].Dropped = true; // what is written later is not read again
