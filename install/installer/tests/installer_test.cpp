@@ -364,3 +364,39 @@ TEST_F(InstallerTest, FailureWhilePuttingCopiesInPlaceUndoesThoseAlreadyInPlace)
 
 } // namespace
 } // namespace install
+
+namespace install {
+namespace {
+
+// Progress runs over the whole install: one total, the estimate of every copy, and bytes that only grow.
+TEST_F(InstallerTest, ProgressCountsTheBytesOfTheWholeInstall) {
+    WriteFile(Root / "src" / "a.dat", std::string(300'000, 'a'));
+    WriteFile(Root / "src" / "b.dat", std::string(200'000, 'b'));
+    WriteManifest("defaults\nend\ninstall\ncopy a.dat\ncopy b.dat\nend\n");
+    ReadDefaults();
+    struct TSeen {
+        std::string File;
+        std::uint64_t Done, Total;
+    };
+    std::vector<TSeen> Seen;
+    Installer.SetProgress([&](const TCopyProgress& Step) {
+        Seen.push_back(
+            {fs::path(std::string(Step.DstPath)).filename().string(), Step.BytesDone, Step.BytesTotal});
+    });
+    Installer.Install(Path("dst").string(), "", false);
+    ASSERT_FALSE(Seen.empty());
+    for (std::size_t I = 0; I < Seen.size(); ++I) {
+        EXPECT_EQ(Seen[I].Total, 500'000u);
+        if (I > 0) {
+            EXPECT_GE(Seen[I].Done, Seen[I - 1].Done);
+        }
+    }
+    const auto FirstOfB =
+        std::find_if(Seen.begin(), Seen.end(), [](const TSeen& S) { return S.File == "b.dat"; });
+    ASSERT_NE(FirstOfB, Seen.end());
+    EXPECT_EQ(FirstOfB->Done, 300'000u);
+    EXPECT_EQ(Seen.back().Done, 500'000u);
+}
+
+} // namespace
+} // namespace install
