@@ -59,6 +59,8 @@ void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
 }
 
 void TQuelForm::ShowExplosion(int X, int Y) {
+    if (ExplodeImage.isNull())
+        ExplodeImage = ExplosionPicture(); // made on the first explosion, not at start-up
     CopyPicture(ExplodeImage, ExplodeRects[BoomFrame], ExplosionRect(X, Y).topLeft());
     HeldLeftovers += QRegion(ExplosionRect(X, Y)).subtracted(Playfield);
 }

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <algorithm>
@@ -212,11 +214,48 @@ QImage LegendPicture(TCellKind Kind) {
     return Kind < Pictures.size() ? Pictures[Kind] : QImage();
 }
 
+namespace {
+
+// The window icon's sizes are made on the first request for a picture: a window system that shows no icon
+// (Qt's offscreen mode, say) never pays for them at start-up.
+class TWindowIconEngine final : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Pictures().pixmap(Size, Mode, State);
+    }
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
+        Pictures().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Pictures().actualSize(Size, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode /*Mode*/, QIcon::State /*State*/) override {
+        QList<QSize> Sizes;
+        for (int Size : IconSizes)
+            Sizes.append(QSize(Size, Size));
+        return Sizes;
+    }
+    QIconEngine* clone() const override { return new TWindowIconEngine; }
+    QString key() const override { return QStringLiteral("KelvarnWindowIcon"); }
+    bool isNull() override { return false; }
+
+private:
+    // Every size, built on the first call and shared by all copies of the icon.
+    static const QIcon& Pictures() {
+        static const QIcon Icon = [] {
+            QIcon All;
+            for (const QImage& Picture : IconPictures())
+                All.addPixmap(QPixmap::fromImage(Picture));
+            return All;
+        }();
+        return Icon;
+    }
+};
+
+} // namespace
+
 QIcon WindowIcon() {
-    QIcon Icon;
-    for (const QImage& Picture : IconPictures())
-        Icon.addPixmap(QPixmap::fromImage(Picture));
-    return Icon;
+    return QIcon(new TWindowIconEngine);
 }
 
 QImage IconPicture(int Size) {

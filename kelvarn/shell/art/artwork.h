@@ -73,7 +73,8 @@ QImage LegendPicture(TCellKind Kind);
 // complete XPM picture (no "/* XPM */" line, a bad header, fewer or more strings than the header announces).
 QImage ImageFromXpm(const QByteArray& Text);
 
-// The window icon in every size of kelvarn::IconSizes. Needs a QGuiApplication, as every QIcon does.
+// The window icon in every size of kelvarn::IconSizes, each made when it is first asked for. Needs a
+// QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
 
 // The sizes of the window and launcher icons, in pixels.
