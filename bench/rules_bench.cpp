@@ -1,7 +1,8 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
 #include "board/board_file.h"
-#include "quiet_view.h"
 #include "rules/game_rules.h"
+#include "rules/move_history.h"
+#include "rules/quiet_view.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -39,9 +40,9 @@ TBoardModel StartedLesson(const std::vector<std::string>& Rows) {
         Bytes += Row + "\r\n";
     TBoardModel Model;
     TQuietView View;
+    TGameRules Rules(Model, View);
     LoadBoardFromBytes(Bytes, Model.Game);
-    StartLesson(Model, View);
-    SetBabyDirections(Model.Game);
+    Rules.StartLoadedLesson();
     return Model;
 }
 
@@ -54,8 +55,7 @@ void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std:
     TGameRules Rules(Model, View);
     for (auto _ : State) {
         Model = Start;
-        Rules.MovePlayer(DX, DY);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{DX, DY});
         Rules.DrawBoard(false);
         benchmark::DoNotOptimize(Model.Game.Board);
     }
@@ -87,8 +87,7 @@ void BM_LessonWalk(benchmark::State& State) {
         Rules.MovePlayer(1, 0);
     std::int16_t DX = -1;
     for (auto _ : State) {
-        Rules.MovePlayer(DX, 0);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{DX, 0});
         Rules.DrawBoard(false);
         DX = static_cast<std::int16_t>(-DX);
     }
@@ -112,13 +111,40 @@ void BM_CrowdedWait(benchmark::State& State) {
     TGameRules Rules(Model, View);
     for (auto _ : State) {
         Model = Start;
-        Rules.MovePlayer(0, 0);
-        Rules.EndMove();
+        Rules.PlayTurn(kelvarn::TStep{0, 0});
         Rules.DrawBoard(false);
         benchmark::DoNotOptimize(Model.Game.Board);
     }
     State.counters["creatures"] = Start.Game.Monsters.Count;
 }
 BENCHMARK(BM_CrowdedWait);
+
+// Undo after Moves moves walking back and forth on the lesson board: the lesson's start and all the moves
+// but the last replayed with a view that paints nothing, then redo, which replays them all.
+void BM_UndoAfterMoves(benchmark::State& State) {
+    const auto Moves = static_cast<int>(State.range(0));
+    TBoardModel Model = StartedLesson(LessonRows);
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    kelvarn::TMoveHistory History;
+    History.Begin(Model);
+    for (int Move = 0; Move < Moves; ++Move) {
+        const TGameRec Before = Model.Game;
+        const kelvarn::TStep Step{static_cast<std::int16_t>(Move % 2 == 0 ? 1 : -1), 0};
+        Rules.PlayTurn(Step);
+        Rules.DrawBoard(false);
+        History.Record(Step, Before, Model.Game);
+    }
+    if (!History.CanUndo() || Model.Game.Dead)
+        State.SkipWithError("the walk did not make its moves");
+    for (auto _ : State) {
+        History.Undo(Model);
+        History.Redo(Model);
+        benchmark::DoNotOptimize(Model.Game.Board);
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2 * Moves);
+    State.counters["moves"] = Moves;
+}
+BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000);
 
 } // namespace

@@ -202,6 +202,7 @@ def rules_and_loads(table, bench_dir, args):
             ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
             ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
             ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
+            ("BM_UndoAfterMoves/10000", "bench_rules: undo and redo after 10000 moves, each replayed from the start"),
         ):
             if name in own:
                 frame_row(table, what, seconds_of(own[name]))

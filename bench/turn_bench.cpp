@@ -6,8 +6,8 @@
 // FOLDER holds tutor.0, tutor.1, ... and FILE a line "N KEYS" for lesson N, the keys that solve it (by
 // default kelvarn's lessons and the solutions its tests replay, in the source tree).
 #include "board/board_file.h"
-#include "quiet_view.h"
 #include "rules/game_rules.h"
+#include "rules/quiet_view.h"
 #include "rules/turn_log.h"
 
 #include <algorithm>
@@ -25,11 +25,17 @@ using namespace kelvarn;
 
 namespace {
 
+// One character key press, drawn as the window draws it when the lesson goes on.
+void PressKey(TGameRules& Rules, char Key) {
+    Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
+    Rules.DrawBoard(false);
+}
+
 // The keys of a sequence up to the one that finishes the lesson.
 int PlayKeys(TBoardModel& Model, TGameRules& Rules, std::string_view Keys) {
     int Played = 0;
     for (char Key : Keys) {
-        Rules.PressCharacterKey(Key);
+        PressKey(Rules, Key);
         ++Played;
         if (Model.Game.Finished)
             break;
@@ -41,11 +47,9 @@ int PlayKeys(TBoardModel& Model, TGameRules& Rules, std::string_view Keys) {
 TBoardModel StartedBoard(std::string_view Bytes) {
     TBoardModel Model;
     TQuietView View;
-    LoadBoardFromBytes(Bytes, Model.Game);
-    StartLesson(Model, View);
-    SetBabyDirections(Model.Game);
     TGameRules Rules(Model, View);
-    Rules.DrawBoard(true);
+    LoadBoardFromBytes(Bytes, Model.Game);
+    Rules.StartLoadedLesson();
     return Model;
 }
 
@@ -120,7 +124,7 @@ void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
     TBoardModel Model = Start;
     TTurnLog Log;
     TGameRules Logged(Model, Log);
-    Logged.PressCharacterKey(Key);
+    PressKey(Logged, Key);
     const auto SoundCount = [&Log](std::string_view Name) {
         return static_cast<double>(std::count_if(Log.Sounds.begin(), Log.Sounds.end(),
                                                  [Name](const auto& Sound) { return Sound.Name == Name; }));
@@ -137,7 +141,7 @@ void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
     for (auto _ : State) {
         Model = Start;
         Rules.InFlight = false;
-        Rules.PressCharacterKey(Key);
+        PressKey(Rules, Key);
         benchmark::DoNotOptimize(Model.Game.Board);
     }
 }
@@ -158,10 +162,11 @@ BENCHMARK(BM_CrowdedStep);
 void BM_LoadLesson(benchmark::State& State, const std::string& Path) {
     TBoardModel Model;
     TQuietView View;
+    TGameRules Rules(Model, View);
     for (auto _ : State) {
         if (!LoadBoard(Path, Model.Game))
             State.SkipWithError("the lesson file cannot be read");
-        StartLesson(Model, View);
+        Rules.StartLoadedLesson();
         benchmark::DoNotOptimize(Model.Game.Board);
     }
 }

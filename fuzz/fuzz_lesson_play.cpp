@@ -17,6 +17,7 @@
 #include "board/board_file.h"
 #include "board/game_record.h"
 #include "rules/game_rules.h"
+#include "rules/key_table.h"
 #include "rules/turn_view.h"
 
 #include <array>
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -58,7 +60,6 @@ public:
     void SetDeadText(const std::string& Text) override {
         Require(Text.size() <= 255, "a killed-by text longer than 255 characters");
     }
-    void DrawWholeBoard() override {}
     void DrawCell(int X, int Y, TCellKind Kind) override {
         Require(InsidePlayfield(X, Y), "a cell painted outside the playfield", X, Y);
         Require(KnownKind(Kind), "a cell painted with an unknown kind", X, Y);
@@ -174,9 +175,7 @@ public:
             Require(Error.what()[0] != '\0', "a conversion error without a message");
         }
         CheckLoaded(Model.Game);
-        StartLesson(Model, View);
-        SetBabyDirections(Model.Game);
-        Rules.DrawBoard(true);
+        Rules.StartLoadedLesson();
         LabelsInStep = true;
         TurnsComplete = true;
     }
@@ -233,16 +232,15 @@ private:
     }
 
     // One turn. When it has run to its end, the rules' count of creatures per cell agrees with the list.
-    void Move(std::int16_t DX, std::int16_t DY) {
-        Rules.MovePlayer(DX, DY);
-        CheckCreatureCounts(Model.Game.Monsters, Rules);
+    bool Turn(std::optional<kelvarn::TStep> Step) {
+        const bool Moved = Rules.PlayTurn(Step);
+        if (Moved)
+            CheckCreatureCounts(Model.Game.Monsters, Rules);
+        return Moved;
     }
 
     void KeyPress(char Ch) {
-        std::int16_t DX = 0, DY = 0;
-        if (!Model.Game.Dead && KeyToStep(Ch, DX, DY))
-            Move(DX, DY);
-        Rules.EndMove();
+        Turn(kelvarn::CharacterKeyStep(Ch));
         if (Model.Game.Finished)
             Start(); // the next lesson: this one again, as Next past the last lesson does
         Rules.DrawBoard(false);
@@ -250,13 +248,7 @@ private:
     }
 
     void KeyDown(int VirtualKey) {
-        std::int16_t DX = 0, DY = 0;
-        bool Handled = false;
-        if (!Model.Game.Dead && ArrowKeyToStep(VirtualKey, DX, DY)) {
-            Move(DX, DY);
-            Handled = true;
-        }
-        Rules.EndMove();
+        bool Handled = Turn(kelvarn::ArrowKeyStep(VirtualKey));
         if (Model.Game.Finished) {
             Start();
             Handled = true;

@@ -8,8 +8,8 @@
 #include "shell/help_text.h"
 #include "shell/kelvarn_app.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 
 namespace {
@@ -29,10 +29,10 @@ TEST(ProgramsTogether, EachProgramKeepsItsOwnTitle) {
 }
 
 TEST(ProgramsTogether, RulesAndInstallerWorkInOneProgram) {
-    std::int16_t DX = 0, DY = 0;
-    ASSERT_TRUE(kelvarn::ArrowKeyToStep(37, DX, DY));
-    EXPECT_EQ(DX, -1);
-    EXPECT_EQ(DY, 0);
+    const std::optional<kelvarn::TStep> Step = kelvarn::ArrowKeyStep(37);
+    ASSERT_TRUE(Step.has_value());
+    EXPECT_EQ(Step->DX, -1);
+    EXPECT_EQ(Step->DY, 0);
     EXPECT_TRUE(install::ParseCommandLine({"--silent", "--no-icons"}).NoIcons);
 }
 

@@ -60,7 +60,8 @@ function(ship_data_folder folder)
     endforeach()
 endfunction()
 
-ship_as_is(${INSTALL_PROGRAM})
+# The installer is built under another name and ships as "install", with its permission bits.
+configure_file(${INSTALL_PROGRAM} ${DIST_FOLDER}/install COPYONLY)
 ship_as_is(${MANIFEST})
 if(KELVARN_PROGRAM)
     ship_as_is(${KELVARN_PROGRAM})

@@ -29,10 +29,12 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& Args, std
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TCommandLine Line;
-    bool Silent = false, Help = false, SilentOptions = false;
+    bool Silent = false, Help = false, Version = false, SilentOptions = false;
     for (std::size_t I = 0; I < Args.size(); ++I) {
-        if (Args[I] == "--help") {
+        if (Args[I] == "--help" || Args[I] == "-h") {
             Help = true;
+        } else if (Args[I] == "--version") {
+            Version = true;
         } else if (Args[I] == "--silent") {
             Silent = true;
         } else if (Args[I] == "--no-icons") {
@@ -49,6 +51,8 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     }
     if (Help)
         Line.Mode = TCommandLine::mdHelp;
+    else if (Version)
+        Line.Mode = TCommandLine::mdVersion;
     else if (Silent)
         Line.Mode = TCommandLine::mdSilent;
     else if (SilentOptions)
@@ -58,7 +62,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
 
 std::string UsageText() {
     return "usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"
-           "       install --help\n"
+           "       install --help | --version\n"
            "\n"
            "Installs the application whose script, manifest, lies beside this program.\n"
            "Without options a form shows the product, the folder to install to and the menu group, and OK\n"
@@ -69,7 +73,18 @@ std::string UsageText() {
            "  --dir PATH    install into PATH instead of the script's folder\n"
            "  --group NAME  put the menu entries into the group NAME instead of the script's group\n"
            "  --no-icons    make no menu entries\n"
-           "  --help        print this text\n";
+           "  -h, --help    print this text\n"
+           "  --version     print the installer's version\n"
+           "\n"
+           "Exit status: 0 when the install (or --help, --version) succeeded, 1 when the install failed,\n"
+           "2 for a wrong command line.\n"
+           "\n"
+           "Example: install into ~/games/kelvarn without menu entries:\n"
+           "  ./install --silent --dir ~/games/kelvarn --no-icons\n";
+}
+
+std::string VersionText() {
+    return "install " INSTALL_VERSION "\n";
 }
 
 int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std::ostream& Out,
@@ -100,6 +115,9 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     switch (Line.Mode) {
     case TCommandLine::mdHelp:
         Out << UsageText() << std::flush;
+        return 0;
+    case TCommandLine::mdVersion:
+        Out << VersionText() << std::flush;
         return 0;
     case TCommandLine::mdSilent:
         try {

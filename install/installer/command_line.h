@@ -10,7 +10,7 @@ namespace install {
 
 // What the command line asks for.
 struct TCommandLine {
-    enum TMode { mdForm, mdSilent, mdHelp };
+    enum TMode { mdForm, mdSilent, mdHelp, mdVersion };
     TMode Mode = mdForm;
     std::optional<std::string> Dir;   // --dir: the folder to install to, instead of the script's dstdir
     std::optional<std::string> Group; // --group: the program group, instead of the script's group
@@ -23,14 +23,16 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
 
 // The text that --help prints.
 std::string UsageText();
+// The text that --version prints.
+std::string VersionText();
 
 // The install without a window: the script's defaults, overridden by the options, then the install pass.
 // Prints "Done with install" on Out and returns 0; an error's message goes to Err and the result is 1.
 int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std::ostream& Out,
               std::ostream& Err);
 
-// Carries out a command line that asks for no form (--help, --silent, or a wrong one, which prints the usage
-// on Err and gives 2) and returns the program's exit status.
+// Carries out a command line that asks for no form (--help, --version, --silent, or a wrong one, which prints
+// the usage on Err and gives 2) and returns the program's exit status.
 int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err);
 
 } // namespace install

@@ -1,4 +1,4 @@
-// Lesson board files: reading one into the loaded half of the game record, and starting the loaded lesson.
+// Lesson board files: reading one into the loaded half of the game record, and the step to the next lesson.
 #include "board_file.h"
 
 #include "line_source.h"
@@ -70,10 +70,6 @@ bool IsUnitStep(std::int16_t D) {
 }
 
 TCellKind& CellOf(TBoardGrid& Grid, int X, int Y) {
-    return Grid[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
-}
-
-TCellKind CellOf(const TBoardGrid& Grid, int X, int Y) {
     return Grid[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
 }
 
@@ -201,12 +197,6 @@ void AddBoardCreatures(TGameRec& Game) {
             if (Kind == ckMonster || (Kind == ckBabyMonster && Game.LoadedMonsters.CountAt(X, Y) == 0))
                 Game.LoadedMonsters.Add(X, Y, 0, 0);
         }
-}
-
-void CopyPlayfield(TBoardGrid& Target, const TBoardGrid& Source) {
-    for (int X = 1; X <= BoardWidth; ++X)
-        for (int Y = 1; Y <= BoardHeight; ++Y)
-            CellOf(Target, X, Y) = CellOf(Source, X, Y);
 }
 
 std::string LessonBoardFile(const std::string& Dir, std::int16_t Lesson) {
@@ -371,59 +361,6 @@ void LoadNextLesson(TBoardModel& Model, const std::string& Dir) {
     Model.LessonLoaded = LoadBoard(LessonBoardFile(Dir, Game.Lesson), Game);
     if (!Model.LessonLoaded)
         Game.Lesson = Low16(Game.Lesson - 1);
-}
-
-void StartLesson(TBoardModel& Model, TLessonView& View) {
-    TGameRec& Game = Model.Game;
-    Game.Dead = false;
-    View.HideDeathLabels();
-    Game.Monsters.Assign(Game.LoadedMonsters);
-    Transition(Model, Game.Board, Game.LoadedBoard, View);
-
-    std::int16_t Monsters = 0, Babies = 0, Cages = 0, Money = 0;
-    for (std::int16_t Y = 1; Y <= BoardHeight; ++Y)
-        for (std::int16_t X = 1; X <= BoardWidth; ++X)
-            switch (Game.At(X, Y)) {
-            case ckPlayerStart:
-                Model.ChgPt(X, Y, ckPlayer);
-                Game.PlayerX = X;
-                Game.PlayerY = Y;
-                break;
-            case ckMonster:
-                ++Monsters;
-                break;
-            case ckBabyMonster:
-                ++Babies;
-                break;
-            case ckCage:
-                ++Cages;
-                break;
-            case ckArrivalSpot:
-                Game.ArrivalX = X;
-                Game.ArrivalY = Y;
-                break;
-            case ckMoney:
-                ++Money;
-                break;
-            default:
-                break;
-            }
-
-    Game.TimeLeft = Game.TimeLimit != 0 ? Game.TimeLimit : std::int16_t{-1};
-    Game.MoneyCollected = 0;
-    Game.MoneyTotal = Money;
-    Game.MonstersLeft = Monsters;
-    Game.BabiesToCage = std::min(Babies, Cages);
-    Game.Finished = false;
-    Game.KilledBy = "you are not dead.";
-    View.SetDeadText(Game.KilledBy);
-}
-
-void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source, TLessonView& View) {
-    CopyPlayfield(Target, Source);
-    Model.ArrivalSpotStep();
-    View.DrawWholeBoard();
-    Model.ChangedCells.ClearAll();
 }
 
 } // namespace kelvarn

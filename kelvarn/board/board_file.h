@@ -1,4 +1,4 @@
-// Lesson board files: the loader, the step to the next lesson file, and the start of a lesson.
+// Lesson board files: the loader and the step to the next lesson file.
 #pragma once
 
 #include "game_record.h"
@@ -15,19 +15,6 @@ namespace kelvarn {
 class EConvertError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// What starting a lesson asks of the window. The replay tool and the tests implement it too.
-class TLessonView {
-public:
-    virtual ~TLessonView() = default;
-    // KilledByLbl and DeadLbl are hidden.
-    virtual void HideDeathLabels() = 0;
-    // DeadLbl's caption (the label itself stays hidden until the player dies).
-    virtual void SetDeadText(const std::string& Text) = 0;
-    // Every playfield cell is painted again, then the labels and the pending sound, as a full drawing does.
-    // The model runs the arrival-spot step before this call and empties ChangedCells after it.
-    virtual void DrawWholeBoard() = 0;
 };
 
 // The folder of the running program file, ending in '/'; worked out once.
@@ -57,12 +44,5 @@ void LoadBoardFromBytes(std::string_view Bytes, TGameRec& Game);
 
 // Lesson + 1, then loads Dir + "tutor/tutor.<Lesson>"; on failure Lesson steps back. Sets LessonLoaded.
 void LoadNextLesson(TBoardModel& Model, const std::string& Dir = ProgramDir());
-
-// Makes the loaded lesson playable: copies the loaded half into the playing half and resets the counters.
-void StartLesson(TBoardModel& Model, TLessonView& View);
-
-// Copies the playfield of Source into Target (the border stays), runs the arrival-spot step, redraws the
-// whole board and empties ChangedCells.
-void Transition(TBoardModel& Model, TBoardGrid& Target, const TBoardGrid& Source, TLessonView& View);
 
 } // namespace kelvarn

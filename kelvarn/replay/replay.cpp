@@ -57,8 +57,8 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
     const std::string& BoardFile = Args[0];
     const std::string Keys = Args.size() > 1 ? Args[1] : std::string();
 
-    // Start-up as the window does it: a fresh record, the board loaded and started, first headings, a full
-    // drawing (whose only effect on the board is the arrival-spot step).
+    // Start-up as the window does it: a fresh record, the board loaded and started (first headings, a full
+    // drawing whose only effect on the board is the arrival-spot step).
     TBoardModel Model;
     TTurnLog Log;
     TGameRules Rules(Model, Log);
@@ -71,14 +71,12 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
         Err << Error.what() << '\n';
         return 1;
     }
-    StartLesson(Model, Log);
-    SetBabyDirections(Model.Game);
-    Rules.InFlight = false;
-    Rules.DrawBoard(true);
+    Rules.StartLoadedLesson();
 
     int KeysProcessed = 0;
     for (char Key : Keys) {
-        Rules.PressCharacterKey(Key);
+        Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
+        Rules.DrawBoard(false);
         ++KeysProcessed;
         if (Model.Game.Finished)
             break; // the window would move on to the next lesson here

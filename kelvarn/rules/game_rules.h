@@ -3,10 +3,13 @@
 
 #include "board/game_record.h"
 #include "board/low16.h"
+#include "key_table.h"
 #include "turn_view.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 namespace kelvarn {
 
@@ -14,13 +17,23 @@ class TGameRules {
 public:
     TGameRules(TBoardModel& Model, TTurnView& View);
 
+    // The two entry points every front end calls (lesson_play.cpp), so that the window, the replay tool, the
+    // tests and the benchmarks play a lesson alike.
+    //
+    // Starts the lesson loaded last: StartLesson, the baby monsters' first headings, then the first full
+    // drawing, which shows the player on its start cell and plays the pending sound. BeforeDrawing, when
+    // given, runs just before that drawing (the window reads the lesson text there); when it throws, the
+    // drawing does not run.
+    void StartLoadedLesson(const std::function<void()>& BeforeDrawing = {});
+    // One key press: the player takes Step unless dead or the key makes no move (no Step), then EndMove.
+    // Nothing is drawn: the caller starts the next lesson when Finished is set, or draws the changed cells
+    // (DrawBoard(false)). True when the player took the step.
+    bool PlayTurn(std::optional<TStep> Step);
+
     // One turn: the player steps by (DX, DY), (0, 0) waits. A refused step changes nothing.
     void MovePlayer(std::int16_t DX, std::int16_t DY);
     // Shows the death labels when the player died; called after every key press.
     void EndMove();
-    // One character key press as the window plays it, up to the step to the next lesson: the move (unless the
-    // player is dead or the key makes none), EndMove, and the drawing of the changed cells.
-    void PressCharacterKey(char Key);
     // The explosion timer's tick: cells held back by explosions become due for painting.
     void TimerTimer();
 
@@ -71,6 +84,12 @@ private:
         return Cell == ckEmpty || Cell == ckArrivalSpot;
     }
     void Die(const char* Killer);
+
+    // lesson_play.cpp: makes the loaded lesson playable, copies the loaded half into the playing half and
+    // resets the counters.
+    void StartLesson();
+    // Copies the playfield of Source into Target (the border stays) and draws the whole board.
+    void Transition(TBoardGrid& Target, const TBoardGrid& Source);
 
     // Every call from outside that can change the board or the list holds one. The outermost counts the
     // creatures afresh: between calls the window or a lesson start may have changed the list.
@@ -130,10 +149,5 @@ private:
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.
 void SetBabyDirections(TGameRec& Game);
-
-// The key table: a character key's step. False for a character that makes no move.
-bool KeyToStep(char Key, std::int16_t& DX, std::int16_t& DY);
-// Virtual key codes 37..40 (left, up, right, down) to steps. False for any other code.
-bool ArrowKeyToStep(int VirtualKey, std::int16_t& DX, std::int16_t& DY);
 
 } // namespace kelvarn

@@ -1,73 +1,46 @@
 // The key table: which keys move the player, and by which step (DX to the right, DY downward).
-#include "game_rules.h"
+#include "key_table.h"
 
 namespace kelvarn {
 
-bool KeyToStep(char Key, std::int16_t& DX, std::int16_t& DY) {
+std::optional<TStep> CharacterKeyStep(char Key) {
     switch (Key) {
     case ' ': // wait: the player stays, the rest of the turn still runs
-        DX = 0;
-        DY = 0;
-        return true;
+        return TStep{0, 0};
     case 'h':
     case 'H':
     case '4':
-        DX = -1;
-        DY = 0;
-        return true;
+        return TStep{-1, 0};
     case 'j':
     case 'J':
     case '2':
-        DX = 0;
-        DY = 1;
-        return true;
+        return TStep{0, 1};
     case 'k':
     case 'K':
     case '8':
-        DX = 0;
-        DY = -1;
-        return true;
+        return TStep{0, -1};
     case 'l':
     case 'L':
     case '6':
-        DX = 1;
-        DY = 0;
-        return true;
+        return TStep{1, 0};
     default:
-        return false;
+        return std::nullopt;
     }
 }
 
-bool ArrowKeyToStep(int VirtualKey, std::int16_t& DX, std::int16_t& DY) {
+std::optional<TStep> ArrowKeyStep(int VirtualKey) {
     switch (VirtualKey) {
     case 37: // left
-        DX = -1;
-        DY = 0;
-        return true;
+        return TStep{-1, 0};
     case 38: // up
-        DX = 0;
-        DY = -1;
-        return true;
+        return TStep{0, -1};
     case 39: // right
-        DX = 1;
-        DY = 0;
-        return true;
+        return TStep{1, 0};
     case 40: // down
-        DX = 0;
-        DY = 1;
-        return true;
+        return TStep{0, 1};
     default:
-        return false;
+        return std::nullopt;
     }
-}
-
-void TGameRules::PressCharacterKey(char Key) {
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Game.Dead && KeyToStep(Key, DX, DY))
-        MovePlayer(DX, DY);
-    EndMove();
-    DrawBoard(false);
 }
 
 } // namespace kelvarn

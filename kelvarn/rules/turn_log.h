@@ -34,14 +34,12 @@ public:
     void ShowExplosion(int X, int Y) override;
     void UpdateLabels() override {}
     void ShowDeathLabels() override { DeathLabelsShown = true; }
+    void HideDeathLabels() override { DeathLabelsShown = false; }
+    void SetDeadText(const std::string&) override {}
     void SetSound(const std::string& Name, bool Replace) override;
     void PlaySound() override { ++SoundsStarted; }
     void ProcessPendingEvents() override { ++EventRounds; }
     void EnableTimer() override { ++TimerStarts; }
-
-    void HideDeathLabels() override { DeathLabelsShown = false; }
-    void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
 };
 
 } // namespace kelvarn

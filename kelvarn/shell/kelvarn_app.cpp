@@ -16,6 +16,7 @@ TErrorBoxHandler& ErrorBoxHandler() {
 
 TKelvarnApp::TKelvarnApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     setApplicationName(QStringLiteral("Kelvarn"));
+    setDesktopFileName(QStringLiteral(KELVARN_APP_ID)); // the window gets the installed menu item's icon
 }
 
 bool TKelvarnApp::notify(QObject* Receiver, QEvent* Event) {

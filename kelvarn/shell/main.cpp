@@ -1,4 +1,5 @@
 // Kelvarn, the Quellor tutorial: the program start.
+#include "board/data_folder.h"
 #include "shell/kelvarn_app.h"
 #include "shell/main_form.h"
 
@@ -26,7 +27,9 @@ int main(int Argc, char** Argv) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     TKelvarnApp App(Argc, Argv);
 
-    TQuelForm QuelForm; // the main window; it builds the About box and the legend when first asked for
+    // The main window, with the lessons beside it or installed; it builds the About box and the legend when
+    // first asked for.
+    TQuelForm QuelForm(DataFolder());
     QApplication::setWindowIcon(QuelForm.windowIcon()); // the dialogs share the window's icon, built once
     TExitAfterFirstPaint FirstPaint;
     if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)

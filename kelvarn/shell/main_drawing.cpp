@@ -75,11 +75,9 @@ void TQuelForm::FormPaint() {
     DrawBoard(true);
 }
 
-void TQuelForm::DrawWholeBoard() {
-    // A new lesson starts without what explosions at the edge left beside the board.
+void TQuelForm::EraseLeftovers() {
     EraseCanvas(HeldLeftovers + DueLeftovers);
     HeldLeftovers = DueLeftovers = QRegion();
-    DrawBoard(true);
 }
 
 void TQuelForm::UpdateLabels() {

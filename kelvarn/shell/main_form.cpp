@@ -22,6 +22,10 @@ namespace {
 // The client area as designed; the board is painted into it from (30, 180).
 constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 404;
+// The lesson text's eight lines, left of its scroll bar, where the mouse wheel scrolls it.
+const QRect HelpTextArea(32, 10, 512, 20 * TQuelForm::HelpRows);
+// Right of the board, from below the scroll bar to above the buttons.
+const QRect StatusArea(520, 176, 120, 80);
 
 // Virtual key codes of the keys that have one besides letters, digits and function keys.
 constexpr std::pair<int, int> NamedVirtualKeys[] = {
@@ -48,11 +52,16 @@ int VirtualKeyOf(const QKeyEvent& Event) {
     return 255;
 }
 
+// True for a key held with Ctrl or Alt: a command for the menus and shortcuts, never a move.
+bool IsCommandKey(const QKeyEvent& Event) {
+    return (Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+}
+
 // The character a key press types, as one 8-bit character (0 for one outside Latin-1); false when it types
-// none. A key held with Alt types no character: it belongs to the menus.
+// none.
 bool CharacterOf(const QKeyEvent& Event, char& Ch) {
     const QString Text = Event.text();
-    if (Text.isEmpty() || Event.modifiers().testFlag(Qt::AltModifier))
+    if (Text.isEmpty())
         return false;
     const char16_t Code = Text.at(0).unicode();
     Ch = Code < 0x100 ? static_cast<char>(Code) : '\0';
@@ -67,6 +76,8 @@ template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
     const bool SoundFailed = CommandDepth == 0 && ReportSoundError();
     if ((!Completed || SoundFailed) && WindowShown)
         RunHandler([this] { FormPaint(); });
+    if (CommandDepth == 0)
+        ShowPlayState();
     return Completed;
 }
 
@@ -113,8 +124,14 @@ void TQuelForm::CreateComponents() {
             MakeLabel(QStringLiteral("HlpLbl%1").arg(Row), 32, 10 + 20 * Row, QString());
     KilledByLbl = MakeLabel(QStringLiteral("KilledByLbl"), 144, 380, QStringLiteral("You were killed by"));
     DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."));
+    // The status line: in the free strip right of the board, between the scroll bar and the buttons.
+    StatusLbl = MakeLabel(QStringLiteral("StatusLbl"), StatusArea.left(), StatusArea.top(), QString());
+    StatusLbl->setGeometry(StatusArea);
+    StatusLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    StatusLbl->setWordWrap(true); // with a wider font a line breaks rather than runs off the window
 
-    HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); }, Client);
+    HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); },
+                          [this](int Delta) { WheelHelp(Delta); }, Client);
     HlpBar->setObjectName(QStringLiteral("HlpBar"));
     HlpBar->setGeometry(544, 10, 17, 155);
     HlpBar->setRange(0, 20);
@@ -123,6 +140,7 @@ void TQuelForm::CreateComponents() {
     HlpBar->setFocusPolicy(Qt::StrongFocus);
     connect(HlpBar, &QScrollBar::actionTriggered, this,
             [this](int) { RunCommand([this] { HlpBarScroll(HlpBar->sliderPosition()); }); });
+    Client->SetWheelArea(HelpTextArea, [this](int Delta) { WheelHelp(Delta); });
 
     const auto MakeButton = [this](const QString& Name, int Top, const QString& Caption,
                                    void (TQuelForm::*Click)()) {
@@ -138,6 +156,9 @@ void TQuelForm::CreateComponents() {
     NextBtn = MakeButton(QStringLiteral("NextBtn"), 304, QStringLiteral("Next >>"), &TQuelForm::NextBtnClick);
     ResetBtn =
         MakeButton(QStringLiteral("ResetBtn"), 344, QStringLiteral("Reset"), &TQuelForm::ResetBtnClick);
+    PrevBtn->setToolTip(QStringLiteral("Previous lesson (Ctrl+PgUp)"));
+    NextBtn->setToolTip(QStringLiteral("Next lesson (Ctrl+PgDown)"));
+    ResetBtn->setToolTip(QStringLiteral("Start the lesson again (Ctrl+R)"));
 
     MediaPlyr.setObjectName(QStringLiteral("MediaPlyr"));
     Timer.setObjectName(QStringLiteral("Timer"));
@@ -151,40 +172,70 @@ void TQuelForm::CreateComponents() {
 }
 
 void TQuelForm::CreateMenus() {
-    const auto AddItem = [this](QMenu* Menu, const QString& Name, const QString& Caption,
-                                void (TQuelForm::*Click)()) {
-        QAction* Item = Menu->addAction(Caption);
-        Item->setObjectName(Name);
+    const auto Connect = [this](QAction* Item, void (TQuelForm::*Click)()) {
         connect(Item, &QAction::triggered, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
+    };
+    // The '&' marks each caption's access key; the captions' words stay as they are.
+    const auto AddItem = [this, &Connect](QMenu* Menu, const QString& Name, const QString& Caption,
+                                          void (TQuelForm::*Click)(), const QList<QKeySequence>& Keys = {}) {
+        QAction* Item = Menu->addAction(Caption);
+        Item->setObjectName(Name);
+        Item->setShortcuts(Keys);
+        Connect(Item, Click);
         return Item;
     };
-    QMenu* Tutorial = menuBar()->addMenu(QStringLiteral("Tutorial"));
+    QMenu* Tutorial = menuBar()->addMenu(QStringLiteral("&Tutorial"));
     Tutorial->setObjectName(QStringLiteral("Tutorial1"));
-    AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("Welcome"), &TQuelForm::WelcomeMItmClick);
-    AddItem(Tutorial, QStringLiteral("LegendMItm"), QStringLiteral("Legend"), &TQuelForm::LegendMItmClick);
-    AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("Money, Dirt and Rocks"),
+    AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("&Welcome"),
+            &TQuelForm::WelcomeMItmClick);
+    AddItem(Tutorial, QStringLiteral("LegendMItm"), QStringLiteral("&Legend"), &TQuelForm::LegendMItmClick,
+            {QKeySequence(Qt::Key_F1)});
+    AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("&Money, Dirt and Rocks"),
             &TQuelForm::MoneyMItmClick);
-    AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("Arrows and Sliders"),
+    AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("&Arrows and Sliders"),
             &TQuelForm::ArrowsMItmClick);
-    AddItem(Tutorial, QStringLiteral("BallonMItm"), QStringLiteral("Ballons, Rugs and Bombs"),
+    AddItem(Tutorial, QStringLiteral("BallonMItm"), QStringLiteral("&Ballons, Rugs and Bombs"),
             &TQuelForm::BallonMItmClick);
-    AddItem(Tutorial, QStringLiteral("TeleportMItm"), QStringLiteral("Teleport Booths and Time Capsules"),
+    AddItem(Tutorial, QStringLiteral("TeleportMItm"), QStringLiteral("&Teleport Booths and Time Capsules"),
             &TQuelForm::TeleportMItmClick);
-    AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("Monsters"),
+    AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("M&onsters"),
             &TQuelForm::MonsterMItmClick);
-    AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and Cages"),
+    AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and &Cages"),
             &TQuelForm::BabyMItmClick);
-    AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("History"), &TQuelForm::HistoryMItmClick);
-    AddItem(Tutorial, QStringLiteral("QuitMItm"), QStringLiteral("Quit"), &TQuelForm::QuitMItmClick);
+    AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("&History"),
+            &TQuelForm::HistoryMItmClick);
+    Tutorial->addSeparator();
+    UndoMItm =
+        AddItem(Tutorial, QStringLiteral("UndoMItm"), QStringLiteral("&Undo move"), &TQuelForm::UndoMItmClick,
+                {QKeySequence(Qt::CTRL | Qt::Key_Z), QKeySequence(Qt::Key_Backspace)});
+    RedoMItm =
+        AddItem(Tutorial, QStringLiteral("RedoMItm"), QStringLiteral("&Redo move"), &TQuelForm::RedoMItmClick,
+                {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Tutorial->addSeparator();
+    AddItem(Tutorial, QStringLiteral("QuitMItm"), QStringLiteral("&Quit"), &TQuelForm::QuitMItmClick,
+            {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
-    QMenu* Help = menuBar()->addMenu(QStringLiteral("Help"));
+    QMenu* Help = menuBar()->addMenu(QStringLiteral("&Help"));
     Help->setObjectName(QStringLiteral("Help1"));
     SoundMItm =
-        AddItem(Help, QStringLiteral("SoundMItm"), QStringLiteral("Sound"), &TQuelForm::SoundMItmClick);
+        AddItem(Help, QStringLiteral("SoundMItm"), QStringLiteral("&Sound"), &TQuelForm::SoundMItmClick);
     SoundMItm->setCheckable(true);
     SoundMItm->setChecked(Sound.SoundChecked());
-    AddItem(Help, QStringLiteral("AboutMItm"), QStringLiteral("About"), &TQuelForm::AboutMItmClick);
+    AddItem(Help, QStringLiteral("AboutMItm"), QStringLiteral("&About"), &TQuelForm::AboutMItmClick);
+
+    // The buttons' keys, as commands of the window.
+    const auto AddKey = [this, &Connect](const QString& Name, const QKeySequence& Key,
+                                         void (TQuelForm::*Click)()) {
+        auto* Command = new QAction(this);
+        Command->setObjectName(Name);
+        Command->setShortcut(Key);
+        addAction(Command);
+        Connect(Command, Click);
+    };
+    AddKey(QStringLiteral("ResetKey"), QKeySequence(Qt::CTRL | Qt::Key_R), &TQuelForm::ResetBtnClick);
+    AddKey(QStringLiteral("NextKey"), QKeySequence(Qt::CTRL | Qt::Key_PageDown), &TQuelForm::NextBtnClick);
+    AddKey(QStringLiteral("PrevKey"), QKeySequence(Qt::CTRL | Qt::Key_PageUp), &TQuelForm::PrevBtnClick);
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
 }
@@ -206,13 +257,11 @@ void TQuelForm::FormCreate() {
     HlpBar->setFocus();
     const bool Started = RunHandler([this] {
         LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLesson(Model, *this);
-        SetBabyDirections(Model.Game);
-        ReadHelp(DataDir + "tutor/tuttxt.0");
-        DrawBoard(true);
+        StartLoadedLesson([this] { ReadHelp(DataDir + "tutor/tuttxt.0"); });
     });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
+    ShowPlayState();
 }
 
 void TQuelForm::showEvent(QShowEvent* Event) {
@@ -235,6 +284,18 @@ void TQuelForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
+    // The undo and redo keys are commands, also while there is nothing to undo or redo. A key held with Ctrl
+    // or Alt makes no move: only the scroll bar may act on it.
+    if (!IsHistoryKey(*Event)) {
+        if (!IsCommandKey(*Event))
+            HandlePlainKey(Event, Bar);
+        else if (Bar != nullptr)
+            Bar->DefaultKey(Event);
+    }
+    Event->accept();
+}
+
+void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
     int Key = VirtualKeyOf(*Event);
     const bool Completed = RunCommand([this, &Key] { FormKeyDown(Key); });
     if (Bar != nullptr && Completed && Key != 0)
@@ -242,21 +303,13 @@ void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
     char Ch = 0;
     if (CharacterOf(*Event, Ch))
         RunCommand([this, Ch] { FormKeyPress(Ch); });
-    Event->accept();
 }
 
 void TQuelForm::FormKeyDown(int& Key) {
     TInputHold::TTurn Turn(Hold);
-    bool Handled = false;
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Model.Game.Dead && ArrowKeyToStep(Key, DX, DY)) {
-        MovePlayer(DX, DY);
-        Handled = true;
-    }
-    EndMove();
+    bool Handled = PlayMove(ArrowKeyStep(Key));
     if (Model.Game.Finished) {
-        NextBtnClick(); // the lesson is solved: the next one starts before the board is drawn
+        LessonSolved(); // the next lesson starts before the board is drawn
         Handled = true;
     }
     if (Handled) {
@@ -267,13 +320,9 @@ void TQuelForm::FormKeyDown(int& Key) {
 
 void TQuelForm::FormKeyPress(char Key) {
     TInputHold::TTurn Turn(Hold);
-    std::int16_t DX = 0;
-    std::int16_t DY = 0;
-    if (!Model.Game.Dead && KeyToStep(Key, DX, DY))
-        MovePlayer(DX, DY);
-    EndMove();
+    PlayMove(CharacterKeyStep(Key));
     if (Model.Game.Finished)
-        NextBtnClick();
+        LessonSolved();
     DrawBoard(false);
 }
 

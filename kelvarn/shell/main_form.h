@@ -4,6 +4,8 @@
 #include "board/board_file.h"
 #include "board/game_record.h"
 #include "rules/game_rules.h"
+#include "rules/key_table.h"
+#include "rules/move_history.h"
 #include "rules/turn_view.h"
 #include "shell/art/artwork.h"
 #include "shell/input_hold.h"
@@ -18,6 +20,7 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,20 +76,18 @@ public:
     void ShowHelp();
     void HlpBarScroll(int ScrollPos);
 
+    // Undo and redo of moves, back to the lesson's start.
+    void UndoMItmClick();
+    void RedoMItmClick();
+
     // The secondary windows and the sound switch.
     void LegendMItmClick();
     void AboutMItmClick();
     void SoundMItmClick();
     void MediaPlyrNotify();
 
-    // The turn and the drawing, as the rules see them.
-    void MovePlayer(std::int16_t DX, std::int16_t DY) { Rules.MovePlayer(DX, DY); }
-    void EndMove() { Rules.EndMove(); }
+    // The drawing, as the rules do it.
     void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
-    void Update(int X, int Y) { Rules.Update(X, Y); }
-    void Transition(TBoardGrid& Target, const TBoardGrid& Source) {
-        kelvarn::Transition(Model, Target, Source, *this);
-    }
 
     const TBoardModel& BoardModel() const { return Model; }
     const TSoundQueue& SoundQueue() const { return Sound; }
@@ -107,14 +108,13 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    // TTurnView and TLessonView: what the rules and the lesson start ask of the window.
+    // TTurnView: what the rules ask of the window during a turn and at a lesson start.
     void DrawCell(int X, int Y, TCellKind Kind) override;
     void ShowExplosion(int X, int Y) override;
     void UpdateLabels() override;
     void ShowDeathLabels() override;
     void HideDeathLabels() override;
     void SetDeadText(const std::string& Text) override;
-    void DrawWholeBoard() override;
     void SetSound(const std::string& Name, bool Replace) override;
     void PlaySound() override;
     void ProcessPendingEvents() override;
@@ -135,12 +135,28 @@ private:
     // Shows the kept sound error, if any, in the error box. True when it did.
     bool ReportSoundError();
 
-    // One key event: the key-down handler, then (unless it cleared the key) the scroll bar's own handling,
-    // then the character handler when the key produced a character.
+    // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
+    // the scroll bar's own handling, then the character handler when the key produced a character.
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
+    void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
+
+    // One key's turn; a move goes into the history. True when the player took a step.
+    bool PlayMove(std::optional<TStep> Step);
+    // A key solved the lesson: the next one starts, or after the last one the tutorial is complete.
+    void LessonSolved();
+    // Undo or redo has put another position on the board: it is shown whole, with its labels.
+    void ShowPosition();
+    // The status line and the undo and redo items, after every command.
+    void ShowPlayState();
+    QString PlayStatus() const;
+    // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
+    bool IsHistoryKey(const QKeyEvent& Event) const;
+    // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
+    void WheelHelp(int Delta);
 
     void JumpToLesson(std::int16_t Target);
-    void StartLoadedLesson();
+    // Starts the lesson loaded last; BeforeDrawing runs before its first full drawing.
+    void StartLoadedLesson(const std::function<void()>& BeforeDrawing = {});
     std::string TextFileName() const;
 
     // The client-area image.
@@ -148,6 +164,8 @@ private:
     void EraseCanvas(const QRegion& Area);
     // The timer has run: what explosions drew outside the playfield goes with the next cell drawing.
     void ReleaseLeftovers();
+    // A new board: what explosions at the edge left beside the old one goes.
+    void EraseLeftovers();
 
     std::string DataDir;
     TBoardModel Model;
@@ -177,6 +195,9 @@ private:
     THelpBar* HlpBar = nullptr;
     std::array<QLabel*, HelpRows> HelpLabels{};
     QAction* SoundMItm = nullptr;
+    QAction* UndoMItm = nullptr;
+    QAction* RedoMItm = nullptr;
+    QLabel* StatusLbl = nullptr;
     QTimer Timer{this};
 
     QStringList HelpLines;    // the lines of the lesson text
@@ -188,6 +209,9 @@ private:
     bool WindowShown = false;              // the first show has happened; paint requests repaint the board
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
+    TMoveHistory History;                  // the moves since the lesson started
+    bool TutorialComplete = false;         // the last lesson was solved; the next move forgets it
+    int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
 };
 
 } // namespace kelvarn

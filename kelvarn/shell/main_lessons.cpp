@@ -16,17 +16,24 @@ std::string TQuelForm::TextFileName() const {
     return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
 }
 
-void TQuelForm::StartLoadedLesson() {
-    StartLesson(Model, *this);
-    SetBabyDirections(Model.Game);
+void TQuelForm::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
+    EraseLeftovers(); // a new lesson starts without what explosions at the edge left beside the board
+    TutorialComplete = false;
+    History.Clear();
+    Rules.StartLoadedLesson([this, &BeforeDrawing] {
+        // Its position is complete now; the drawing that follows changes only what is painted.
+        History.Begin(Model);
+        if (BeforeDrawing)
+            BeforeDrawing();
+    });
 }
 
 void TQuelForm::NextBtnClick() {
     LoadNextLesson(Model, DataDir); // a missing board file leaves Lesson and the loaded board as they were
-    StartLoadedLesson();
-    if (Model.LessonLoaded)
-        ReadHelp(TextFileName());
-    DrawBoard(true);
+    StartLoadedLesson([this] {
+        if (Model.LessonLoaded)
+            ReadHelp(TextFileName());
+    });
 }
 
 void TQuelForm::PrevBtnClick() {
@@ -42,7 +49,6 @@ void TQuelForm::ResetBtnClick() {
     Model.Game.Lesson = Low16(Model.Game.Lesson - 1);
     LoadNextLesson(Model, DataDir);
     StartLoadedLesson();
-    DrawBoard(true);
 }
 
 void TQuelForm::JumpToLesson(std::int16_t Target) {
@@ -84,6 +90,15 @@ void TQuelForm::ShowHelp() {
 void TQuelForm::HlpBarScroll(int ScrollPos) {
     HelpTop = Low16(ScrollPos);
     ShowHelp();
+}
+
+void TQuelForm::WheelHelp(int Delta) {
+    // Three lines a notch, as many notches as the wheel turned; a part of a notch waits for the rest.
+    WheelRest += Delta;
+    const int Notches = WheelRest / 120;
+    WheelRest -= 120 * Notches;
+    if (Notches != 0 && HlpBar->isEnabled())
+        HlpBar->setSliderPosition(HlpBar->sliderPosition() - 3 * Notches); // the bar's scroll event follows
 }
 
 } // namespace kelvarn

@@ -1,8 +1,10 @@
 // The client area and the lesson text's scroll bar.
 #include "shell/main_widgets.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 #include <utility>
 
 namespace kelvarn {
@@ -23,7 +25,36 @@ void TClientArea::resizeEvent(QResizeEvent*) {
     OnResize();
 }
 
-THelpBar::THelpBar(std::function<void(QKeyEvent*)> Key, QWidget* Parent)
-    : QScrollBar(Qt::Vertical, Parent), OnKey(std::move(Key)) {}
+void TClientArea::SetWheelArea(const QRect& Area, TWheelHandler Wheel) {
+    WheelArea = Area;
+    OnWheel = std::move(Wheel);
+}
+
+void TClientArea::wheelEvent(QWheelEvent* Event) {
+    if (OnWheel && WheelArea.contains(Event->position().toPoint())) {
+        OnWheel(Event->angleDelta().y());
+        Event->accept();
+    } else {
+        Event->ignore();
+    }
+}
+
+THelpBar::THelpBar(std::function<void(QKeyEvent*)> Key, TWheelHandler Wheel, QWidget* Parent)
+    : QScrollBar(Qt::Vertical, Parent), OnKey(std::move(Key)), OnWheel(std::move(Wheel)) {}
+
+void THelpBar::DefaultKey(QKeyEvent* Event) {
+    // On its own an upright scroll bar takes Right for a step up and Left for a step down.
+    if (Event->key() == Qt::Key_Left)
+        triggerAction(SliderSingleStepSub);
+    else if (Event->key() == Qt::Key_Right)
+        triggerAction(SliderSingleStepAdd);
+    else
+        QScrollBar::keyPressEvent(Event);
+}
+
+void THelpBar::wheelEvent(QWheelEvent* Event) {
+    OnWheel(Event->angleDelta().y());
+    Event->accept();
+}
 
 } // namespace kelvarn

@@ -3,38 +3,53 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
 
 namespace kelvarn {
 
+// A turn of the mouse wheel: the vertical angle in eighths of a degree, 120 a notch, positive away from the
+// user.
+using TWheelHandler = std::function<void(int Delta)>;
+
 // The client area below the menu bar. It shows Canvas; the labels, buttons and scroll bar lie on top of it.
 class TClientArea : public QWidget {
 public:
     TClientArea(const QImage& Canvas, std::function<void()> OnResize, QWidget* Parent);
+    // The mouse wheel over Area (the lesson text, whose labels leave the wheel to the client area) goes to
+    // OnWheel.
+    void SetWheelArea(const QRect& Area, TWheelHandler OnWheel);
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
 
 private:
     const QImage& Canvas;
     std::function<void()> OnResize;
+    QRect WheelArea;
+    TWheelHandler OnWheel;
 };
 
 // HlpBar: it normally holds the keyboard focus. Its key presses go to OnKey, which calls DefaultKey for the
-// keys the window leaves to the scroll bar.
+// keys the window leaves to the scroll bar; its mouse wheel goes to OnWheel.
 class THelpBar : public QScrollBar {
 public:
-    THelpBar(std::function<void(QKeyEvent*)> OnKey, QWidget* Parent);
-    void DefaultKey(QKeyEvent* Event) { QScrollBar::keyPressEvent(Event); }
+    THelpBar(std::function<void(QKeyEvent*)> OnKey, TWheelHandler OnWheel, QWidget* Parent);
+    // The scroll bar's own handling of a key; Left steps one line up and Right one line down, like Up and
+    // Down.
+    void DefaultKey(QKeyEvent* Event);
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override { OnKey(Event); }
+    void wheelEvent(QWheelEvent* Event) override;
 
 private:
     std::function<void(QKeyEvent*)> OnKey;
+    TWheelHandler OnWheel;
 };
 
 } // namespace kelvarn

@@ -186,10 +186,20 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
     EXPECT_EQ(Help.ExitCode, 0);
     EXPECT_THAT(Help.Out, StartsWith("usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"));
     EXPECT_THAT(Help.Out, HasSubstr("Done with install"));
+    EXPECT_THAT(Help.Out, HasSubstr("Exit status: 0 when"));
+    EXPECT_THAT(Help.Out, HasSubstr("\nExample: "));
     EXPECT_THAT(Help.Err, IsEmpty());
+    const TProgramResult ShortHelp = RunDistInstall({"-h"});
+    EXPECT_EQ(ShortHelp.ExitCode, 0);
+    EXPECT_EQ(ShortHelp.Out, Help.Out);
+
+    const TProgramResult Version = RunDistInstall({"--version"});
+    EXPECT_EQ(Version.ExitCode, 0);
+    EXPECT_EQ(Version.Out, "install " + std::string(PROJECT_VERSION) + "\n");
+    EXPECT_THAT(Version.Err, IsEmpty());
 
     for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--silent", "--dir"}, {"--dir", "x"}, {"-silent"}}) {
+             {"--bogus"}, {"--silent", "--dir"}, {"--dir", "x"}, {"-silent"}, {"-v"}, {"--version=1"}}) {
         const TProgramResult Run = RunDistInstall(Args);
         EXPECT_EQ(Run.ExitCode, 2) << Args[0];
         EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
@@ -232,6 +242,9 @@ TEST(CommandLineTest, ReadsTheOptions) {
     EXPECT_TRUE(Line.NoIcons);
     EXPECT_EQ(ParseCommandLine({}).Mode, TCommandLine::mdForm);
     EXPECT_EQ(ParseCommandLine({"--silent", "--help"}).Mode, TCommandLine::mdHelp);
+    EXPECT_EQ(ParseCommandLine({"-h", "--silent"}).Mode, TCommandLine::mdHelp);
+    EXPECT_EQ(ParseCommandLine({"--version", "--help"}).Mode, TCommandLine::mdHelp);
+    EXPECT_EQ(ParseCommandLine({"--silent", "--version"}).Mode, TCommandLine::mdVersion);
     EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--group"}).Dir, "--group");
     EXPECT_THROW(ParseCommandLine({"--group"}), std::invalid_argument);
     EXPECT_THROW(ParseCommandLine({"--directory=x", "--silent"}), std::invalid_argument);

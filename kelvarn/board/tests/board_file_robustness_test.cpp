@@ -2,6 +2,8 @@
 // sound.
 #include "board/board_file.h"
 #include "board_text.h"
+#include "rules/game_rules.h"
+#include "rules/turn_log.h"
 
 #include <array>
 #include <cstdint>
@@ -137,8 +139,9 @@ void LoadAndCheck(const std::string& File, TOutcomes& Outcomes) {
     }
     ++Outcomes.Loaded;
     ExpectSound(Model.Game, File);
-    TNullLessonView View;
-    StartLesson(Model, View);
+    TTurnLog View;
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson();
     ASSERT_TRUE(Model.Game.PlayerX == 0 || InsidePlayfield(Model.Game.PlayerX, Model.Game.PlayerY));
     ASSERT_TRUE((Model.Game.ArrivalX == 0 && Model.Game.ArrivalY == 0) ||
                 InsidePlayfield(Model.Game.ArrivalX, Model.Game.ArrivalY));

@@ -49,10 +49,4 @@ std::string MonsterListText(const TMonsterStk& List) {
     return Text;
 }
 
-void StartBoard(TBoardModel& Model, std::string_view Text) {
-    TNullLessonView View;
-    LoadBoardFromBytes(Text, Model.Game);
-    StartLesson(Model, View);
-}
-
 } // namespace kelvarn

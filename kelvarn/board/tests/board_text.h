@@ -25,15 +25,4 @@ std::string BoardPicture(std::initializer_list<std::string_view> Rows);
 // entry whose Index differs from its position shows it as "#I" after the brace.
 std::string MonsterListText(const TMonsterStk& List);
 
-// A lesson view that does nothing.
-class TNullLessonView : public TLessonView {
-public:
-    void HideDeathLabels() override {}
-    void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
-};
-
-// Loads the board file Text into Model and starts the lesson, as the window does at start-up.
-void StartBoard(TBoardModel& Model, std::string_view Text);
-
 } // namespace kelvarn

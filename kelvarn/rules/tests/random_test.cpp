@@ -129,12 +129,7 @@ TEST(RandomTurns, StayInsideTheGrids) {
         Random.Fill(Model.Game);
         Rules.DrawBoard(true);
         for (char Key : Random.Keys()) {
-            std::int16_t DX = 0;
-            std::int16_t DY = 0;
-            const bool Moved = !Model.Game.Dead && KeyToStep(Key, DX, DY);
-            if (Moved)
-                Rules.MovePlayer(DX, DY);
-            Rules.EndMove();
+            const bool Moved = Rules.PlayTurn(CharacterKeyStep(Key));
             Rules.DrawBoard(false);
             if (Random.Chance(30))
                 Rules.TimerTimer();
@@ -192,10 +187,8 @@ TEST(RandomTurns, CrowdedBoardKeepsRecursionShallow) {
                 TTurnLog Log;
                 TGameRules Rules(Model, Log);
                 Fill(Model.Game, PlayerX);
-                std::int16_t DX = 0;
-                std::int16_t DY = 0;
-                KeyToStep(Key, DX, DY);
-                Rules.MovePlayer(DX, DY);
+                const std::optional<TStep> Step = CharacterKeyStep(Key);
+                Rules.MovePlayer(Step->DX, Step->DY);
                 ASSERT_NO_FATAL_FAILURE(ExpectSound(Model, Rules, true)) << PlayerX << " " << Key;
                 Deepest = std::max(Deepest, Rules.DeepestFall());
             }

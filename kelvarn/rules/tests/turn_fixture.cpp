@@ -72,7 +72,8 @@ void TurnFixture::AddCreature(int X, int Y, TCellKind Under, int DX, int DY) {
 }
 
 void TurnFixture::Press(char Key) {
-    Rules.PressCharacterKey(Key);
+    Rules.PlayTurn(CharacterKeyStep(Key));
+    Rules.DrawBoard(false);
 }
 
 void TurnFixture::Keys(std::string_view Pressed) {

@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace kelvarn {
 
@@ -174,6 +176,168 @@ TEST_F(TFormTest, InputDuringAnExplosionWaitsForTheEndOfTheTurn) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Game().PlayerX, 5);
     EXPECT_EQ(Game().PlayerY, 6);
+}
+
+// Left and Right scroll the lesson text of a dead player like Up and Down: Right a line on, Left a line back.
+TEST_F(TDeadTest, LeftAndRightScrollTheTextWhileDead) {
+    Die();
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(HlpBar()->value(), 2);
+    EXPECT_EQ(HelpLabelTexts().front(), "line 3");
+    Press(Qt::Key_Left);
+    EXPECT_EQ(HlpBar()->value(), 1);
+    EXPECT_EQ(HelpLabelTexts().front(), "line 2");
+}
+
+namespace {
+struct TModifiedKey {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+};
+
+void PrintTo(const TModifiedKey& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+const TModifiedKey CommandKeys[] = {
+    {"Ctrl_l", Qt::Key_L, Qt::ControlModifier},
+    {"Ctrl_h", Qt::Key_H, Qt::ControlModifier},
+    {"Ctrl_j", Qt::Key_J, Qt::ControlModifier},
+    {"Ctrl_4", Qt::Key_4, Qt::ControlModifier},
+    {"Ctrl_space", Qt::Key_Space, Qt::ControlModifier},
+    {"Ctrl_Left", Qt::Key_Left, Qt::ControlModifier},
+    {"Ctrl_Shift_Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+    {"Alt_l", Qt::Key_L, Qt::AltModifier},
+    {"Alt_k", Qt::Key_K, Qt::AltModifier},
+    {"Alt_6", Qt::Key_6, Qt::AltModifier},
+    {"Alt_Down", Qt::Key_Down, Qt::AltModifier},
+    {"Ctrl_Alt_Up", Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier},
+};
+
+class TCommandKeyTest : public TFormTest, public ::testing::WithParamInterface<TModifiedKey> {};
+} // namespace
+
+// A key held with Ctrl or Alt belongs to the menus and shortcuts: it never makes a move, not even a wait.
+TEST_P(TCommandKeyTest, MakesNoMove) {
+    const TModifiedKey& Case = GetParam();
+    Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'}, {{StartX + 1, StartY}, ':'}}), "30");
+    Folder.WriteNumberedText(0, 20);
+    Open();
+    QTest::keyClick(QApplication::focusWidget(), Case.Key, Case.Modifiers);
+    EXPECT_EQ(Game().PlayerX, StartX);
+    EXPECT_EQ(Game().PlayerY, StartY);
+    EXPECT_EQ(Game().TimeLeft, 30) << "no turn ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TCommandKeyTest, ::testing::ValuesIn(CommandKeys),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Once the timer has run, the next key handler's drawing replaces the explosion picture by the cleared cells.
+// The undo and redo keys with nothing to do, and other keys held with Ctrl or Alt, reach no handler: the
+// picture stays until a plain key.
+TEST_F(TFormTest, CommandKeysReachNoKeyHandler) {
+    Folder.WriteBoard(0, BoardWith({{{3, 4}, 'O'}, {{3, 5}, '@'}, {{3, 8}, 'B'}}));
+    Open();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    Press('l');
+    ASSERT_TRUE(ShowsExplosion(Screen(), 3, 8));
+    ASSERT_TRUE(Tick());
+    QWidget* Bar = HlpBar();
+    QTest::keyClick(Bar, Qt::Key_Y, Qt::ControlModifier);                     // redo, with nothing undone
+    QTest::keyClick(Bar, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); // the same
+    QTest::keyClick(Bar, Qt::Key_X, Qt::ControlModifier);
+    QTest::keyClick(Bar, Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(ShowsExplosion(Screen(), 3, 8));
+    Press('x');
+    EXPECT_FALSE(ShowsExplosion(Screen(), 3, 8));
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The buttons' keys: Ctrl+R Reset, Ctrl+PgDown Next, Ctrl+PgUp Prev.
+TEST_F(TFormTest, ButtonKeys) {
+    Folder.WriteBoard(0, BoardWith({{{3, 3}, '@'}}));
+    Folder.WriteText(0, "lesson 0\r\n");
+    Folder.WriteBoard(1, BoardWith({{{9, 9}, '@'}}));
+    Folder.WriteText(1, "lesson 1\r\n");
+    Open();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QWidget* Bar = HlpBar();
+    Press('l');
+    QTest::keyClick(Bar, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(Game().PlayerX, 3) << "Reset";
+    QTest::keyClick(Bar, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(Game().Lesson, 1);
+    EXPECT_EQ(HelpLabelTexts().front(), "lesson 1");
+    QTest::keyClick(Bar, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(Game().Lesson, 0);
+    EXPECT_EQ(HelpLabelTexts().front(), "lesson 0");
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The menus open with Alt and their letter, and an item's letter then picks it.
+TEST_F(TFormTest, MenuAccessKeys) {
+    Folder.WriteBoard(0, BoardWith({{{3, 3}, '@'}}));
+    Folder.WriteBoard(1, BoardWith({{{9, 9}, '@'}}));
+    Folder.WriteText(1, "lesson 1\r\n");
+    Open();
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QTest::keyClick(HlpBar(), Qt::Key_T, Qt::AltModifier);
+    QWidget* Menu = QApplication::activePopupWidget();
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Menu->objectName(), "Tutorial1");
+    QTest::keyClick(Menu, Qt::Key_M);
+    EXPECT_EQ(Game().Lesson, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+    QTest::keyClick(HlpBar(), Qt::Key_H, Qt::AltModifier);
+    Menu = QApplication::activePopupWidget();
+    ASSERT_NE(Menu, nullptr);
+    EXPECT_EQ(Menu->objectName(), "Help1");
+    QTest::keyClick(Menu, Qt::Key_S);
+    EXPECT_TRUE(MenuItem("SoundMItm")->isChecked()) << "the test opened the window with the sound off";
+}
+
+namespace {
+// A turn of the wheel over Target at Pos (in Target's coordinates), as the window system delivers it: a
+// widget that does not take it passes it on to its parent.
+void Wheel(QWidget* Target, QPoint Pos, int Delta) {
+    QWheelEvent Event(Pos, Target->mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&Event);
+    QCoreApplication::instance()->notify(Target, &Event); // sendEvent would make it a synthesized one
+}
+} // namespace
+
+// The wheel over the lesson text or its scroll bar scrolls three lines a notch; elsewhere it does nothing,
+// and PageDown still scrolls a page.
+TEST_F(TKeyTest, WheelScrollsTheLessonText) {
+    OpenInTheMiddle();
+    QWidget* Client = Form->centralWidget();
+    QWidget* Line = Label("HlpLbl2");
+    Wheel(Line, QPoint(5, 5), -120);
+    EXPECT_EQ(HlpBar()->value(), 3);
+    EXPECT_EQ(HelpLabelTexts().front(), "line 4");
+    Wheel(Client, QPoint(400, 60), -240); // beside the short lines, still the text
+    EXPECT_EQ(HlpBar()->value(), 9);
+    Wheel(HlpBar(), QPoint(8, 80), 120);
+    EXPECT_EQ(HlpBar()->value(), 6);
+    Wheel(Client, QPoint(100, 250), 120); // over the board
+    EXPECT_EQ(HlpBar()->value(), 6);
+    Wheel(Line, QPoint(5, 5), 60); // half a notch, then the other half
+    EXPECT_EQ(HlpBar()->value(), 6);
+    Wheel(Line, QPoint(5, 5), 60);
+    EXPECT_EQ(HlpBar()->value(), 3);
+    EXPECT_EQ(HelpLabelTexts().front(), "line 4");
+    Wheel(Line, QPoint(5, 5), 600);
+    EXPECT_EQ(HlpBar()->value(), 0);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(HlpBar()->value(), 6);
+    EXPECT_EQ(Game().PlayerX, StartX);
 }
 
 } // namespace kelvarn

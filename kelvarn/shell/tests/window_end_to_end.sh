@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the real program, copied to a folder of its own with a small lesson, runs under a private X server;
 # real key presses move the player, and a screenshot must show the player's picture two cells right and one down.
+# A further step taken back with Ctrl+Z leaves the window exactly as it was; F1 shows the legend; Ctrl+Q quits.
 #
 #   window_end_to_end.sh <kelvarn program>
 set -euo pipefail
@@ -84,3 +85,34 @@ same arrived player || fail "the player's picture did not arrive at cell (7, 6)"
 cell "$work/after.png" 5 5 left
 same left empty || fail "cell (5, 5) does not show an empty cell after the move"
 echo "the player moved from cell (5, 5) to (7, 6) on screen"
+
+# One more step, then Ctrl+Z: the whole window looks exactly as before the step.
+shot() { import -window "$wid" "$work/$1.png"; }
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+shot before-step
+xdotool key l
+for _ in $(seq 50); do sleep 0.1; shot stepped; differs stepped before-step && break; done
+differs stepped before-step || fail "the step did not show"
+xdotool key ctrl+z
+for _ in $(seq 50); do sleep 0.1; shot undone; differs undone before-step || break; done
+differs undone before-step && fail "after Ctrl+Z the window differs from the one before the step"
+echo "Ctrl+Z took the step back: the window is the same as before it"
+
+# F1 opens the legend; Ctrl+Q in the main window ends the program.
+xdotool key F1
+legend=""
+for _ in $(seq 50); do
+    legend=$(xdotool search --onlyvisible --name 'Quellor Legend' 2>/dev/null | head -n 1 || true)
+    [ -n "$legend" ] && break
+    sleep 0.1
+done
+[ -n "$legend" ] || fail "F1 did not open the legend"
+xdotool windowfocus --sync "$wid"
+xdotool key ctrl+q
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Ctrl+Q did not end the program"
+status=0
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" = 0 ] || fail "the program ended with status $status after Ctrl+Q"
+echo "F1 showed the legend, and Ctrl+Q ended the program"

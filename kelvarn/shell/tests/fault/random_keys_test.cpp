@@ -440,19 +440,15 @@ protected:
     }
 
     // The step the action's key makes, if it is a move key.
-    static std::optional<std::pair<std::int16_t, std::int16_t>> StepOf(const TAction& Action) {
-        std::int16_t DX = 0;
-        std::int16_t DY = 0;
+    static std::optional<TStep> StepOf(const TAction& Action) {
         switch (Action.Kind) {
         case TActionKind::Arrow:
         case TActionKind::PostedKey:
-            ArrowKeyToStep(37 + Action.Detail, DX, DY); // virtual keys 37 to 40, in the order of ArrowKeys
-            return std::pair(DX, DY);
+            return ArrowKeyStep(37 + Action.Detail); // virtual keys 37 to 40, in the order of ArrowKeys
         case TActionKind::MoveChar:
-            KeyToStep(MoveChars[static_cast<std::size_t>(Action.Detail)], DX, DY);
-            return std::pair(DX, DY);
+            return CharacterKeyStep(MoveChars[static_cast<std::size_t>(Action.Detail)]);
         case TActionKind::Wait:
-            return std::pair(DX, DY);
+            return TStep{};
         default:
             return std::nullopt;
         }
@@ -464,8 +460,8 @@ protected:
         const auto Step = StepOf(Action);
         if (G.Dead || !Step)
             return false;
-        const int X = G.PlayerX + Step->first;
-        const int Y = G.PlayerY + Step->second;
+        const int X = G.PlayerX + Step->DX;
+        const int Y = G.PlayerY + Step->DY;
         return !IsBorderCell(X, Y) && G.At(X, Y) == ckExit && G.MoneyCollected == G.MoneyTotal &&
                G.MonstersLeft == 0 && G.BabiesToCage == 0;
     }

@@ -1,13 +1,15 @@
-// A view that paints and plays nothing, so that a benchmark times the rules alone.
+// A view that paints and plays nothing: for replaying moves, and for benchmarks that time the rules alone.
 #pragma once
 
-#include "rules/turn_view.h"
+#include "turn_view.h"
 
 #include <string>
 
-class TQuietView : public kelvarn::TTurnView {
+namespace kelvarn {
+
+class TQuietView : public TTurnView {
 public:
-    void DrawCell(int, int, kelvarn::TCellKind) override {}
+    void DrawCell(int, int, TCellKind) override {}
     void ShowExplosion(int, int) override {}
     void UpdateLabels() override {}
     void ShowDeathLabels() override {}
@@ -17,5 +19,6 @@ public:
     void EnableTimer() override {}
     void HideDeathLabels() override {}
     void SetDeadText(const std::string&) override {}
-    void DrawWholeBoard() override {}
 };
+
+} // namespace kelvarn

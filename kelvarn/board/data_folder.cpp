@@ -1,0 +1,36 @@
+// Where Kelvarn finds its lessons and sounds.
+#include "board/data_folder.h"
+
+#include "board/board_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace kelvarn {
+
+namespace {
+
+bool HasLessons(const std::filesystem::path& Folder) {
+    std::error_code Ignored;
+    return std::filesystem::is_directory(Folder / "tutor", Ignored);
+}
+
+} // namespace
+
+std::string DataFolderFor(const std::string& ProgramFolder) {
+    if (HasLessons(ProgramFolder))
+        return ProgramFolder;
+    // The program folder comes from the kernel's resolved path, so ".." can be taken away by text.
+    const std::filesystem::path Shared =
+        (std::filesystem::path(ProgramFolder) / "../share/kelvarn/").lexically_normal();
+    if (HasLessons(Shared))
+        return Shared.string();
+    return ProgramFolder;
+}
+
+const std::string& DataFolder() {
+    static const std::string Folder = DataFolderFor(ProgramDir());
+    return Folder;
+}
+
+} // namespace kelvarn

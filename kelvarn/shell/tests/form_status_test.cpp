@@ -1,0 +1,137 @@
+// The status line beside the board: what the lesson asks for and how far the player is, after every key and
+// at every lesson start, and the end of the tutorial.
+#include "form_fixture.h"
+
+#include <QLabel>
+
+namespace kelvarn {
+
+namespace {
+
+struct TStatusCase {
+    const char* Name;
+    std::vector<std::pair<std::pair<int, int>, char>> Cells;
+    const char* TimeLimit;
+    const char* Keys;
+    const char* Status;
+};
+
+void PrintTo(const TStatusCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// The player at (2, 2); a monster walled in at the far corner, where it cannot reach the player.
+const std::vector<std::pair<std::pair<int, int>, char>> Corner = {
+    {{2, 2}, '@'}, {{30, 10}, 'M'}, {{29, 10}, '='}, {{29, 9}, '='}, {{30, 9}, '='}};
+
+std::vector<std::pair<std::pair<int, int>, char>>
+CornerWith(std::vector<std::pair<std::pair<int, int>, char>> More) {
+    More.insert(More.begin(), Corner.begin(), Corner.end());
+    return More;
+}
+
+const TStatusCase StatusCases[] = {
+    {"at the start", CornerWith({{{5, 2}, '*'}, {{6, 2}, '*'}}), "0", "", "Money: 0 of 2\nMonsters left: 1"},
+    {"after collecting money", CornerWith({{{3, 2}, '*'}, {{6, 2}, '*'}}), "0", "l",
+     "Money: 1 of 2\nMonsters left: 1"},
+    {"a key that makes no move", CornerWith({{{3, 2}, '*'}}), "0", "x", "Money: 0 of 1\nMonsters left: 1"},
+    {"a timed lesson at its start", Corner, "20", "", "Money: 0 of 0\nMonsters left: 1\nMoves left: 20"},
+    {"a timed lesson after three moves and a wait", Corner, "20", "lj h",
+     "Money: 0 of 0\nMonsters left: 1\nMoves left: 16"},
+    {"baby monsters to cage", CornerWith({{{10, 5}, 'S'}, {{12, 7}, '+'}}), "0", "l",
+     "Money: 0 of 0\nMonsters left: 1\nBabies to cage: 1"},
+    {"baby monsters without a cage", CornerWith({{{10, 5}, 'S'}}), "0", "",
+     "Money: 0 of 0\nMonsters left: 1"},
+};
+
+class TStatusTest : public TFormTest, public ::testing::WithParamInterface<TStatusCase> {
+protected:
+    QString Status() const { return Label("StatusLbl")->text(); }
+};
+
+TEST_P(TStatusTest, ShowsTheCountersAfterEveryKey) {
+    const TStatusCase& Case = GetParam();
+    Folder.WriteBoard(0, BoardWith(Case.Cells), Case.TimeLimit);
+    Folder.WriteNumberedText(0, 3);
+    Open();
+    for (const char* Key = Case.Keys; *Key != '\0'; ++Key)
+        Press(*Key);
+    EXPECT_EQ(Status().toStdString(), Case.Status);
+    EXPECT_TRUE(Label("StatusLbl")->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, TStatusTest, ::testing::ValuesIn(StatusCases), [](const auto& Info) {
+    std::string Name = Info.param.Name;
+    for (char& Ch : Name)
+        if (!std::isalnum(static_cast<unsigned char>(Ch)))
+            Ch = '_';
+    return Name;
+});
+
+// A lesson start shows the new lesson's counters at once, whether a key solved the lesson or a button or menu
+// item started one.
+TEST_F(TStatusTest, EveryLessonStartShowsItsCounters) {
+    Folder.WriteBoard(0, BoardWith({{{3, 3}, '@'}, {{4, 3}, 'X'}}));
+    Folder.WriteText(0, "first\r\n");
+    Folder.WriteBoard(1, BoardWith({{{5, 5}, '@'}, {{7, 7}, '*'}, {{8, 8}, '*'}, {{9, 9}, '*'}}), "40");
+    Folder.WriteText(1, "second\r\n");
+    Open();
+    EXPECT_EQ(Status(), "Money: 0 of 0\nMonsters left: 0");
+    Press('l');
+    ASSERT_EQ(Game().Lesson, 1);
+    EXPECT_EQ(Status(), "Money: 0 of 3\nMonsters left: 0\nMoves left: 40");
+    Press('l');
+    EXPECT_EQ(Status(), "Money: 0 of 3\nMonsters left: 0\nMoves left: 39");
+    MenuItem("WelcomeMItm")->trigger();
+    EXPECT_EQ(Status(), "Money: 0 of 0\nMonsters left: 0");
+}
+
+// Solving the last lesson starts it again (there is no next board file); the line says the tutorial is
+// complete until the next move.
+TEST_F(TStatusTest, AfterTheLastLessonTheTutorialIsComplete) {
+    Folder.WriteBoard(0, BoardWith({{{3, 3}, '@'}, {{4, 3}, 'X'}, {{3, 5}, '*'}}));
+    Folder.WriteText(0, "only lesson\r\n");
+    Open();
+    for (char Key : {'j', 'j', 'k', 'k'})
+        Press(Key);
+    ASSERT_EQ(Status(), "Money: 1 of 1\nMonsters left: 0");
+    Press('l');
+    EXPECT_EQ(Game().Lesson, 0);
+    EXPECT_EQ(Game().PlayerX, 3) << "the lesson started again";
+    EXPECT_EQ(Status(), "Tutorial complete!");
+    Press('j');
+    EXPECT_EQ(Status(), "Money: 0 of 1\nMonsters left: 0");
+}
+
+// The status line stays in the free strip right of the board: it covers none of the window's other parts, and
+// its longest text fits inside it.
+TEST_F(TStatusTest, StaysInTheFreeStripAndShowsAllItsText) {
+    std::vector<std::pair<std::pair<int, int>, char>> Cells = {{{1, 1}, '@'}};
+    for (int X = 1; X <= 12; ++X) {
+        Cells.push_back({{X, 4}, 'S'});
+        Cells.push_back({{X, 6}, '+'});
+        Cells.push_back({{X, 8}, 'M'});
+        Cells.push_back({{X + 14, 2}, '*'});
+    }
+    Folder.WriteBoard(0, BoardWith(Cells), "999");
+    Folder.WriteNumberedText(0, 20);
+    Open();
+    const QLabel* Status = Label("StatusLbl");
+    ASSERT_EQ(Status->text(), "Money: 0 of 12\nMonsters left: 12\nBabies to cage: 12\nMoves left: 999");
+
+    const QRect Area = Status->geometry();
+    EXPECT_TRUE(Form->centralWidget()->rect().contains(Area));
+    EXPECT_FALSE(Area.intersects(QRect(30, 180, 480, 200))) << "the board";
+    for (const QWidget* Part : Form->centralWidget()->findChildren<QWidget*>()) {
+        if (Part != Status && Part->isVisible()) {
+            EXPECT_FALSE(Area.intersects(Part->geometry())) << Part->objectName().toStdString();
+        }
+    }
+    const QRect Needed = Status->fontMetrics().boundingRect(QRect(0, 0, Area.width(), 1000),
+                                                            Qt::AlignLeft | Qt::TextWordWrap, Status->text());
+    EXPECT_LE(Needed.height(), Area.height()) << "the text runs past the bottom";
+}
+
+} // namespace
+
+} // namespace kelvarn
