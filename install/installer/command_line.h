@@ -12,14 +12,19 @@ namespace install {
 struct TCommandLine {
     enum TMode { mdForm, mdSilent, mdHelp, mdVersion };
     TMode Mode = mdForm;
-    std::optional<std::string> Dir;   // --dir: the folder to install to, instead of the script's dstdir
-    std::optional<std::string> Group; // --group: the program group, instead of the script's group
-    bool NoIcons = false;             // --no-icons: make no program group
+    std::optional<std::string> Dir;       // --dir: the folder to install to, instead of the script's dstdir
+    std::optional<std::string> Group;     // --group: the program group, instead of the script's group
+    bool NoIcons = false;                 // --no-icons: make no program group
+    std::optional<std::string> Uninstall; // --uninstall: the install folder to uninstall
 };
 
 // Reads the arguments after the program name. Throws std::invalid_argument for an unknown option, a missing
 // value, or --dir, --group and --no-icons without --silent.
 TCommandLine ParseCommandLine(const std::vector<std::string>& Args);
+
+// The folder of "--uninstall FOLDER" without --silent: the uninstall form's; nothing for any other command
+// line.
+std::optional<std::string> UninstallFormFolder(const std::vector<std::string>& Args);
 
 // The text that --help prints.
 std::string UsageText();

@@ -38,7 +38,8 @@ ECopyError CopyError(std::string_view What, std::string_view Path, int Reason = 
     return ECopyError(Message);
 }
 
-// The process's file-creation mask; the installer has a single thread, so reading it by setting it is safe.
+// The process's file-creation mask. Reading it means setting it for a moment, which is safe as no other
+// thread of the installer creates files.
 mode_t CurrentUmask() {
     const mode_t Mask = ::umask(0);
     ::umask(Mask);
@@ -90,7 +91,8 @@ void MakeFolderOnDisk(const std::string& Path) {
 
 } // namespace
 
-void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress) {
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
+                TCopyStaging* Staging) {
     const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
     if (!Source) {
         throw CopyError("Error opening source file", SrcPath, errno);
@@ -100,12 +102,18 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
         throw CopyError("Error opening destination file", DstPath, errno);
     }
 
+    if (Staging != nullptr) {
+        Staging->Begin(Dest);
+    }
     TCopyProgress Step{SrcPath, DstPath, 0, Source->Length()};
     if (Progress) {
         Progress(Step);
     }
     const std::int64_t Result = LZCopy(*Source, Dest.Fd(), [&](std::uint64_t Done) {
         Step.BytesDone = Done;
+        if (Staging != nullptr) {
+            Staging->Written(Done);
+        }
         if (Progress) {
             Progress(Step);
         }
@@ -117,7 +125,10 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
         throw CopyError("Error writing destination file", DstPath, errno);
     }
     // As cp does: the source's read, write and execute bits less the umask.
-    if (!Dest.Commit(Source->Permissions() & ~CurrentUmask())) {
+    const mode_t Permissions = Source->Permissions() & ~CurrentUmask();
+    const bool Kept =
+        Staging != nullptr ? Staging->Take(Dest, Permissions, DstPath) : Dest.Commit(Permissions);
+    if (!Kept) {
         throw CopyError("Error writing destination file", DstPath, errno);
     }
 }
@@ -137,9 +148,13 @@ void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::st
     // Paths hold 255 characters: a longer one would name another file.
     RequireUncut(SrcPath);
     RequireUncut(DstPath);
-    ExpandCopy(DstPath, SrcPath, Options.Progress);
+    ExpandCopy(DstPath, SrcPath, Options.Progress, Options.Staging);
     if (Options.Cleanup && !IsScriptName(Name)) {
-        ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
+        if (Options.Staging != nullptr) {
+            Options.Staging->RemoveSourceLater(FileSystemPath(SrcPath));
+        } else {
+            ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
+        }
     }
 }
 

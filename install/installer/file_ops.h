@@ -1,11 +1,14 @@
 // The installer's file operations: copies with expansion, the copy command, folder paths, awaited programs.
 #pragma once
 
+#include "installer/pending_file.h"
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace install {
 
@@ -26,9 +29,27 @@ struct TCopyProgress {
 // during the call. An exception thrown by the hook stops the copy as a failed copy would, and propagates.
 using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
 
+// Where the copies of an install go when they are complete: each stays under its temporary name until the
+// install puts all of them in place together, and sources are deleted only once the whole install succeeded.
+class TCopyStaging {
+public:
+    virtual ~TCopyStaging() = default;
+    // The copy's temporary file has been made; Written follows with the bytes written so far.
+    virtual void Begin(TPendingFile& File) = 0;
+    virtual void Written(std::uint64_t Bytes) = 0;
+    // Takes the complete copy File of DstPath (as the caller gave it), gives it the permission bits
+    // Permissions and keeps it for later. False when that fails; File is then discarded.
+    virtual bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) = 0;
+    // Deletes the source file Path (a file-system path) once the install has succeeded.
+    virtual void RemoveSourceLater(const std::string& Path) = 0;
+};
+
 struct TCopyOptions {
     bool Cleanup = false;       // delete each source file once it is copied, except any file named "manifest"
     TCopyProgressHook Progress; // optional
+    // Optional: without it every copy is put in place, on disk, as soon as it is complete, and the clean-up
+    // deletes each source at once.
+    TCopyStaging* Staging = nullptr;
 };
 
 // Copies SrcPath to DstPath, expanding an SZDD-compressed source, and gives the copy the source's read, write
@@ -39,7 +60,7 @@ struct TCopyOptions {
 // destination file "%s"" (also for a source whose size changed while it was copied), with the path as given
 // in place of %s, followed by ": " and the system's reason when it gave one.
 void ExpandCopy(const std::string& DstPath, const std::string& SrcPath,
-                const TCopyProgressHook& Progress = {});
+                const TCopyProgressHook& Progress = {}, TCopyStaging* Staging = nullptr);
 
 // Copies the file Name of SrcDir into DstDir. Nothing happens when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or

@@ -63,8 +63,8 @@ public:
     // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
     bool AwaitReadable(int Fd) override {
         QEventLoop Loop;
-        QSocketNotifier Ended(static_cast<qintptr>(Fd), QSocketNotifier::Read);
-        QObject::connect(&Ended, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
+        QSocketNotifier ProgramEnded(static_cast<qintptr>(Fd), QSocketNotifier::Read);
+        QObject::connect(&ProgramEnded, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
         return Loop.exec() == 0;
     }
 
@@ -73,8 +73,7 @@ private:
 };
 
 // One run of the install, from OK to its end or its error: the form shows the hourglass and the progress,
-// and OK and Cancel cannot start anything. Afterwards Cancel works again; OK only when the install never
-// reached the script, since a second pass would carry out only the statements after the failing one.
+// and OK cannot start anything.
 class TInsFrm::TInstallRun {
 public:
     explicit TInstallRun(TInsFrm& Owner) : Form(Owner) {
@@ -97,6 +96,11 @@ TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeCon
     MakeComponents();
     Installer_.SetEventPump(Events.get());
     Installer_.SetProgress([this](const TCopyProgress& Step) { ShowProgress(Step); });
+    Installer_.SetStopRequest([this] { return StopAsked; });
+    Installer_.SetAwaitingProgram([this](bool Awaiting) {
+        AwaitingProgram = Awaiting;
+        CancelBtn->setEnabled(!Awaiting);
+    });
     RunHandler([&] { FormCreate(SourceFolder); });
 }
 
@@ -126,6 +130,14 @@ void TInsFrm::MakeComponents() {
     DstDirEdit = new QLineEdit(this);
     DstDirEdit->setObjectName(QStringLiteral("DstDirEdit"));
     DstDirEdit->setGeometry(15, 139, 301, 24);
+
+    // Whether the folder holds an install of this product already, which the install then updates.
+    // Two small lines between the folder and the icon settings.
+    UpdateLbl = MakeLabel("UpdateLbl", QString(), 15, 165);
+    UpdateLbl->setFont(FontOfSize(font(), 11, false));
+    UpdateLbl->setWordWrap(true);
+    UpdateLbl->setGeometry(15, 165, 301, 28);
+    connect(DstDirEdit, &QLineEdit::textChanged, this, [this] { ShowUpdateNotice(); });
 
     MkIconBox = new QCheckBox(QStringLiteral("Make icons for the program."), this);
     MkIconBox->setObjectName(QStringLiteral("MkIconBox"));
@@ -200,6 +212,11 @@ void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
         DstDirEdit->setText(DisplayText(*DstDir));
     if (const auto Group = Installer_.Variable("group"))
         GrpCombo->setEditText(DisplayText(*Group));
+    ShowUpdateNotice();
+}
+
+void TInsFrm::ShowUpdateNotice() {
+    UpdateLbl->setText(DisplayText(Installer_.UpdateText(Utf8(DstDirEdit->text()))));
 }
 
 void TInsFrm::CentreOnScreen() {
@@ -239,9 +256,19 @@ void TInsFrm::MkIconBoxClick() {
 void TInsFrm::OkBtnClick() {
     if (Installing)
         return;
-    {
+    StopAsked = false;
+    try {
         TInstallRun Run(*this);
         Installer_.Install(Utf8(DstDirEdit->text()), Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
+    } catch (const install::EInstallStopped&) {
+        Installer_.Restart(); // stopped by the user, who knows: no message
+        ShowUpdateNotice();
+        return;
+    } catch (...) {
+        // The install was undone; the next OK starts afresh from the script's beginning.
+        Installer_.Restart();
+        ShowUpdateNotice();
+        throw;
     }
     CancelBtn->setEnabled(false); // the program ends once the message is read
     ShowMessageBox(TBoxKind::Information, QStringLiteral("Done with install"));
@@ -249,7 +276,14 @@ void TInsFrm::OkBtnClick() {
 }
 
 void TInsFrm::CancelBtnClick() {
-    EndProgram();
+    if (!Installing) {
+        EndProgram();
+        return;
+    }
+    if (AwaitingProgram || StopAsked)
+        return;
+    if (AskYesNo(QStringLiteral("Stop the installation? Everything installed so far will be removed.")))
+        StopAsked = true;
 }
 
 void TInsFrm::ShowProgress(const TCopyProgress& Step) {
@@ -261,19 +295,18 @@ void TInsFrm::ShowProgress(const TCopyProgress& Step) {
     const std::uint64_t Done =
         Step.BytesTotal == 0 ? ProgressSteps : Step.BytesDone * ProgressSteps / Step.BytesTotal;
     ProgressBar->setValue(static_cast<int>(std::min<std::uint64_t>(Done, ProgressSteps)));
-    QCoreApplication::processEvents(); // OK and Cancel are disabled, so nothing of the user's starts here
+    QCoreApplication::processEvents(); // OK is disabled; Cancel only asks to stop
 }
 
-// While installing: the hourglass over the form, OK and Cancel disabled, the folder read-only, the progress
-// in place of the icon settings. Afterwards Cancel is enabled again and OK only when the install never read
-// the script.
+// While installing: the hourglass over the form, OK disabled, the folder read-only, the progress in place of
+// the icon settings. Cancel stays enabled to stop the install.
 void TInsFrm::ShowInstalling(bool Active) {
     if (Active)
         setCursor(Qt::WaitCursor);
     else
         unsetCursor();
-    OkBtn->setEnabled(!Active && !Installer_.InstallStarted());
-    CancelBtn->setEnabled(!Active);
+    OkBtn->setEnabled(!Active);
+    CancelBtn->setEnabled(true);
     DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
                              static_cast<QWidget*>(GrpCombo)})

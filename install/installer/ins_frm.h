@@ -19,8 +19,10 @@ class QPushButton;
 namespace install {
 
 // The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
-// ends the program. Its components carry their names as object names. While an install runs, OK, Cancel and
-// closing the window do nothing, also while a program the script started is awaited.
+// ends the program. Its components carry their names as object names. While an install runs, OK and closing
+// the window do nothing; Cancel asks whether to stop, and Yes stops the install and undoes it, except while a
+// program the script started is awaited, when Cancel is disabled. After a failed or stopped install the form
+// is usable again: OK starts a fresh install pass.
 class TInsFrm : public QWidget {
     Q_OBJECT
 
@@ -59,6 +61,7 @@ private:
     void ReadGroups();
     void ShowProgress(const TCopyProgress& Step);
     void ShowInstalling(bool Installing);
+    void ShowUpdateNotice();
     void EndProgram();
 
     QLabel* Label3 = nullptr;
@@ -72,12 +75,15 @@ private:
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QLabel* ProgressLbl = nullptr;
+    QLabel* UpdateLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
     progman::TDdeClientConv DdeClient; // used only to read the group list
 
     TInstaller Installer_;
     std::unique_ptr<TFormEvents> Events;
     bool Installing = false;
+    bool StopAsked = false;
+    bool AwaitingProgram = false;
     bool Ended = false;
 };
 

@@ -12,6 +12,10 @@ TMessageBoxHandler& MessageBoxHandler() {
     static TMessageBoxHandler Handler;
     return Handler;
 }
+TQuestionHandler& QuestionHandler() {
+    static TQuestionHandler Handler;
+    return Handler;
+}
 } // namespace
 
 TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
@@ -42,6 +46,17 @@ void ShowMessageBox(TBoxKind Kind, const QString& Text) {
         QMessageBox::information(Parent, ApplicationTitle(), Text);
     else
         QMessageBox::critical(Parent, ApplicationTitle(), Text);
+}
+
+bool AskYesNo(const QString& Text) {
+    if (QuestionHandler())
+        return QuestionHandler()(Text);
+    return QMessageBox::question(QApplication::activeWindow(), ApplicationTitle(), Text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+void SetQuestionHandler(TQuestionHandler Handler) {
+    QuestionHandler() = std::move(Handler);
 }
 
 void ShowException(const std::exception& Error) {

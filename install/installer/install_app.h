@@ -28,9 +28,14 @@ void ShowMessageBox(TBoxKind Kind, const QString& Text);
 // Shows the message of an exception in the standard error box.
 void ShowException(const std::exception& Error);
 
+// Asks Text in a modal question box with Yes and No; true for Yes.
+bool AskYesNo(const QString& Text);
+
 // Tests replace the boxes with a function of their own; an empty function brings the boxes back.
 using TMessageBoxHandler = std::function<void(TBoxKind Kind, const QString& Text)>;
 void SetMessageBoxHandler(TMessageBoxHandler Handler);
+using TQuestionHandler = std::function<bool(const QString& Text)>;
+void SetQuestionHandler(TQuestionHandler Handler);
 
 // Runs an event handler's body. An exception leaving it is shown in the standard error box and the rest of
 // the body does not run. Returns false when that happened.

@@ -8,6 +8,7 @@
 #include "progman/group_manager.h"
 #include "script/script_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,13 +68,12 @@ std::string InstallFolderPath(const std::string& Folder) {
     return Error ? Folder : JoinPath(Current.string(), Folder);
 }
 
-// Makes the install folder with its parents. A folder that is not there afterwards is the install's error,
-// with the first reason the system gave.
-void MakeInstallFolder(const std::string& Folder) {
+// Makes the install folder with its parents, each one made recorded by Work. A folder that is not there
+// afterwards is the install's error, with the first reason the system gave.
+void MakeInstallFolder(const std::string& Folder, TInstallTransaction& Work) {
     int Reason = 0;
-    MakeDirPath(Folder, [&Reason](const std::string& Path) {
-        if (!Path.empty() && ::mkdir(FileSystemPath(Path).c_str(), 0777) != 0 && errno != EEXIST &&
-            Reason == 0)
+    MakeDirPath(Folder, [&](const std::string& Path) {
+        if (!Path.empty() && !Work.MakeFolder(FileSystemPath(Path)) && errno != EEXIST && Reason == 0)
             Reason = errno;
     });
     struct stat Info {};
@@ -206,6 +206,46 @@ void TInstaller::ReadDefaults(const std::string& SourceFolder) {
     Cleanup_ = CleanupValue && EqualsIgnoringCase(*CleanupValue, "yes");
 }
 
+void TInstaller::Restart() {
+    std::vector<std::string> Names;
+    for (std::size_t Bucket = 0; Bucket < TVarTab::BucketCount; ++Bucket) {
+        for (const VTabEnt* Entry = VarTab.FirstInBucket(Bucket); Entry != nullptr; Entry = Entry->Next.get())
+            Names.push_back(Entry->Name);
+    }
+    for (const std::string& Name : Names)
+        VarTab.RemoveVar(Name);
+    InstallState = TInstallState{};
+    ProgMan_.programItems.clear();
+    Started = false;
+    ReadDefaults(SourceDir);
+}
+
+void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
+    SourceDir = ScriptFolder;
+    VarTab.PutVar("srcdir", SourceDir);
+    VarTab.PutVar("home", HomeFolder());
+    VarTab.PutVar("dstdir", Log.DstDir);
+    VarTab.PutVar("group", Log.Group);
+    InstallState.InstallDir = Log.Folder;
+    InstallState.MakeIcons = false;
+    Lexer.OpenScript(FileSystemPath(SourceDir + "manifest"));
+    TLzSeries Series;
+    Script.ReadConfig(ssUninstall);
+}
+
+std::string TInstaller::UpdateText(const std::string& Folder) const {
+    const auto Name = Variable("name");
+    const auto Old = install::ReadInstallLog(FileSystemPath(Folder));
+    if (!Name || !Old || Old->Product != *Name)
+        return {};
+    return *Name + " is already installed here; it will be updated";
+}
+
+void TInstaller::CheckStop() const {
+    if (StopRequested && StopRequested())
+        throw install::EInstallStopped();
+}
+
 void TInstaller::ReadConfig(TSectionSet Sections) {
     Script.ReadConfig(Sections);
 }
@@ -244,16 +284,114 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     VarTab.PutVar("dstdir", InstallState.InstallDir);
     VarTab.PutVar("group", ChosenGroup);
 
-    MakeInstallFolder(InstallState.InstallDir);
-    // One install at a time writes here; what a killed one left behind goes.
-    const install::TFolderLock Lock(FileSystemPath(InstallState.InstallDir));
+    // Before anything is written: what the pass will copy, whether it fits, whether this is an update.
+    const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
+    const std::string ScriptPath = FileSystemPath(SourceDir + "manifest");
+    Estimate =
+        install::EstimateCopies(ScriptPath, {SourceDir, HomeFolder(), InstallState.InstallDir, ChosenGroup});
+    const std::optional<install::TInstallLog> OldLog = install::ReadInstallLog(InstallFolder);
+    // The log keeps a copy of the script, which needs a script that is a file.
+    struct stat ScriptInfo {};
+    const bool WithLog = ::stat(ScriptPath.c_str(), &ScriptInfo) == 0 && S_ISREG(ScriptInfo.st_mode) &&
+                         ::access(ScriptPath.c_str(), R_OK) == 0;
+    install::CheckFreeSpace(Estimate, InstallState.InstallDir,
+                            WithLog ? install::LogSpaceNeeded(ScriptPath) : 0);
+    if (const std::string Notice = UpdateText(InstallState.InstallDir); !Notice.empty() && UpdateNotice)
+        UpdateNotice(Notice);
+    CheckStop();
+
+    install::TInstallTransaction Work;
+    Transaction = &Work;
+    struct TDetach {
+        install::TInstallTransaction*& Pointer;
+        ~TDetach() { Pointer = nullptr; }
+    } Detach{Transaction};
+    BytesCopied = FileStart = 0;
+
+    MakeInstallFolder(InstallState.InstallDir, Work);
+    // One install at a time writes here; what a killed one left behind goes, also in the log folder and in
+    // the folders below that the copies go to (elsewhere another install may be writing).
+    const install::TFolderLock Lock(InstallFolder);
     install::RemoveStaleCopies(Lock.Folder());
+    install::RemoveStaleCopies(install::LogFolderOf(InstallFolder));
+    const std::string Below = InstallFolder.ends_with('/') ? InstallFolder : InstallFolder + "/";
+    for (const install::TCopyEstimate::TFolder& Each : Estimate.Folders) {
+        const std::string CopyFolder = FileSystemPath(Each.Path);
+        if (CopyFolder.starts_with(Below))
+            install::RemoveStaleCopies(CopyFolder);
+    }
     {
         TLzSeries Series;
         Script.ReadConfig(ssInstall);
     }
-    if (InstallState.MakeIcons && InstallState.IconCount > 0)
+    CheckStop();
+    if (InstallState.MakeIcons && InstallState.IconCount > 0) {
+        if (WithLog)
+            AddUninstallItem();
+        // Launchers name programs that must be in place when the menu is written.
+        Work.PutInPlace();
+        if (const auto Xdg = progman::TXdgFolders::FromEnvironment())
+            Work.WatchMenu(*Xdg);
         MakeMenu();
+        Work.MenuWritten();
+    }
+    if (WithLog)
+        WriteInstallLog(Work, OldLog);
+    CheckStop();
+    Work.Commit();
+}
+
+void TInstaller::MakeFolderPath(const std::string& Path) {
+    if (Transaction == nullptr) {
+        MakeDirPath(Path);
+        return;
+    }
+    MakeDirPath(Path, [this](const std::string& Each) { Transaction->MakeFolder(FileSystemPath(Each)); });
+}
+
+// The group's last item starts the installer kept in the install folder's log folder on that folder.
+void TInstaller::AddUninstallItem() {
+    const std::string Folder = FileSystemPath(InstallState.InstallDir);
+    if (Folder.find_first_of("\",\r\n") != std::string::npos)
+        return; // a command line cannot carry this folder
+    const std::string Program = install::LogFolderOf(Folder) + "/install";
+    const std::string Name = "Uninstall " + Variable("name").value_or("the program");
+    const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
+    // An item the group command cannot carry whole is left out rather than failing the install.
+    if (UnusablePart(Command, false) || UnusablePart(Name, true) ||
+        TextLength(progman::TProgMan::AddItemText(Command, Name, "")) > MaxStringLength)
+        return;
+    ProgMan_.programItems.push_back(Command + "," + Name);
+}
+
+void TInstaller::WriteInstallLog(install::TInstallTransaction& Work,
+                                 const std::optional<install::TInstallLog>& Old) {
+    const std::string Folder = FileSystemPath(InstallState.InstallDir);
+    const std::string LogFolder = install::LogFolderOf(Folder);
+    Work.MakeFolder(LogFolder);
+    ExpandCopy(LogFolder + "/install", "/proc/self/exe", {}, &Work);
+    ExpandCopy(LogFolder + "/manifest", FileSystemPath(SourceDir + "manifest"), {}, &Work);
+    install::TInstallLog Log;
+    Log.Product = Variable("name").value_or("");
+    Log.Time = install::LogTimeNow();
+    Log.Folder = Folder;
+    Log.DstDir = InstallState.InstallDir;
+    Log.Group = ChosenGroup;
+    const auto InLogFolder = [&](const std::string& Path) {
+        return Path == LogFolder || Path.starts_with(LogFolder + "/");
+    };
+    for (const std::string& Made : Work.FoldersMade()) {
+        if (!InLogFolder(Made))
+            Log.FoldersMade.push_back(Made);
+    }
+    for (const install::TWrittenFile& File : Work.WrittenFiles()) {
+        if (!InLogFolder(File.Path))
+            Log.Files.push_back(File);
+    }
+    Log.MenuFiles = Work.MenuFiles();
+    if (Old)
+        Log = install::MergeInstallLogs(*Old, std::move(Log));
+    Work.StageText(install::LogPathOf(Folder), install::InstallLogText(Log), 0644);
 }
 
 void TInstaller::CheckMenuItems() const {
@@ -302,11 +440,26 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
     // would otherwise write its files into the root folder, "/" followed by their names: it copies nothing.
     if (Folder.empty())
         return;
-    install::CopyFiles(SourceDir, Pattern, Folder, TCopyOptions{Cleanup_, Progress});
+    CheckStop();
+    TCopyOptions Options{Cleanup_, [this](const TCopyProgress& Step) { CopyProgress(Step); }, Transaction};
+    install::CopyFiles(SourceDir, Pattern, Folder, Options);
+}
+
+// One bar over the whole install: the bytes of the files copied so far and of the current one, against the
+// estimate (or what was written, where the estimate fell short).
+void TInstaller::CopyProgress(const TCopyProgress& Step) {
+    CheckStop();
+    if (Step.BytesDone == 0)
+        FileStart = BytesCopied;
+    BytesCopied = FileStart + Step.BytesDone;
+    if (Progress)
+        Progress(
+            TCopyProgress{Step.SrcPath, Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied)});
 }
 
 void TInstaller::MakeFolder(const std::string& Path) {
-    MakeDirPath(Path);
+    CheckStop();
+    MakeFolderPath(Path);
 }
 
 void TInstaller::AddProgramItem(const std::string& Item) {
@@ -314,13 +467,26 @@ void TInstaller::AddProgramItem(const std::string& Item) {
 }
 
 void TInstaller::DeleteFile(const std::string& Path) {
-    ::unlink(FileSystemPath(Path).c_str()); // a failed delete is not reported
+    CheckStop();
+    if (Transaction != nullptr)
+        Transaction->DeleteFile(FileSystemPath(Path)); // kept aside until the install has succeeded
+    else
+        ::unlink(FileSystemPath(Path).c_str()); // a failed delete is not reported
 }
 
 void TInstaller::RunProgram(const std::string& Folder, const std::string& CommandLine) {
+    CheckStop();
+    // The program may use what the script copied so far: it is put in place first.
+    if (Transaction != nullptr)
+        Transaction->PutInPlace();
     // Neither a folder that cannot be entered nor a program that cannot be started is reported.
     [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
+    if (AwaitingProgram)
+        AwaitingProgram(true);
     RunAndWait(CommandLine, ShowNormal, Events);
+    if (AwaitingProgram)
+        AwaitingProgram(false);
+    CheckStop();
 }
 
 } // namespace install

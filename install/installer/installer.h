@@ -3,12 +3,16 @@
 #pragma once
 
 #include "installer/file_ops.h"
+#include "installer/install_estimate.h"
+#include "installer/install_log.h"
+#include "installer/install_transaction.h"
 #include "progman/progman.h"
 #include "script/install_commands.h"
 #include "script/install_script.h"
 #include "script/lexer.h"
 #include "script/var_tab.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,12 +51,28 @@ public:
     // The install pass: takes the folder and group (also as the variables dstdir and group; "~" and "~/" in
     // the folder name the home folder, and a relative folder is made absolute), makes the folder, locks it,
     // carries out the install section and, when icons are wanted and an icon statement added an item, makes
-    // the program group under the lock of the user's menu folder. An empty folder, a folder or group longer
-    // than 255 characters and, with icons wanted, a group name the group command cannot carry are refused
-    // before anything is done. A folder that cannot be made, a busy folder, copy errors (ECopyError), texts
-    // the 255-character limit would cut, and a group or item that cannot be made leave at once; the script
-    // has then been read past the failing statement.
+    // the program group under the lock of the user's menu folder; then writes the install log. Before it
+    // writes anything it reads ahead what it will copy and checks the free space. An empty folder, a folder
+    // or group longer than 255 characters and, with icons wanted, a group name the group command cannot carry
+    // are refused before anything is done. A folder that cannot be made, a busy folder, copy errors
+    // (ECopyError), texts the 255-character limit would cut, a group or item that cannot be made, and a stop
+    // (EInstallStopped) undo every change made so far and leave; Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
+    // Reads the script afresh from its start, up to the end of its defaults, for another install pass.
+    void Restart();
+    // The uninstall section: carries out the script's uninstall commands for the install described by Log,
+    // with InstallDir the installed folder. Copies and deletions act at once.
+    void RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log);
+
+    // Asked before each statement and during copies; true stops the install, which is then undone.
+    void SetStopRequest(std::function<bool()> Request) { StopRequested = std::move(Request); }
+    // Told when the wait for a started program begins (true) and ends (false).
+    void SetAwaitingProgram(std::function<void(bool)> Hook) { AwaitingProgram = std::move(Hook); }
+    // Told, before the install changes anything, when the folder holds an install of the same product.
+    void SetUpdateNotice(std::function<void(const std::string&)> Hook) { UpdateNotice = std::move(Hook); }
+    // "<name> is already installed here; it will be updated" when Folder holds an install log of this
+    // product, else empty.
+    std::string UpdateText(const std::string& Folder) const;
     // True once Install has begun its work on the script, whether or not it finished.
     bool InstallStarted() const { return Started; }
 
@@ -81,7 +101,20 @@ private:
     void DeleteFile(const std::string& Path) override;
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override;
 
+    void CheckStop() const;
+    void CopyProgress(const TCopyProgress& Step);
+    void AddUninstallItem();
+    void WriteInstallLog(install::TInstallTransaction& Work, const std::optional<install::TInstallLog>& Old);
+    void MakeFolderPath(const std::string& Path);
+
     std::string SourceDir;
+    install::TInstallTransaction* Transaction = nullptr; // the install pass's, while it runs
+    install::TCopyEstimate Estimate;
+    std::uint64_t BytesCopied = 0;
+    std::uint64_t FileStart = 0;
+    std::function<bool()> StopRequested;
+    std::function<void(bool)> AwaitingProgram;
+    std::function<void(const std::string&)> UpdateNotice;
     std::string ChosenGroup;
     bool Cleanup_ = false;
     bool Started = false;

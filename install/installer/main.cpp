@@ -3,6 +3,7 @@
 #include "installer/display_check.h"
 #include "installer/ins_frm.h"
 #include "installer/install_app.h"
+#include "installer/uninstall_form.h"
 
 #include <iostream>
 #include <optional>
@@ -10,8 +11,10 @@
 using namespace install;
 
 int main(int Argc, char** Argv) {
-    if (Argc > 1)
-        return RunWithoutForm(std::vector<std::string>(Argv + 1, Argv + Argc), std::cout, std::cerr);
+    const std::vector<std::string> Args(Argv + 1, Argv + Argc);
+    const std::optional<std::string> UninstallFolder = UninstallFormFolder(Args);
+    if (Argc > 1 && !UninstallFolder)
+        return RunWithoutForm(Args, std::cout, std::cerr);
     if (!install::DisplayAvailable()) {
         std::cerr << install::NoDisplayMessage << '\n';
         return 2;
@@ -19,6 +22,8 @@ int main(int Argc, char** Argv) {
     std::optional<install::TNoDisplayGuard> Guard(std::in_place);
     TInstallApp App(Argc, Argv);
     Guard.reset(); // a window system was found
+    if (UninstallFolder)
+        return install::RunUninstallForm(*UninstallFolder);
     TInsFrm InsFrm;
     InsFrm.show();
     return TInstallApp::exec();

@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace install {
@@ -82,6 +83,19 @@ bool TPendingFile::Commit(mode_t Permissions) {
     TempPath.clear();
     SyncFolder(FolderOf(FinalPath));
     return true;
+}
+
+std::string TPendingFile::Release() {
+    if (Fd_ < 0) {
+        return {};
+    }
+    const bool Closed = ::close(Fd_) == 0;
+    Fd_ = -1;
+    if (!Closed) {
+        Discard();
+        return {};
+    }
+    return std::exchange(TempPath, std::string());
 }
 
 void TPendingFile::Discard() {

@@ -24,6 +24,11 @@ public:
     // Gives the file the permission bits Permissions, flushes it to disk and renames it over the destination.
     // False when any of these fails, with the reason in errno; the temporary file is then removed.
     bool Commit(mode_t Permissions);
+    // The destination's path, as Create was given it.
+    const std::string& Path() const { return FinalPath; }
+    // Closes the file and hands its temporary name over to the caller, who then owns that file; the
+    // destination stays untouched. Empty when Create did not succeed.
+    std::string Release();
 
 private:
     void Discard();

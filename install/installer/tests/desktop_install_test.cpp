@@ -116,7 +116,19 @@ TEST_F(DesktopInstallTest, AnyFolderGivesALauncherOfTheInstalledProgram) {
         const auto Groups = ValidatedMenu();
         ASSERT_EQ(Groups.size(), 1u);
         EXPECT_EQ(Groups[0].Name, "Tools");
-        ASSERT_EQ(Groups[0].Items.size(), 1u);
+        // The program and its uninstall. A command line cannot carry a folder holding '"', nor one so long
+        // that the item's command would be cut: such a folder gets no uninstall item.
+        const std::string Installed = Case.Installed.string();
+        const std::string UninstallCommand = "[AddItem(\"" + Installed +
+                                             "/.install/install\" --uninstall \"" + Installed +
+                                             "\",Uninstall Prog)]\r\n";
+        const bool Carried = Installed.find('"') == std::string::npos && UninstallCommand.size() <= 255;
+        ASSERT_EQ(Groups[0].Items.size(), Carried ? 2u : 1u);
+        if (Carried) {
+            EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
+            EXPECT_THAT(Groups[0].Items[1].Argv, ElementsAre((Case.Installed / ".install/install").string(),
+                                                             "--uninstall", Case.Installed.string()));
+        }
         const TMenuItem& Item = Groups[0].Items[0];
         EXPECT_EQ(Item.Name, "Prog");
         EXPECT_THAT(Item.Argv, ElementsAre((Case.Installed / "prog").string()));
@@ -140,7 +152,7 @@ TEST_F(DesktopInstallTest, LauncherCarriesCategoryCommentAndPicture) {
         ASSERT_EQ(Install({"--dir", Path("dst").string()}).ExitCode, 0);
         const auto Groups = ValidatedMenu();
         ASSERT_EQ(Groups.size(), 1u);
-        ASSERT_EQ(Groups[0].Items.size(), 1u);
+        ASSERT_EQ(Groups[0].Items.size(), 2u); // the program and its uninstall
         EXPECT_EQ(Groups[0].Items[0].Icon, Picture ? Path("dst/prog.png").string() : "");
         const std::string Launcher = (Path("data/applications") / Groups[0].Items[0].Id).string();
         const TProgramResult Comment = RunProgram(
@@ -254,8 +266,8 @@ TEST_F(DesktopInstallTest, ReinstallMakesNoDuplicate) {
         ASSERT_EQ(Install({"--dir", Path("home/My Games/prog").string()}).ExitCode, 0);
     const auto Groups = ValidatedMenu();
     ASSERT_EQ(Groups.size(), 1u);
-    EXPECT_EQ(Groups[0].Items.size(), 1u);
-    EXPECT_EQ(std::distance(fs::directory_iterator(Path("data/applications")), fs::directory_iterator()), 1);
+    EXPECT_EQ(Groups[0].Items.size(), 2u); // the program and its uninstall
+    EXPECT_EQ(std::distance(fs::directory_iterator(Path("data/applications")), fs::directory_iterator()), 2);
 }
 
 // Installed files get the source's bits less the umask, as cp gives them.
@@ -306,7 +318,7 @@ TEST_F(DesktopInstallTest, TwoInstallsAtOnce) {
     EXPECT_EQ(Second.ExitCode, 0) << Second.Err;
     const auto Groups = ValidatedMenu();
     ASSERT_EQ(Groups.size(), 1u);
-    EXPECT_EQ(Groups[0].Items.size(), 1u);
+    EXPECT_EQ(Groups[0].Items.size(), 2u); // the program and its uninstall
 
     fs::remove_all(Folder);
     fs::create_directory(Folder);

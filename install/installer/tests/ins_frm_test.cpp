@@ -219,9 +219,10 @@ TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "Chosen Group");
-    ASSERT_EQ(Groups[0].Items.size(), 1u);
+    ASSERT_EQ(Groups[0].Items.size(), 2u);
     EXPECT_EQ(Groups[0].Items[0].Name, "Prog");
     EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre(Folder + "/prog.sh"));
+    EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
 }
 
 TEST_F(InsFrmTest, UntickedMkIconBoxMakesNoGroup) {
@@ -255,7 +256,7 @@ TEST_F(InsFrmTest, CancelAndClosingEndWithoutInstalling) {
 }
 
 // While the install runs (copying, then awaiting a program) the form shows its progress and neither OK, nor
-// Cancel, nor closing the window starts anything.
+// closing the window starts anything; Cancel can stop the copies, but not the wait for a started program.
 TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     WriteFile(Root / "src" / "big.bin", std::string(3 << 20, 'b'));
     // The awaited program says it has started, then runs until the test lets it end (20 seconds at most).
@@ -302,7 +303,7 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     EXPECT_FALSE(WhileCopying.SettingsShown);
     EXPECT_EQ(WhileCopying.Cursor, Qt::WaitCursor);
     EXPECT_FALSE(WhileCopying.OkEnabled);
-    EXPECT_FALSE(WhileCopying.CancelEnabled);
+    EXPECT_TRUE(WhileCopying.CancelEnabled);
     EXPECT_FALSE(WhileWaiting.OkEnabled);
     EXPECT_FALSE(WhileWaiting.CancelEnabled);
     EXPECT_EQ(WhileWaiting.Cursor, Qt::WaitCursor);
@@ -313,8 +314,8 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     EXPECT_TRUE(fs::is_directory(Path("dst/after")));
 }
 
-// A failed install shows its error; the form stays open, and since the script has been read past the failing
-// statement, OK cannot start the rest of it as if it were a whole install. Cancel still ends the program.
+// A failed install shows its error and is undone; the form stays open, and OK starts a whole install again
+// from a freshly read script.
 TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
     WriteFile(Root / "src" / "a.txt", "a");
     WriteFile(Root / "blocker", "a file where a folder should be");
@@ -325,13 +326,62 @@ TEST_F(InsFrmTest, ErrorIsShownAndTheFormStaysOpen) {
     EXPECT_THAT(Boxes, ElementsAre(Error("Error creating folder \"" + Folder + "\": Not a directory")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
-    EXPECT_FALSE(OkBtn()->isEnabled());
+    EXPECT_TRUE(OkBtn()->isEnabled());
     EXPECT_TRUE(CancelBtn()->isEnabled());
     EXPECT_EQ(Form->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(MkIconBox()->isVisible());
     EXPECT_FALSE(Find<QProgressBar>("ProgressBar")->isVisible());
-    Click(CancelBtn());
+
+    fs::remove(Path("blocker"));
+    Click(OkBtn());
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_EQ(ReadFile(Path("blocker/dst/a.txt")), "a");
     EXPECT_TRUE(Form->ProgramEnded());
+}
+
+// Cancel during a large copy asks first; No goes on, Yes stops after the current block and undoes the
+// install, and the form can install again.
+TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
+    WriteFile(Root / "src" / "big.bin", std::string(64 << 20, 'b'));
+    WriteFile(Root / "src" / "first.txt", "new first");
+    WriteManifest("defaults\nend\ninstall\ncopy first.txt\nmkdir $dstdir/sub\ncopy big.bin\nend\n");
+    WriteFile(Path("dst/first.txt"), "old first");
+    MakeForm();
+    std::vector<std::string> Questions;
+    std::vector<bool> Answers{false, true};
+    SetQuestionHandler([&](const QString& Text) {
+        Questions.push_back(Text.toStdString());
+        const bool Answer = Answers.front();
+        Answers.erase(Answers.begin());
+        return Answer;
+    });
+    int Presses = 0;
+    std::function<void()> PressCancel = [&] {
+        if (++Presses <= 2)
+            Click(CancelBtn());
+        if (Presses < 2)
+            QTimer::singleShot(0, Form.get(), PressCancel);
+    };
+    QTimer::singleShot(0, Form.get(), PressCancel); // runs at the copy's first progress
+    InstallInto(Path("dst").string());
+    SetQuestionHandler({});
+
+    EXPECT_THAT(Questions,
+                ElementsAre("Stop the installation? Everything installed so far will be removed.",
+                            "Stop the installation? Everything installed so far will be removed."));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(Form->ProgramEnded());
+    EXPECT_EQ(ReadFile(Path("dst/first.txt")), "old first");
+    std::vector<std::string> Left;
+    for (const auto& Entry : fs::directory_iterator(Path("dst")))
+        Left.push_back(Entry.path().filename().string());
+    EXPECT_THAT(Left, ElementsAre("first.txt"));
+    EXPECT_TRUE(OkBtn()->isEnabled());
+
+    Click(OkBtn());
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_EQ(ReadFile(Path("dst/first.txt")), "new first");
+    EXPECT_EQ(fs::file_size(Path("dst/big.bin")), 64u << 20);
 }
 
 TEST_F(InsFrmTest, RefusedFolderLeavesOkUsable) {

@@ -111,9 +111,12 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "Quellor");
-    ASSERT_EQ(Groups[0].Items.size(), 1u);
+    ASSERT_EQ(Groups[0].Items.size(), 2u);
     EXPECT_EQ(Groups[0].Items[0].Name, "Kelvarn");
     EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre((Dest / "kelvarn").string()));
+    EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Kelvarn");
+    EXPECT_THAT(Groups[0].Items[1].Argv,
+                ElementsAre((Dest / ".install/install").string(), "--uninstall", Dest.string()));
 
     if (!fs::exists(DistFolder / "kelvarn"))
         GTEST_SKIP() << "Kelvarn is not part of this build";
@@ -176,9 +179,8 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
         EXPECT_EQ(Run.Err, Case.Message);
         EXPECT_THAT(Run.Out, IsEmpty());
     }
-    // Nothing half-written: the copy before the failing one is there, the failing one is not.
-    EXPECT_EQ(ReadFile(Path("dst/plain.txt")), "plain");
-    EXPECT_FALSE(fs::exists(Path("dst/cut.wav")));
+    // The failed install is undone: neither the copy before the failing one nor the folder is left.
+    EXPECT_FALSE(fs::exists(Path("dst")));
 }
 
 TEST_F(InstallProgramTest, HelpAndWrongOptions) {

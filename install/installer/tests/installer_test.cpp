@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <stdexcept>
 
 namespace install {
@@ -99,8 +101,8 @@ TEST_F(InstallerTest, InstallPassCopiesIntoTheFolderAsTyped) {
                 ::testing::ThrowsMessage<ECopyError>(HasSubstr("/MixedCase/New Group/Read.Me")));
     EXPECT_EQ(Installer.State().InstallDir, Folder);
     EXPECT_EQ(Installer.GroupName(), "New Group");
-    EXPECT_EQ(ReadFile(Path("Apps/MixedCase/Read.Me")), "read me");
-    EXPECT_EQ(ReadFile(Path("Apps/MixedCase/Data/one.dat")), "one");
+    // The failed install is undone: the copies before the failing one and the folders it made are gone.
+    EXPECT_FALSE(fs::exists(Path("Apps")));
     EXPECT_FALSE(fs::exists(Path("elsewhere")));
     EXPECT_TRUE(Installer.InstallStarted());
 }
@@ -194,15 +196,24 @@ TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     const std::string Folder = Path("dst").string();
     Installer.Install(Folder, "My Tools", true);
     EXPECT_EQ(Installer.State().IconCount, 2);
+    // The group's last item uninstalls with the installer kept in the install folder.
+    const std::string Uninstall = "\"" + Folder + "/.install/install\" --uninstall \"" + Folder + "\"";
     EXPECT_THAT(Installer.ProgMan().programItems,
-                ElementsAre(Folder + "/edit.sh,The Editor", Folder + "/second.sh,Second"));
+                ElementsAre(Folder + "/edit.sh,The Editor", Folder + "/second.sh,Second",
+                            Uninstall + ",Uninstall the program"));
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "My Tools");
-    ASSERT_EQ(Groups[0].Items.size(), 2u);
-    std::vector<std::string> Names{Groups[0].Items[0].Name, Groups[0].Items[1].Name};
+    ASSERT_EQ(Groups[0].Items.size(), 3u);
+    std::vector<std::string> Names;
+    for (const TMenuItem& Item : Groups[0].Items) {
+        Names.push_back(Item.Name);
+        if (Item.Name == "Uninstall the program") {
+            EXPECT_THAT(Item.Argv, ElementsAre(Folder + "/.install/install", "--uninstall", Folder));
+        }
+    }
     std::sort(Names.begin(), Names.end());
-    EXPECT_THAT(Names, ElementsAre("Second", "The Editor"));
+    EXPECT_THAT(Names, ElementsAre("Second", "The Editor", "Uninstall the program"));
 }
 
 TEST_F(InstallerTest, NoGroupWithoutIconsWantedOrWithoutACommand) {
@@ -248,6 +259,144 @@ TEST_F(InstallerTest, ScriptErrorsLeaveTheStartUpPass) {
     EXPECT_EQ(Installer.Variable("name"), std::nullopt);
 }
 
-} // namespace
+// A failure after a del and a run: the deleted file is back, the copies are gone, and the program the run
+// started saw the copies before it in place. Its own doings stay: they cannot be undone.
+TEST_F(InstallerTest, FailureAfterDelAndRunUndoesTheInstallsOwnChanges) {
+    WriteFile(Root / "src" / "a.txt", "new a");
+    WriteFile(Root / "src" / "check.sh", "cat a.txt > seen.txt\n");
+    WriteFile(Path("dst/a.txt"), "old a");
+    WriteFile(Path("dst/old.txt"), "old file");
+    WriteManifest("defaults\nend\ninstall\n"
+                  "copy a.txt\ncopy check.sh\ndel $dstdir/old.txt\nrun sh check.sh\n"
+                  "copy a.txt $dstdir/missing\nend\n");
+    ReadDefaults();
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), ECopyError);
+    EXPECT_EQ(ReadFile(Path("dst/seen.txt")), "new a");
+    EXPECT_EQ(ReadFile(Path("dst/a.txt")), "old a");
+    EXPECT_EQ(ReadFile(Path("dst/old.txt")), "old file");
+    EXPECT_FALSE(fs::exists(Path("dst/check.sh")));
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Path("dst")))
+        Names.insert(Entry.path().filename().string());
+    EXPECT_EQ(Names, (std::set<std::string>{"a.txt", "old.txt", "seen.txt"}));
+}
 
+// A stop asked for during the install is a EInstallStopped error, and the install is undone.
+TEST_F(InstallerTest, StopRequestUndoesTheInstall) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteFile(Root / "src" / "b.txt", "b");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\ncopy b.txt\nend\n");
+    ReadDefaults();
+    int Asked = 0;
+    Installer.SetStopRequest([&] { return ++Asked > 3; });
+    EXPECT_THROW(Installer.Install(Path("dst").string(), "", false), install::EInstallStopped);
+    EXPECT_FALSE(fs::exists(Path("dst")));
+}
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+std::map<std::string, std::string> FilesBelow(const fs::path& Folder) {
+    std::map<std::string, std::string> Files;
+    for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
+        if (Entry.is_regular_file())
+            Files[fs::relative(Entry.path(), Folder).string()] = TInstallFixture::ReadFile(Entry.path());
+    }
+    return Files;
+}
+
+// An update stopped after it wrote the menu: the group's menu file it changed gets its old content back and
+// the launcher it added goes.
+TEST_F(InstallerTest, StoppedUpdateGivesTheMenuItsOldFilesBack) {
+    WriteFile(Root / "src" / "one.sh", "one");
+    WriteFile(Root / "src" / "two.sh", "two");
+    WriteManifest("defaults\n$name = Product\nend\ninstall\ncopy one.sh\nicon One $dstdir/one.sh\nend\n");
+    ReadDefaults();
+    Installer.Install(Path("dst").string(), "Tools", true);
+    const auto MenuBefore = FilesBelow(Path("data"));
+    const auto ConfigBefore = FilesBelow(Path("config"));
+
+    WriteManifest("defaults\n$name = Product\nend\ninstall\ncopy one.sh\ncopy two.sh\n"
+                  "icon One $dstdir/one.sh\nicon Two $dstdir/two.sh\nend\n");
+    TInstaller Update;
+    Update.ReadDefaults(SrcDir());
+    // Stops as soon as the menu lists the second item, that is, after the menu was written.
+    Update.SetStopRequest([&] {
+        for (const auto& [Name, Text] : FilesBelow(Path("config"))) {
+            if (Text.find("-two.desktop") != std::string::npos)
+                return true;
+        }
+        return false;
+    });
+    EXPECT_THROW(Update.Install(Path("dst").string(), "Tools", true), EInstallStopped);
+    EXPECT_EQ(FilesBelow(Path("data")), MenuBefore);
+    EXPECT_EQ(FilesBelow(Path("config")), ConfigBefore);
+    EXPECT_FALSE(fs::exists(Path("dst/two.sh")));
+}
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+// Putting the copies in place fails part-way (a folder was made under a copy's name after the copy): the
+// files already put in place are undone as well, the one they replaced comes back.
+TEST_F(InstallerTest, FailureWhilePuttingCopiesInPlaceUndoesThoseAlreadyInPlace) {
+    WriteFile(Root / "src" / "x.txt", "new x");
+    WriteFile(Root / "src" / "b.txt", "b");
+    WriteFile(Path("dst/x.txt"), "old x");
+    WriteManifest("defaults\nend\ninstall\ncopy x.txt\ncopy b.txt\nmkdir $dstdir/b.txt/sub\nend\n");
+    ReadDefaults();
+    const std::string Folder = Path("dst").string();
+    EXPECT_THAT([&] { Installer.Install(Folder, "", false); },
+                ::testing::ThrowsMessage<ECopyError>("Error writing destination file \"" + Folder +
+                                                     "/b.txt\": Is a directory"));
+    EXPECT_EQ(ReadFile(Path("dst/x.txt")), "old x");
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Path("dst")))
+        Names.insert(Entry.path().filename().string());
+    EXPECT_EQ(Names, std::set<std::string>{"x.txt"});
+}
+
+} // namespace
+} // namespace install
+
+namespace install {
+namespace {
+
+// Progress runs over the whole install: one total, the estimate of every copy, and bytes that only grow.
+TEST_F(InstallerTest, ProgressCountsTheBytesOfTheWholeInstall) {
+    WriteFile(Root / "src" / "a.dat", std::string(300'000, 'a'));
+    WriteFile(Root / "src" / "b.dat", std::string(200'000, 'b'));
+    WriteManifest("defaults\nend\ninstall\ncopy a.dat\ncopy b.dat\nend\n");
+    ReadDefaults();
+    struct TSeen {
+        std::string File;
+        std::uint64_t Done, Total;
+    };
+    std::vector<TSeen> Seen;
+    Installer.SetProgress([&](const TCopyProgress& Step) {
+        Seen.push_back(
+            {fs::path(std::string(Step.DstPath)).filename().string(), Step.BytesDone, Step.BytesTotal});
+    });
+    Installer.Install(Path("dst").string(), "", false);
+    ASSERT_FALSE(Seen.empty());
+    for (std::size_t I = 0; I < Seen.size(); ++I) {
+        EXPECT_EQ(Seen[I].Total, 500'000u);
+        if (I > 0) {
+            EXPECT_GE(Seen[I].Done, Seen[I - 1].Done);
+        }
+    }
+    const auto FirstOfB =
+        std::find_if(Seen.begin(), Seen.end(), [](const TSeen& S) { return S.File == "b.dat"; });
+    ASSERT_NE(FirstOfB, Seen.end());
+    EXPECT_EQ(FirstOfB->Done, 300'000u);
+    EXPECT_EQ(Seen.back().Done, 500'000u);
+}
+
+} // namespace
 } // namespace install

@@ -37,9 +37,11 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 folder="$work/home/My Games/kelvarn"
 "$dist/install" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
-launcher=$(ls "$XDG_DATA_HOME"/applications/*.desktop)
-[ "$(echo "$launcher" | wc -l)" = 1 ] || fail "not exactly one launcher: $launcher"
-desktop-file-validate "$launcher" || fail "the launcher does not validate"
+# Two launchers: Kelvarn's and the one that uninstalls it.
+launchers=$(ls "$XDG_DATA_HOME"/applications/*.desktop)
+[ "$(echo "$launchers" | wc -l)" = 2 ] || fail "not exactly two launchers: $launchers"
+for each in $launchers; do desktop-file-validate "$each" || fail "$each does not validate"; done
+launcher=$(echo "$launchers" | grep -v -- '-uninstall-') || fail "no launcher of Kelvarn itself: $launchers"
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -101,23 +102,25 @@ protected:
 // --- the destination fills up
 // --------------------------------------------------------------------------------
 
-TEST_F(InstallFaultsTest, FullDestinationStopsTheInstall) {
+// Before anything is written, the install compares what it will copy against the destination's free space.
+TEST_F(InstallFaultsTest, TooLittleSpaceStopsTheInstallBeforeItWrites) {
     if (!MountsUnavailable().empty())
-        GTEST_SKIP() << "no small destination to fill up: " << MountsUnavailable();
+        GTEST_SKIP() << "no small destination: " << MountsUnavailable();
     const TScratchMount Small = TScratchMount::Tmpfs(Dst.string(), 1 << 20);
     const std::string First = LargeData(200'000, 'a');
     const std::string Large = LargeData(3 << 20, 'b');
     WriteFile(Path("src/a.dat"), First);
     WriteFile(Path("src/b.dat"), Large);
-    WriteFile(Path("src/c.dat"), "never copied");
-    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\ncopy c.dat\nend\n");
+    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\nend\n");
 
-    ExpectFailure("Error writing destination file " + Quoted(Dst / "b.dat") + ": No space left on device");
+    const TProgramResult Run = RunProgram(SilentInstall());
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_THAT(Run.Err, ::testing::MatchesRegex("Not enough free space in \"" + Dst.string() +
+                                                 "\": [0-9.]+ MB needed, 1\\.0 MB free\n"));
+    EXPECT_EQ(Run.Out, "");
 
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.dat"});
-    EXPECT_EQ(ReadFile(Dst / "a.dat"), First);
-    // The clean-up took only the source that was copied.
-    EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"b.dat", "c.dat", "install", "manifest"}));
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
+    EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"a.dat", "b.dat", "install", "manifest"}));
     EXPECT_EQ(ReadFile(Path("src/b.dat")), Large);
 }
 
@@ -185,17 +188,24 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
     const std::set<std::string> Leftovers = HiddenNames(Dst);
     EXPECT_EQ(Leftovers.size(), 1u);
 
-    // A later install succeeds, and removes what the killed one left behind.
+    // A later install succeeds and clears away what the killed one left; only the install log's folder is
+    // hidden there afterwards.
     const TProgramResult Again = RunProgram(SilentInstall());
     EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
     EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
-    EXPECT_TRUE(HiddenNames(Dst).empty());
+    EXPECT_EQ(HiddenNames(Dst), std::set<std::string>{".install"});
 
     // An install of a newer version killed midway keeps the complete older copy.
     WriteFile(Path("src/large.dat"), LargeData(LargeSize, 'y'));
     ASSERT_TRUE(InstallKilledMidway([&] { WriteFile(Dst / "large.dat", First); }))
         << "every install finished before it could be killed";
     EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
+
+    // An uninstall after that kill still works and takes the killed install's leftovers with it.
+    const TProgramResult Removed =
+        RunProgram({(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"});
+    EXPECT_EQ(Removed.ExitCode, 0) << Removed.Err;
+    EXPECT_FALSE(fs::exists(Dst)); // left empty, so the install folder goes too
 }
 
 // --- sources and destinations that cannot be used
@@ -234,7 +244,8 @@ TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
     ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)) + ": Permission denied",
                   {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
 
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+    // The copy made before the failing one is undone.
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
     EXPECT_EQ(ReadFile(Path("src/b.txt")), "secret");
     EXPECT_EQ(ReadFile(Path("src/data/b.txt")), "secret");
 }
@@ -263,4 +274,39 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 
 } // namespace
 
+} // namespace install
+
+namespace install {
+namespace {
+
+// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
+// second uninstall finishes the work.
+TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteFile(Path("src/data/b.txt"), "beta");
+    WriteManifest(
+        "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
+    const TProgramResult Installed = RunProgram(SilentInstall());
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
+    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
+                                                Dst.string(), "--silent"};
+    {
+        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
+        const TProgramResult Stopped = RunProgram(Uninstall);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(Stopped.Err,
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+        EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
+        const std::string Log = ReadFile(Dst / ".install" / "log");
+        EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+    }
+    const TProgramResult Finished = RunProgram(Uninstall);
+    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+    EXPECT_FALSE(fs::exists(Dst));
+}
+
+} // namespace
 } // namespace install

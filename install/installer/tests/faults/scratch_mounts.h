@@ -30,9 +30,11 @@ inline const std::string& MountsUnavailable() {
 // A mount over an existing folder, taken away again when the object goes.
 class TScratchMount {
 public:
-    // A tmpfs of Bytes bytes over Folder.
-    static TScratchMount Tmpfs(const std::string& Folder, std::size_t Bytes) {
-        const std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
+    // A tmpfs of Bytes bytes over Folder, with room for at most Files files and folders when that is given.
+    static TScratchMount Tmpfs(const std::string& Folder, std::size_t Bytes, std::size_t Files = 0) {
+        std::string Options = "size=" + std::to_string(Bytes) + ",mode=0755";
+        if (Files > 0)
+            Options += ",nr_inodes=" + std::to_string(Files);
         Check(::mount("tmpfs", Folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, Options.c_str()), "tmpfs");
         return TScratchMount(Folder);
     }

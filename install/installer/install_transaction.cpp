@@ -1,0 +1,616 @@
+// One install's changes: staged copies put in place together, and everything undone on failure.
+#include "installer/install_transaction.h"
+
+#include "installer/pending_file.h"
+#include "installer/sha256.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace install {
+
+namespace {
+
+// The menu's files carry this vendor prefix; the install writes no other menu files.
+constexpr std::string_view MenuFilePrefix = "install-";
+constexpr std::string_view TemporaryPrefix = ".install-";
+
+std::string FolderOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string::npos)
+        return ".";
+    return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+std::string NameOf(const std::string& Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
+}
+
+bool Exists(const std::string& Path) {
+    struct stat Info {};
+    return ::lstat(Path.c_str(), &Info) == 0;
+}
+
+ECopyError WriteError(const std::string& Shown, int Error) {
+    std::string Message = "Error writing destination file \"" + Shown + "\"";
+    if (Error != 0)
+        Message += std::string(": ") + std::strerror(Error);
+    return ECopyError(Message);
+}
+
+// A fresh hidden name in Folder, reserved by an empty file that a rename may then replace.
+std::optional<std::string> ReserveAsideName(const std::string& Folder) {
+    std::string Name = Folder + "/" + std::string(TemporaryPrefix) + "XXXXXX";
+    const int Fd = ::mkostemp(Name.data(), O_CLOEXEC);
+    if (Fd < 0)
+        return std::nullopt;
+    ::close(Fd);
+    return Name;
+}
+
+class TFolderFd {
+public:
+    explicit TFolderFd(const std::string& Folder)
+        : Fd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TFolderFd() {
+        if (Fd >= 0)
+            ::close(Fd);
+    }
+    TFolderFd(const TFolderFd&) = delete;
+    TFolderFd& operator=(const TFolderFd&) = delete;
+    int Fd;
+};
+
+std::optional<std::string> ReadWholeFile(const std::string& Path) {
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (Fd < 0)
+        return std::nullopt;
+    std::string Text;
+    char Block[8192];
+    for (;;) {
+        const ssize_t Got = ::read(Fd, Block, sizeof Block);
+        if (Got < 0 && errno == EINTR)
+            continue;
+        if (Got <= 0) {
+            ::close(Fd);
+            if (Got < 0)
+                return std::nullopt;
+            return Text;
+        }
+        Text.append(Block, static_cast<std::size_t>(Got));
+    }
+}
+
+bool WriteWholeFile(const std::string& Path, std::string_view Text, mode_t Mode) {
+    TPendingFile File;
+    if (!File.Create(Path))
+        return false;
+    while (!Text.empty()) {
+        const ssize_t Done = ::write(File.Fd(), Text.data(), Text.size());
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0)
+            return false;
+        Text.remove_prefix(static_cast<std::size_t>(Done));
+    }
+    return File.Commit(Mode);
+}
+
+// The regular files of Folder whose names start with the menu's prefix, with their content and mode.
+struct TMenuFile {
+    std::string Text;
+    mode_t Mode = 0;
+};
+std::map<std::string, TMenuFile> MenuFilesIn(const std::string& Folder) {
+    std::map<std::string, TMenuFile> Files;
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (Dir == nullptr)
+        return Files;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string Name = Entry->d_name;
+        if (!Name.starts_with(MenuFilePrefix))
+            continue;
+        const std::string Path = Folder + "/" + Name;
+        struct stat Info {};
+        if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+            continue;
+        if (auto Text = ReadWholeFile(Path))
+            Files[Name] = TMenuFile{std::move(*Text), Info.st_mode & 07777};
+    }
+    ::closedir(Dir);
+    return Files;
+}
+
+} // namespace
+
+// The user's menu folders before the menu was written: which folders were missing and our files' contents.
+struct TInstallTransaction::TMenuState {
+    std::vector<std::string> Folders;        // the three folders the menu writes into
+    std::vector<std::string> MissingFolders; // folders that did not exist, parents first
+    std::string GnomeLink;                   // the link another desktop's menu reads merged menus through
+    bool GnomeLinkExisted = false;
+    std::map<std::string, std::map<std::string, TMenuFile>> Before; // folder -> name -> file
+};
+
+// The digests of the copies, computed by a thread of their own while they are written: it reads each copy's
+// data back from the page cache as soon as it is written, so that digests cost no time of the copy itself.
+// Jobs are numbered in the order they begin; the thread works through them in that order.
+class TInstallTransaction::TDigests {
+public:
+    TDigests() : Worker([this] { Run(); }) {}
+    ~TDigests() {
+        {
+            const std::lock_guard<std::mutex> Lock(Mutex);
+            Stopping = true;
+        }
+        Changed.notify_all();
+        Worker.join();
+        for (std::size_t Job = Next; Job < Jobs.size(); ++Job)
+            ::close(Jobs[Job].Fd);
+    }
+    TDigests(const TDigests&) = delete;
+    TDigests& operator=(const TDigests&) = delete;
+
+    // A new job over Fd, which it takes; a job begun before and not completed is dropped.
+    void Begin(int Fd) {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        DropCurrent();
+        Changed.wait(Lock, [this] { return Jobs.size() - Next < MaxWaiting; });
+        TJob Job;
+        Job.Fd = Fd;
+        Jobs.push_back(std::move(Job));
+        Current = Jobs.size() - 1;
+        Changed.notify_all();
+    }
+    void Written(std::uint64_t Bytes) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (Current) {
+            Jobs[*Current].Available = Bytes;
+            Changed.notify_all();
+        }
+    }
+    // The current job's file is complete at Size bytes; its number, or nothing without a current job.
+    std::optional<std::size_t> Complete(std::uint64_t Size) {
+        const std::lock_guard<std::mutex> Lock(Mutex);
+        if (!Current)
+            return std::nullopt;
+        const std::size_t Job = *Current;
+        Jobs[Job].Available = Size;
+        Jobs[Job].Complete = true;
+        Current.reset();
+        Changed.notify_all();
+        return Job;
+    }
+    // Waits for the job's digest; nothing when its file could not be read back.
+    std::optional<std::string> Result(std::size_t Job) {
+        std::unique_lock<std::mutex> Lock(Mutex);
+        Changed.wait(Lock, [&] { return Next > Job; });
+        return Jobs[Job].Digest;
+    }
+
+private:
+    static constexpr std::size_t MaxWaiting = 64; // each holds a descriptor
+    struct TJob {
+        int Fd = -1;
+        std::uint64_t Available = 0;
+        bool Complete = false;
+        bool Dropped = false;
+        std::optional<std::string> Digest;
+    };
+
+    void DropCurrent() {
+        if (Current) {
+            Jobs[*Current].Dropped = true;
+            Current.reset();
+            Changed.notify_all();
+        }
+    }
+
+    // Works on job Next: reads what has been written since the last round, finishes it when complete.
+    void Run() {
+        std::vector<unsigned char> Block(256 * 1024);
+        std::optional<TSha256> Digest;
+        std::uint64_t Offset = 0;
+        std::unique_lock<std::mutex> Lock(Mutex);
+        for (;;) {
+            Changed.wait(Lock, [&] {
+                if (Stopping)
+                    return true;
+                if (Next >= Jobs.size())
+                    return false;
+                const TJob& Job = Jobs[Next];
+                return Job.Dropped || Job.Complete || Job.Available > Offset;
+            });
+            if (Stopping)
+                return;
+            TJob& Job = Jobs[Next]; // a deque's elements stay where they are as jobs are added
+            const bool Complete = Job.Complete;
+            const bool Dropped = Job.Dropped;
+            const std::uint64_t Target = Job.Available;
+            const int Fd = Job.Fd;
+            Lock.unlock();
+            if (!Digest)
+                Digest.emplace();
+            bool Failed = false;
+            while (!Dropped && Offset < Target) {
+                const std::size_t Want =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Target - Offset));
+                const ssize_t Got = ::pread(Fd, Block.data(), Want, static_cast<off_t>(Offset));
+                if (Got < 0 && errno == EINTR)
+                    continue;
+                if (Got <= 0) {
+                    Failed = true;
+                    break;
+                }
+                Digest->Update(Block.data(), static_cast<std::size_t>(Got));
+                Offset += static_cast<std::uint64_t>(Got);
+            }
+            std::optional<std::string> Result;
+            const bool JobDone = Dropped || Failed || Complete;
+            if (JobDone && !Dropped && !Failed)
+                Result = Digest->Finish();
+            Lock.lock();
+            if (!JobDone)
+                continue;
+            if (Failed && !Complete) {
+                Jobs[Next].Dropped = true; // what is written later is not read again
+            }
+            Jobs[Next].Digest = Result;
+            ::close(Fd);
+            ++Next;
+            Offset = 0;
+            Digest.reset();
+            Changed.notify_all();
+        }
+    }
+
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::deque<TJob> Jobs;
+    std::size_t Next = 0; // the job the thread works on; those before it are done
+    std::optional<std::size_t> Current;
+    bool Stopping = false;
+    std::thread Worker; // last: it starts once the rest is ready
+};
+
+TInstallTransaction::TInstallTransaction() = default;
+
+TInstallTransaction::~TInstallTransaction() {
+    if (!Finished)
+        Rollback();
+}
+
+void TInstallTransaction::DigestsDone() {
+    for (TStaged& File : Staged) {
+        if (!File.Written.Sha256.empty())
+            continue;
+        const std::optional<std::string> Digest = Digests->Result(File.DigestJob);
+        if (!Digest)
+            throw WriteError(File.Shown, EIO);
+        File.Written.Sha256 = *Digest;
+    }
+}
+
+bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) {
+    if (::fchmod(File.Fd(), Permissions) != 0)
+        return false;
+    struct stat Info {};
+    if (::fstat(File.Fd(), &Info) != 0)
+        return false;
+    if (!Digests)
+        Digests = std::make_unique<TDigests>();
+    std::optional<std::size_t> Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
+    if (!Job) {
+        Begin(File);
+        Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
+    }
+    if (!Job)
+        return false;
+    // The disk starts writing now; the one flush of the file system later has that much less to wait for.
+    ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    const std::string Path = File.Path();
+    std::string TempPath = File.Release();
+    if (TempPath.empty())
+        return false;
+    DropStaged(Path);
+    Staged.push_back(TStaged{Path, DstPath, std::move(TempPath),
+                             TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
+                             *Job});
+    return true;
+}
+
+void TInstallTransaction::Begin(TPendingFile& File) {
+    if (!Digests)
+        Digests = std::make_unique<TDigests>();
+    const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
+    if (Fd >= 0)
+        Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+}
+
+void TInstallTransaction::Written(std::uint64_t Bytes) {
+    if (Digests)
+        Digests->Written(Bytes);
+}
+
+void TInstallTransaction::RemoveSourceLater(const std::string& Path) {
+    SourcesToRemove.push_back(Path);
+}
+
+bool TInstallTransaction::MakeFolder(const std::string& Path) {
+    if (::mkdir(Path.c_str(), 0777) != 0)
+        return false;
+    Changes.push_back(TChange{TKind::FolderMade, Path, {}, {}, 0, {}});
+    return true;
+}
+
+void TInstallTransaction::DeleteFile(const std::string& Path) {
+    DropStaged(Path);
+    struct stat Info {};
+    if (::lstat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode))
+        return;
+    const std::optional<std::string> Aside = ReserveAsideName(FolderOf(Path));
+    if (!Aside)
+        return;
+    if (::rename(Path.c_str(), Aside->c_str()) != 0) {
+        ::unlink(Aside->c_str());
+        return;
+    }
+    Changes.push_back(TChange{TKind::FileDeleted, Path, *Aside, {}, 0, {}});
+}
+
+void TInstallTransaction::StageText(const std::string& Path, std::string_view Text, mode_t Mode) {
+    TPendingFile File;
+    if (!File.Create(Path))
+        throw ECopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
+    for (std::string_view Rest = Text; !Rest.empty();) {
+        const ssize_t Done = ::write(File.Fd(), Rest.data(), Rest.size());
+        if (Done < 0 && errno == EINTR)
+            continue;
+        if (Done <= 0)
+            throw WriteError(Path, Done < 0 ? errno : ENOSPC);
+        Rest.remove_prefix(static_cast<std::size_t>(Done));
+    }
+    if (!Take(File, Mode, Path))
+        throw WriteError(Path, errno);
+}
+
+void TInstallTransaction::DropStaged(const std::string& Path) {
+    const auto Found = std::find_if(Staged.begin(), Staged.end(),
+                                    [&](const TStaged& S) { return S.Path == Path && !S.Placed; });
+    if (Found == Staged.end())
+        return;
+    ::unlink(Found->TempPath.c_str());
+    Staged.erase(Found);
+}
+
+// The staged data reaches the disk with one flush of each file system that holds staged files, instead of
+// one flush per file.
+void TInstallTransaction::FlushFileSystems() {
+    std::set<std::string> Folders;
+    std::set<dev_t> Flushed;
+    for (const TStaged& File : Staged) {
+        const std::string Folder = FolderOf(File.TempPath);
+        if (!Folders.insert(Folder).second)
+            continue;
+        TFolderFd Dir(Folder);
+        struct stat Info {};
+        if (Dir.Fd < 0 || ::fstat(Dir.Fd, &Info) != 0)
+            throw WriteError(File.Shown, errno);
+        if (Flushed.contains(Info.st_dev))
+            continue;
+        if (::syncfs(Dir.Fd) != 0)
+            throw WriteError(File.Shown, errno);
+        Flushed.insert(Info.st_dev);
+    }
+}
+
+void TInstallTransaction::PutInPlace() {
+    if (Staged.empty())
+        return;
+    FlushFileSystems();
+    DigestsDone();
+    // Folder by folder, in the order of their first file, so that each folder is opened and flushed once.
+    std::vector<std::pair<std::string, std::vector<TStaged*>>> ByFolder;
+    for (TStaged& File : Staged) {
+        const std::string Folder = FolderOf(File.TempPath);
+        auto Entry =
+            std::find_if(ByFolder.begin(), ByFolder.end(), [&](const auto& E) { return E.first == Folder; });
+        if (Entry == ByFolder.end()) {
+            ByFolder.emplace_back(Folder, std::vector<TStaged*>{});
+            Entry = std::prev(ByFolder.end());
+        }
+        Entry->second.push_back(&File);
+    }
+    for (const auto& [Folder, Files] : ByFolder)
+        PutFolderInPlace(Folder, Files);
+    Staged.clear();
+}
+
+// Renames each staged file of Folder over its destination, then flushes the folder. An existing destination
+// is exchanged with the staged file in one step, so its name always holds a complete file and the old one
+// stays under the temporary name; where the file system cannot exchange, the old file is renamed aside first.
+void TInstallTransaction::PutFolderInPlace(const std::string& Folder, const std::vector<TStaged*>& Files) {
+    TFolderFd Dir(Folder);
+    if (Dir.Fd < 0)
+        throw WriteError(Files.front()->Shown, errno);
+    for (TStaged* File : Files) {
+        const std::string Temp = NameOf(File->TempPath);
+        const std::string Name = NameOf(File->Path);
+        // From here on the temporary name belongs to the change recorded, not to the staged file: after an
+        // exchange it holds the old file.
+        if (::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_NOREPLACE) == 0) {
+            File->Placed = true;
+            Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
+            continue;
+        }
+        struct stat Existing {};
+        if (errno == EEXIST && ::fstatat(Dir.Fd, Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(Existing.st_mode))
+            throw WriteError(File->Shown, EISDIR); // a folder made meanwhile under the file's name
+        if (errno == EEXIST &&
+            ::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_EXCHANGE) == 0) {
+            File->Placed = true;
+            Changes.push_back(TChange{TKind::FileReplaced, File->Path, File->TempPath, {}, 0, File->Written});
+            continue;
+        }
+        if (errno != EINVAL && errno != ENOSYS)
+            throw WriteError(File->Shown, errno);
+        // No exchange on this file system.
+        if (Exists(File->Path)) {
+            const std::optional<std::string> Aside = ReserveAsideName(Folder);
+            if (!Aside || ::rename(File->Path.c_str(), Aside->c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+            Changes.push_back(TChange{TKind::FileReplaced, File->Path, *Aside, {}, 0, File->Written});
+            if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+            File->Placed = true;
+        } else {
+            if (::rename(File->TempPath.c_str(), File->Path.c_str()) != 0)
+                throw WriteError(File->Shown, errno);
+            File->Placed = true;
+            Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
+        }
+    }
+    if (::fsync(Dir.Fd) != 0)
+        throw WriteError(Files.front()->Shown, errno);
+}
+
+void TInstallTransaction::WatchMenu(const progman::TXdgFolders& Folders) {
+    auto State = std::make_unique<TMenuState>();
+    State->Folders = {(Folders.DataHome / "applications").string(),
+                      (Folders.DataHome / "desktop-directories").string(),
+                      (Folders.ConfigHome / "menus" / "applications-merged").string()};
+    State->GnomeLink = (Folders.ConfigHome / "menus" / "gnome-applications-merged").string();
+    std::set<std::string> Missing;
+    for (const std::string& Folder : State->Folders) {
+        for (std::string Each = Folder; Each.size() > 1 && !Exists(Each); Each = FolderOf(Each))
+            Missing.insert(Each);
+        State->Before[Folder] = MenuFilesIn(Folder);
+    }
+    State->GnomeLinkExisted = Exists(State->GnomeLink);
+    // Parents sort before their children.
+    State->MissingFolders.assign(Missing.begin(), Missing.end());
+    Menu = std::move(State);
+}
+
+void TInstallTransaction::MenuWritten() {
+    if (!Menu)
+        return;
+    const std::unique_ptr<TMenuState> State = std::move(Menu);
+    for (const std::string& Folder : State->MissingFolders) {
+        if (Exists(Folder))
+            Changes.push_back(TChange{TKind::MenuFolderMade, Folder, {}, {}, 0, {}});
+    }
+    if (!State->GnomeLinkExisted && Exists(State->GnomeLink))
+        Changes.push_back(TChange{TKind::MenuFileMade, State->GnomeLink, {}, {}, 0, {}});
+    for (const std::string& Folder : State->Folders) {
+        const auto& Before = State->Before[Folder];
+        for (const auto& [Name, File] : MenuFilesIn(Folder)) {
+            const auto Old = Before.find(Name);
+            if (Old != Before.end() && Old->second.Text == File.Text)
+                continue;
+            const std::string Path = Folder + "/" + Name;
+            TWrittenFile Written{Path, File.Text.size(), File.Mode, Sha256OfText(File.Text)};
+            if (Old == Before.end())
+                Changes.push_back(TChange{TKind::MenuFileMade, Path, {}, {}, 0, Written});
+            else
+                Changes.push_back(
+                    TChange{TKind::MenuFileChanged, Path, {}, Old->second.Text, Old->second.Mode, Written});
+        }
+    }
+}
+
+void TInstallTransaction::Commit() {
+    PutInPlace();
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FileReplaced || Change.Kind == TKind::FileDeleted)
+            ::unlink(Change.Aside.c_str());
+    }
+    for (const std::string& Source : SourcesToRemove)
+        ::unlink(Source.c_str()); // a failed delete is not reported
+    Finished = true;
+}
+
+void TInstallTransaction::Rollback() {
+    MenuWritten();
+    for (const TStaged& File : Staged) {
+        if (!File.Placed)
+            ::unlink(File.TempPath.c_str());
+    }
+    Staged.clear();
+    for (auto Change = Changes.rbegin(); Change != Changes.rend(); ++Change)
+        UndoChange(*Change);
+    Changes.clear();
+    SourcesToRemove.clear();
+    Finished = true;
+}
+
+// Undoing is best effort: what cannot be undone stays as it is.
+void TInstallTransaction::UndoChange(const TChange& Change) {
+    switch (Change.Kind) {
+    case TKind::FolderMade:
+    case TKind::MenuFolderMade:
+        ::rmdir(Change.Path.c_str()); // only when empty
+        break;
+    case TKind::FileCreated:
+    case TKind::MenuFileMade:
+        ::unlink(Change.Path.c_str());
+        break;
+    case TKind::FileReplaced:
+    case TKind::FileDeleted:
+        ::rename(Change.Aside.c_str(), Change.Path.c_str());
+        break;
+    case TKind::MenuFileChanged:
+        WriteWholeFile(Change.Path, Change.OldText, Change.OldMode);
+        break;
+    }
+}
+
+std::vector<TWrittenFile> TInstallTransaction::WrittenFiles() {
+    DigestsDone();
+    std::vector<TWrittenFile> Files;
+    const auto Add = [&](const TWrittenFile& File) {
+        std::erase_if(Files, [&](const TWrittenFile& F) { return F.Path == File.Path; });
+        Files.push_back(File);
+    };
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FileCreated || Change.Kind == TKind::FileReplaced)
+            Add(Change.Written);
+    }
+    for (const TStaged& File : Staged)
+        Add(File.Written);
+    return Files;
+}
+
+std::vector<std::string> TInstallTransaction::FoldersMade() const {
+    std::vector<std::string> Folders;
+    for (const TChange& Change : Changes) {
+        if (Change.Kind == TKind::FolderMade)
+            Folders.push_back(Change.Path);
+    }
+    return Folders;
+}
+
+std::vector<TWrittenFile> TInstallTransaction::MenuFiles() const {
+    std::vector<TWrittenFile> Files;
+    for (const TChange& Change : Changes) {
+        if ((Change.Kind == TKind::MenuFileMade || Change.Kind == TKind::MenuFileChanged) &&
+            !Change.Written.Path.empty())
+            Files.push_back(Change.Written);
+    }
+    return Files;
+}
+
+} // namespace install
