@@ -87,7 +87,8 @@ void DrawTileEdge(QImage& Sheet, int Left, int Top) {
 QImage PictureSheetFromSources() {
     QImage Sheet(SheetWidth, SheetHeight, QImage::Format_RGB32);
     for (int K = 0; K < CellTileCount; ++K) {
-        const QImage Tile = LoadTile(QStringLiteral("tiles/") + QLatin1String(TileSources[K]));
+        const QImage Tile =
+            LoadTile(QStringLiteral("tiles/") + QLatin1String(TileSources[static_cast<std::size_t>(K)]));
         for (int Copy : {K, K + CellTileCount}) {
             const QRect Place = SheetTileRect(Copy);
             CopyPixels(Sheet, Tile, Place.left(), Place.top());
