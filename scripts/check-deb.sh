@@ -63,7 +63,7 @@ lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports 
 # --- a fresh Debian 12 from the mirror apt uses here ---
 mirror=${MIRROR:-$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' 2>/dev/null |
     awk '$2 == "bookworm" && $3 == "deb" { print $1; exit }')}
-mirror=${mirror:-http://deb.debian.org/debian/}
+[ -n "$mirror" ] || fail "apt's sources name no bookworm mirror; set MIRROR"
 step "debootstrap --variant=minbase bookworm from $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; fail "debootstrap failed"; }
@@ -72,7 +72,7 @@ security=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null |
 {
     echo "deb $mirror bookworm main"
     echo "deb $mirror bookworm-updates main"
-    echo "deb ${security:-http://deb.debian.org/debian-security/} bookworm-security main"
+    [ -z "$security" ] || echo "deb $security bookworm-security main"
 } >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 in_root() {
