@@ -10,6 +10,8 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib/x-server.sh
+source "$here/scripts/lib/x-server.sh"
 build_dir=${BUILD_DIR:-$here/build}
 app_id=org.quellor.Kelvarn
 menu_file=/etc/xdg/menus/gnome-applications.menu
@@ -61,7 +63,7 @@ lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports 
 # --- a fresh Debian 12 from the mirror apt uses here ---
 mirror=${MIRROR:-$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(TARGET_OF)' 2>/dev/null |
     awk '$2 == "bookworm" && $3 == "deb" { print $1; exit }')}
-mirror=${mirror:-http://deb.debian.org/debian/}
+[ -n "$mirror" ] || fail "apt's sources name no bookworm mirror; set MIRROR"
 step "debootstrap --variant=minbase bookworm from $mirror"
 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
     { tail -n 20 "$work/debootstrap.log"; fail "debootstrap failed"; }
@@ -70,7 +72,7 @@ security=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2>/dev/null |
 {
     echo "deb $mirror bookworm main"
     echo "deb $mirror bookworm-updates main"
-    echo "deb ${security:-http://deb.debian.org/debian-security/} bookworm-security main"
+    [ -z "$security" ] || echo "deb $security bookworm-security main"
 } >"$root/etc/apt/sources.list"
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 in_root() {
@@ -118,12 +120,7 @@ done <"$here/kelvarn/tests/solutions.txt"
 echo "every lesson gave the expected report of its solution"
 
 step "kelvarn on an X server"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-display=":$(cat "$work/display")"
-export DISPLAY=$display
+start_xvfb "$work" || fail "Xvfb did not start"
 # The window's board, cells (1, 1) to (30, 10): below the menu bar, the client area is 404 pixels high.
 board_shot() {
     local wid=""
@@ -146,7 +143,7 @@ board_shot() {
 mkdir -p "$root/tmp/runtime" && chmod 700 "$root/tmp/runtime"
 mount -t proc proc "$root/proc" || fail "cannot mount /proc in the chroot"
 proc_mounted=1
-in_root DISPLAY="$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=/tmp/runtime SDL_AUDIODRIVER=dummy \
+in_root DISPLAY="$DISPLAY" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=/tmp/runtime SDL_AUDIODRIVER=dummy \
     /usr/games/kelvarn >"$work/kelvarn.log" 2>&1 &
 app_pid=$!
 board_shot installed

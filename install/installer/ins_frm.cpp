@@ -63,8 +63,8 @@ public:
     // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
     bool AwaitReadable(int Fd) override {
         QEventLoop Loop;
-        QSocketNotifier Ended(static_cast<qintptr>(Fd), QSocketNotifier::Read);
-        QObject::connect(&Ended, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
+        QSocketNotifier ProgramEnded(static_cast<qintptr>(Fd), QSocketNotifier::Read);
+        QObject::connect(&ProgramEnded, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
         return Loop.exec() == 0;
     }
 

@@ -1,21 +1,16 @@
 // Lesson board files: reading one into the loaded half of the game record, and the step to the next lesson.
 #include "board_file.h"
 
+#include "file_pieces.h"
 #include "line_source.h"
 #include "low16.h"
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
 #include <cstddef>
-#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <optional>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
-#include <vector>
 
 namespace kelvarn {
 
@@ -85,53 +80,6 @@ std::string SystemPath(std::string Path) {
     std::replace(Path.begin(), Path.end(), '\\', '/');
     return Path;
 }
-
-class TFileHandle {
-public:
-    explicit TFileHandle(int Handle) : Fd(Handle) {}
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    ~TFileHandle() {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
-
-// The bytes of an open file, a block at a time, up to MaxLessonFileBytes. A read error ends the bytes and is
-// remembered.
-class TFilePieces {
-public:
-    explicit TFilePieces(int Handle) : Fd(Handle), Buffer(BlockSize) {}
-
-    std::string_view Next() {
-        while (Total < MaxLessonFileBytes) {
-            const auto Wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.size(), MaxLessonFileBytes - Total));
-            const ssize_t N = ::read(Fd, Buffer.data(), Wanted);
-            if (N >= 0) {
-                Total += static_cast<std::uint64_t>(N);
-                return {Buffer.data(), static_cast<std::size_t>(N)};
-            }
-            if (errno != EINTR) {
-                Failed = true;
-                break;
-            }
-        }
-        return {};
-    }
-    bool ReadFailed() const { return Failed; }
-
-private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-    int Fd;
-    std::vector<char> Buffer;
-    std::uint64_t Total = 0;
-    bool Failed = false;
-};
 
 // The board lines: row Y from line Y, column X from its character X; short lines and missing lines leave
 // ckEmpty.
@@ -318,16 +266,14 @@ void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std
 }
 
 bool LoadBoard(const std::string& FileName, TGameRec& Game) {
-    const TFileHandle File(::open(SystemPath(FileName).c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat Info {};
-    if (File.Get() < 0 || ::fstat(File.Get(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+    TFilePieces Pieces(SystemPath(FileName));
+    if (!Pieces.IsOpen()) {
         // Deliberately silent: a missing lesson file is no error, and the loaded half stays as it was.
         Game.ArrivalX = 0;
         Game.ArrivalY = 0;
         return false;
     }
     // Read into a copy, so that a file that fails half-way leaves the loaded half as it was.
-    TFilePieces Pieces(File.Get());
     TLineSource Source([&Pieces] { return Pieces.Next(); });
     TGameRec Loaded = Game;
     try {

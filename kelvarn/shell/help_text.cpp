@@ -1,18 +1,10 @@
 // Lesson text: decoding and line splitting.
 #include "shell/help_text.h"
 
-#include "board/line_source.h"
+#include "board/file_pieces.h"
 
 #include <QStringDecoder>
 #include <array>
-#include <cerrno>
-#include <fcntl.h>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 namespace kelvarn {
 
@@ -176,50 +168,9 @@ private:
     QStringDecoder Utf8Check{QStringConverter::Utf8}; // keeps a sequence cut between pieces
 };
 
-// The bytes of an open file, a block at a time, up to MaxLessonFileBytes.
-class THelpFile {
-public:
-    explicit THelpFile(const std::string& FileName) : Name(FileName) {
-        Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat Info {};
-        if (Fd >= 0 && (::fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode))) {
-            ::close(Fd); // a folder opens, but holds no text
-            Fd = -1;
-        }
-        if (Fd < 0)
-            Fail();
-    }
-    THelpFile(const THelpFile&) = delete;
-    THelpFile& operator=(const THelpFile&) = delete;
-    ~THelpFile() {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-
-    // The next block, empty at the end of the file.
-    std::string_view Next() {
-        while (Total < MaxLessonFileBytes) {
-            const auto Wanted =
-                static_cast<std::size_t>(std::min<std::uint64_t>(Buffer.size(), MaxLessonFileBytes - Total));
-            const ssize_t N = ::read(Fd, Buffer.data(), Wanted);
-            if (N >= 0) {
-                Total += static_cast<std::uint64_t>(N);
-                return {Buffer.data(), static_cast<std::size_t>(N)};
-            }
-            if (errno != EINTR)
-                Fail();
-        }
-        return {};
-    }
-
-private:
-    [[noreturn]] void Fail() const { throw EInOutError("Cannot open file " + Name); }
-
-    std::string Name;
-    int Fd = -1;
-    std::vector<char> Buffer = std::vector<char>(64 * 1024);
-    std::uint64_t Total = 0;
-};
+[[noreturn]] void ThrowCannotOpen(const std::string& FileName) {
+    throw EInOutError("Cannot open file " + FileName);
+}
 } // namespace
 
 QString DecodeText(std::string_view Bytes) {
@@ -237,25 +188,15 @@ QStringList SplitHelpText(std::string_view Bytes) {
 }
 
 QStringList ReadHelpText(const std::string& FileName) {
-    THelpFile File(FileName);
+    TFilePieces File(FileName);
+    if (!File.IsOpen())
+        ThrowCannotOpen(FileName);
     THelpTextReader Reader;
     for (std::string_view Piece = File.Next(); !Piece.empty() && Reader.Feed(Piece); Piece = File.Next()) {
     }
+    if (File.ReadFailed())
+        ThrowCannotOpen(FileName);
     return Reader.Lines();
-}
-
-std::string ReadFileBytes(const std::string& FileName) {
-    std::error_code Ignored;
-    std::ifstream File;
-    // A folder opens as a stream on this system but holds no text: it counts as a file that cannot be opened.
-    if (!std::filesystem::is_directory(FileName, Ignored))
-        File.open(FileName, std::ios::binary);
-    if (!File.is_open())
-        throw EInOutError("Cannot open file " + FileName);
-    std::string Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
-    if (File.bad())
-        throw EInOutError("Cannot open file " + FileName);
-    return Bytes;
 }
 
 } // namespace kelvarn

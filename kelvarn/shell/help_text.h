@@ -36,8 +36,4 @@ QStringList SplitHelpText(std::string_view Bytes);
 // Throws EInOutError "Cannot open file <FileName>" when it cannot be opened or read.
 QStringList ReadHelpText(const std::string& FileName);
 
-// Reads a whole file as bytes. Throws EInOutError "Cannot open file <FileName>" when it cannot be opened or
-// read.
-std::string ReadFileBytes(const std::string& FileName);
-
 } // namespace kelvarn

@@ -3,6 +3,7 @@
 #include "shell/kelvarn_app.h"
 #include "shell/main_form.h"
 
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,9 @@ int main(int Argc, char** Argv) {
     // On a high-density screen the whole window scales by a whole factor, so the pixel art stays sharp.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Round);
     TKelvarnApp App(Argc, Argv);
+    // Qt paints some pictures on its shared worker threads; kept waiting for work instead of expiring after
+    // 30 s, they wake nobody once the window is idle.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     // The main window, with the lessons beside it or installed; it builds the About box and the legend when
     // first asked for.

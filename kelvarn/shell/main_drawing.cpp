@@ -30,12 +30,16 @@ void TQuelForm::CopyPicture(const QImage& Source, const QRect& From, const QPoin
     const QRect Target = QRect(To, From.size()).intersected(Canvas.rect());
     const QRect Taken =
         QRect(From.topLeft() + (Target.topLeft() - To), Target.size()).intersected(Source.rect());
+    if (Taken.isEmpty())
+        return;
     const auto RowBytes = static_cast<std::size_t>(Taken.width()) * 4;
-    for (int Row = 0; Row < Taken.height(); ++Row) {
-        const uchar* From32 = Source.constScanLine(Taken.top() + Row) + Taken.left() * 4;
-        uchar* To32 = Canvas.scanLine(Target.top() + Row) + Target.left() * 4;
+    // The row addresses are worked out here: QImage::scanLine checks for a shared copy on every call.
+    const qsizetype FromStride = Source.bytesPerLine();
+    const qsizetype ToStride = Canvas.bytesPerLine();
+    const uchar* From32 = Source.constBits() + Taken.top() * FromStride + Taken.left() * 4;
+    uchar* To32 = Canvas.bits() + Target.top() * ToStride + Target.left() * 4;
+    for (int Row = 0; Row < Taken.height(); ++Row, From32 += FromStride, To32 += ToStride)
         std::memcpy(To32, From32, RowBytes);
-    }
     Client->update(QRect(Target.topLeft(), Taken.size()));
 }
 
@@ -59,6 +63,8 @@ void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
 }
 
 void TQuelForm::ShowExplosion(int X, int Y) {
+    if (ExplodeImage.isNull())
+        ExplodeImage = ExplosionPicture(); // made on the first explosion, not at start-up
     CopyPicture(ExplodeImage, ExplodeRects[BoomFrame], ExplosionRect(X, Y).topLeft());
     HeldLeftovers += QRegion(ExplosionRect(X, Y)).subtracted(Playfield);
 }

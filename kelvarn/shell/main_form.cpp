@@ -242,7 +242,6 @@ void TQuelForm::CreateMenus() {
 
 void TQuelForm::BuildPictureTables() {
     CellImages = PictureSheet();
-    ExplodeImage = ExplosionPicture();
     for (int K = 0; K < static_cast<int>(TileRects.size()); ++K)
         TileRects[static_cast<std::size_t>(K)] = SheetTileRect(K);
     for (int I = 0; I < static_cast<int>(ExplodeRects.size()); ++I)

@@ -174,7 +174,7 @@ private:
     TSoundQueue Sound;
     TInputHold Hold;
 
-    // The picture sheet, the explosion picture and their rectangle tables.
+    // The picture sheet, the explosion picture (taken at the first explosion) and their rectangle tables.
     QImage CellImages;
     QImage ExplodeImage;
     std::array<QRect, SheetTileCount> TileRects;

@@ -17,6 +17,8 @@ app_id=$5
 games_dir=$6
 menu_file=/etc/xdg/menus/gnome-applications.menu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/../../scripts/lib/x-server.sh
+source "$here/../../scripts/lib/x-server.sh"
 
 for tool in Xvfb xdotool import compare; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
@@ -84,11 +86,7 @@ LC_ALL=C XDG_DATA_DIRS=$usr/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg XDG_DATA_H
     fail "the menu does not show Kelvarn"
 
 # --- the installed window under a private X server ---
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" || fail "Xvfb did not start"
 export QT_QPA_PLATFORM=xcb
 
 # Starts a program from / and waits for a window named $2; its id goes to $wid.

@@ -5,6 +5,8 @@
 #
 #   launcher_end_to_end.sh <distribution folder>
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 dist=$1
 for tool in Xvfb xdotool gio desktop-file-validate; do
@@ -43,11 +45,7 @@ launchers=$(ls "$XDG_DATA_HOME"/applications/*.desktop)
 for each in $launchers; do desktop-file-validate "$each" || fail "$each does not validate"; done
 launcher=$(echo "$launchers" | grep -v -- '-uninstall-') || fail "no launcher of Kelvarn itself: $launchers"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || { echo "skipped: Xvfb did not start"; exit 77; }
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" || { echo "skipped: Xvfb did not start"; exit 77; }
 export QT_QPA_PLATFORM=xcb
 
 (cd / && gio launch "$launcher") >"$work/launch.log" 2>&1 || fail "gio launch failed"

@@ -407,15 +407,18 @@ TEST(LoadBoardFile, HugeLinesLoadAsTheirFirst255Characters) {
     EXPECT_EQ(Game.LoadedMonsters.Items[0].DX, 1);
 }
 
-TEST(LoadBoardFile, AFileThatCannotBeOpenedLeavesTheLoadedHalfButTheArrivalSpot) {
+TEST(LoadBoardFile, AFileThatCannotBeOpenedOrReadLeavesTheLoadedHalfButTheArrivalSpot) {
     TTempFolder Folder;
     Folder.Write("tutor/tutor.1", LessonFile({"M"}, {"12", "A 3 3", "~ 4"}));
     fs::create_directories(Folder.Dir() + "tutor/tutor.2");
-    for (const std::string Name : {"tutor/tutor.7", "tutor/tutor.2", "none/tutor.1", "tutor/tutor.1/x"}) {
+    // The last one opens, but its first read fails.
+    for (const std::string& Name :
+         {Folder.Dir() + "tutor/tutor.7", Folder.Dir() + "tutor/tutor.2", Folder.Dir() + "none/tutor.1",
+          Folder.Dir() + "tutor/tutor.1/x", std::string("/proc/self/mem")}) {
         TGameRec Game{};
         ASSERT_TRUE(LoadBoard(Folder.Dir() + "tutor/tutor.1", Game));
         const TLoadResult Before = ResultOf(Game);
-        EXPECT_FALSE(LoadBoard(Folder.Dir() + Name, Game)) << Name;
+        EXPECT_FALSE(LoadBoard(Name, Game)) << Name;
         TLoadResult Expected = Before;
         Expected.ArrivalX = 0;
         Expected.ArrivalY = 0;

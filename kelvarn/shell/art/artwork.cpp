@@ -1,107 +1,33 @@
-// Builds Kelvarn's pictures from the pixel-art sources compiled into the program, each once.
+// Builds Kelvarn's pictures, each once: the picture sheet from the pixels the build made of its sources, the
+// others from the pixel-art sources compiled into the program.
 #include "artwork.h"
 
-#include <QByteArray>
-#include <QFile>
+#include "picture_sheet_pixels.h"
+
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <cstring>
-#include <stdexcept>
-#include <vector>
 
 namespace kelvarn {
 
 namespace {
 
-// ORDER CELL KINDS: the source of tile k, in sheet order.
-constexpr std::array<const char*, CellTileCount> TileSources = {
-    "00-grey",         "01-player",      "02-exit",         "03-dirt",         "04-stone",
-    "05-left-arrow",   "06-right-arrow", "07-monster",      "08-baby-monster", "09-cage",
-    "10-brick-wall",   "11-stone-wall",  "12-balloon",      "13-teleporter",   "14-arrival-spot",
-    "15-right-slider", "16-left-slider", "17-time-capsule", "18-money",        "19-poison",
-    "20-rug",          "21-bomb",        "22-empty",        "23-funky-dirt",
-};
-
 // The sides of the icon's pixel-art sources, smallest first.
 constexpr std::array<int, 2> IconSourceSizes = {16, 32};
 
-// The quoted strings of an XPM text, in order, skipping the C declaration and comments around them.
-std::vector<QByteArray> XpmStrings(const QByteArray& Text) {
-    std::vector<QByteArray> Strings;
-    for (qsizetype Open = Text.indexOf('"'); Open >= 0; Open = Text.indexOf('"', Open + 1)) {
-        const qsizetype Close = Text.indexOf('"', Open + 1);
-        if (Close < 0)
-            break;
-        Strings.push_back(Text.mid(Open + 1, Close - Open - 1));
-        Open = Close;
-    }
-    return Strings;
-}
-
-// The largest picture side and palette accepted; the pictures are much smaller.
-constexpr int MaxXpmSide = 1024;
-constexpr int MaxXpmColours = 4096;
-
-QImage ReadXpm(const QString& Path) {
-    QFile File(Path);
-    if (!File.open(QIODevice::ReadOnly))
-        return {};
-    return ImageFromXpm(File.readAll());
-}
-
-// Loads one picture of the resource folder "art" and checks its size; the pictures are part of the program,
-// so a failure here is a build fault, reported with the picture's name.
-QImage LoadPicture(const QString& Name, int Width, int Height, QImage::Format Format) {
-    const QString Path = QStringLiteral(":/art/") + Name + QStringLiteral(".xpm");
-    const QImage Picture = ReadXpm(Path);
-    if (Picture.isNull() || Picture.width() != Width || Picture.height() != Height)
-        throw std::runtime_error("Cannot load picture " + Path.toStdString());
-    return Picture.convertToFormat(Format);
-}
-
 QImage LoadTile(const QString& Name) {
-    return LoadPicture(Name, TileWidth, TileHeight, QImage::Format_RGB32);
-}
-
-// Copies Source (RGB32) into Target (RGB32) with its top-left corner at (Left, Top), row by row.
-void CopyInto(QImage& Target, const QImage& Source, int Left, int Top) {
-    const auto RowBytes = static_cast<std::size_t>(Source.width()) * sizeof(QRgb);
-    for (int Y = 0; Y < Source.height(); ++Y) {
-        auto* Row = reinterpret_cast<QRgb*>(Target.scanLine(Top + Y)) + Left;
-        std::memcpy(Row, Source.constScanLine(Y), RowBytes);
-    }
-}
-
-// Draws the dark line along the top and left edge of the tile at (Left, Top).
-void DrawTileEdge(QImage& Sheet, int Left, int Top) {
-    auto* TopRow = reinterpret_cast<QRgb*>(Sheet.scanLine(Top)) + Left;
-    std::fill(TopRow, TopRow + TileWidth, TileEdgeColour);
-    for (int Y = 1; Y < TileHeight; ++Y)
-        reinterpret_cast<QRgb*>(Sheet.scanLine(Top + Y))[Left] = TileEdgeColour;
-}
-
-QImage BuildPictureSheet() {
-    QImage Sheet(SheetWidth, SheetHeight, QImage::Format_RGB32);
-    for (int K = 0; K < CellTileCount; ++K) {
-        const QImage Tile = LoadTile(QStringLiteral("tiles/") + QLatin1String(TileSources[K]));
-        for (int Copy : {K, K + CellTileCount}) {
-            const QRect Place = SheetTileRect(Copy);
-            CopyInto(Sheet, Tile, Place.left(), Place.top());
-            if (Copy >= CellTileCount)
-                DrawTileEdge(Sheet, Place.left(), Place.top());
-        }
-    }
-    return Sheet;
+    return ArtPicture(Name, TileWidth, TileHeight, QImage::Format_RGB32);
 }
 
 QImage BuildExplosionPicture() {
     QImage Picture(ExplosionFrameCount * ExplosionFrameWidth, ExplosionFrameHeight, QImage::Format_RGB32);
     for (int I = 0; I < ExplosionFrameCount; ++I) {
-        const QImage Frame = LoadPicture(QStringLiteral("explosion/frame") + QString::number(I),
-                                         ExplosionFrameWidth, ExplosionFrameHeight, QImage::Format_RGB32);
-        CopyInto(Picture, Frame, I * ExplosionFrameWidth, 0);
+        const QImage Frame = ArtPicture(QStringLiteral("explosion/frame") + QString::number(I),
+                                        ExplosionFrameWidth, ExplosionFrameHeight, QImage::Format_RGB32);
+        CopyPixels(Picture, Frame, I * ExplosionFrameWidth, 0);
     }
     return Picture;
 }
@@ -126,8 +52,8 @@ std::array<QImage, IconSourceSizes.size()> BuildIconSources() {
     std::array<QImage, IconSourceSizes.size()> Pictures;
     for (std::size_t I = 0; I < IconSourceSizes.size(); ++I) {
         const int Size = IconSourceSizes[I];
-        Pictures[I] = LoadPicture(QStringLiteral("icon/icon-") + QString::number(Size), Size, Size,
-                                  QImage::Format_ARGB32_Premultiplied);
+        Pictures[I] = ArtPicture(QStringLiteral("icon/icon-") + QString::number(Size), Size, Size,
+                                 QImage::Format_ARGB32_Premultiplied);
     }
     return Pictures;
 }
@@ -166,39 +92,11 @@ const std::array<QImage, kelvarn::IconSizes.size()>& IconPictures() {
 
 } // namespace
 
-// Qt's own XPM parser is used through QImage's constructor that takes the strings as an array. This skips the
-// image reader's plugin look-up, which would cost more at start-up than all pictures together. That parser
-// trusts the array to hold the header, the colours and the pixel rows that the header announces, so that is
-// checked here; with at most two characters per pixel it never reads past the end of a short row either.
-QImage ImageFromXpm(const QByteArray& Text) {
-    if (!Text.startsWith("/* XPM */"))
-        return {};
-    const std::vector<QByteArray> Strings = XpmStrings(Text);
-    if (Strings.empty())
-        return {};
-    const QList<QByteArray> Header = Strings.front().simplified().split(' ');
-    if (Header.size() < 4)
-        return {};
-    std::array<int, 4> Values{};
-    for (std::size_t I = 0; I < Values.size(); ++I) {
-        bool Ok = false;
-        Values[I] = Header[static_cast<qsizetype>(I)].toInt(&Ok);
-        if (!Ok || Values[I] <= 0)
-            return {};
-    }
-    const auto [Width, Height, Colours, CharsPerPixel] = Values;
-    if (Width > MaxXpmSide || Height > MaxXpmSide || Colours > MaxXpmColours || CharsPerPixel > 2 ||
-        Strings.size() != 1 + static_cast<std::size_t>(Colours) + static_cast<std::size_t>(Height))
-        return {};
-    std::vector<const char*> Lines;
-    Lines.reserve(Strings.size());
-    for (const QByteArray& String : Strings)
-        Lines.push_back(String.constData());
-    return QImage(Lines.data());
-}
-
 QImage PictureSheet() {
-    static const QImage Sheet = BuildPictureSheet();
+    // The pixels are constant data of the program: the image reads them in place and copies them only if
+    // someone paints on it.
+    static const QImage Sheet(reinterpret_cast<const uchar*>(PictureSheetPixels.data()), SheetWidth,
+                              SheetHeight, SheetWidth * static_cast<int>(sizeof(QRgb)), QImage::Format_RGB32);
     return Sheet;
 }
 
@@ -212,11 +110,48 @@ QImage LegendPicture(TCellKind Kind) {
     return Kind < Pictures.size() ? Pictures[Kind] : QImage();
 }
 
+namespace {
+
+// The window icon's sizes are made on the first request for a picture: a window system that shows no icon
+// (Qt's offscreen mode, say) never pays for them at start-up.
+class TWindowIconEngine final : public QIconEngine {
+public:
+    QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Pictures().pixmap(Size, Mode, State);
+    }
+    void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
+        Pictures().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+    }
+    QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
+        return Pictures().actualSize(Size, Mode, State);
+    }
+    QList<QSize> availableSizes(QIcon::Mode /*Mode*/, QIcon::State /*State*/) override {
+        QList<QSize> Sizes;
+        for (int Size : IconSizes)
+            Sizes.append(QSize(Size, Size));
+        return Sizes;
+    }
+    QIconEngine* clone() const override { return new TWindowIconEngine; }
+    QString key() const override { return QStringLiteral("KelvarnWindowIcon"); }
+    bool isNull() override { return false; }
+
+private:
+    // Every size, built on the first call and shared by all copies of the icon.
+    static const QIcon& Pictures() {
+        static const QIcon Icon = [] {
+            QIcon All;
+            for (const QImage& Picture : IconPictures())
+                All.addPixmap(QPixmap::fromImage(Picture));
+            return All;
+        }();
+        return Icon;
+    }
+};
+
+} // namespace
+
 QIcon WindowIcon() {
-    QIcon Icon;
-    for (const QImage& Picture : IconPictures())
-        Icon.addPixmap(QPixmap::fromImage(Picture));
-    return Icon;
+    return QIcon(new TWindowIconEngine);
 }
 
 QImage IconPicture(int Size) {
@@ -229,7 +164,7 @@ QImage IconPicture(int Size) {
 
 QImage CheckMarkPicture() {
     static const QImage Picture =
-        LoadPicture(QStringLiteral("buttons/ok"), 16, 16, QImage::Format_ARGB32_Premultiplied);
+        ArtPicture(QStringLiteral("buttons/ok"), 16, 16, QImage::Format_ARGB32_Premultiplied);
     return Picture;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/cell_kind.h"
+#include "shell/art/art_sources.h"
 
 #include <QByteArray>
 #include <QIcon>
@@ -58,7 +59,8 @@ constexpr int TileOfKind(TCellKind Kind) {
     }
 }
 
-// The 96 x 160 picture sheet (RGB32). Built on the first call, shared afterwards.
+// The 96 x 160 picture sheet (RGB32), made from the tile sources when the program is built. Shared by all
+// callers.
 QImage PictureSheet();
 
 // The 144 x 60 explosion picture (RGB32), frame i at left 48 * i. Built on the first call, shared afterwards.
@@ -69,11 +71,8 @@ QImage ExplosionPicture();
 // ckPlayer.
 QImage LegendPicture(TCellKind Kind);
 
-// The picture of an XPM text, as the picture sources are written; a null image when the text is not a
-// complete XPM picture (no "/* XPM */" line, a bad header, fewer or more strings than the header announces).
-QImage ImageFromXpm(const QByteArray& Text);
-
-// The window icon in every size of kelvarn::IconSizes. Needs a QGuiApplication, as every QIcon does.
+// The window icon in every size of kelvarn::IconSizes, each made when it is first asked for. Needs a
+// QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
 
 // The sizes of the window and launcher icons, in pixels.

@@ -13,7 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
 
 namespace kelvarn {
 
@@ -85,6 +88,20 @@ std::string NumberedLines(int Count) {
     std::string Bytes;
     for (int Line = 1; Line <= Count; ++Line)
         Bytes += "line " + std::to_string(Line) + "\r\n";
+    return Bytes;
+}
+
+std::string ReadFileBytes(const std::string& FileName) {
+    std::error_code Ignored;
+    std::ifstream File;
+    // A folder opens as a stream on this system but holds no text: it counts as a file that cannot be opened.
+    if (!std::filesystem::is_directory(FileName, Ignored))
+        File.open(FileName, std::ios::binary);
+    if (!File.is_open())
+        throw EInOutError("Cannot open file " + FileName);
+    std::string Bytes{std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
+    if (File.bad())
+        throw EInOutError("Cannot open file " + FileName);
     return Bytes;
 }
 

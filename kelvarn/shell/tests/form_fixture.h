@@ -2,6 +2,7 @@
 // pixels.
 #pragma once
 
+#include "shell/help_text.h"
 #include "shell/main_form.h"
 
 #include <QImage>
@@ -44,6 +45,9 @@ private:
 
 // "line 1" .. "line Count".
 std::string NumberedLines(int Count);
+
+// A whole file as bytes. Throws EInOutError "Cannot open file <FileName>" when it cannot be opened or read.
+std::string ReadFileBytes(const std::string& FileName);
 
 class TFormTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // Lesson text files: line ends, Ctrl-Z, the 255-character limit, and the two encodings.
 #include "board/tests/generated_pipe.h"
+#include "form_fixture.h"
 #include "shell/help_text.h"
 
 #include <QTemporaryDir>
@@ -139,8 +140,10 @@ TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
     }
 }
 
+// Missing, a folder, and a file whose first read fails.
 TEST_F(THelpFileTest, FileThatCannotBeReadIsReported) {
-    for (const std::string& Name : {Path("missing"), Dir.path().toStdString()}) {
+    for (const std::string& Name :
+         {Path("missing"), Dir.path().toStdString(), std::string("/proc/self/mem")}) {
         try {
             ReadHelpText(Name);
             ADD_FAILURE() << Name << " was read";

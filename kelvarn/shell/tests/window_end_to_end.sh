@@ -5,6 +5,8 @@
 #
 #   window_end_to_end.sh <kelvarn program>
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 program=$1
 for tool in Xvfb xdotool import convert compare; do
@@ -42,11 +44,7 @@ cp "$program" "$work/game/kelvarn"
 printf 'Walk with the arrow keys or h, j, k and l.\r\n' >"$work/game/tutor/tuttxt.0"
 
 # A display of our own: the server picks a free number and reports it.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+start_xvfb "$work" || fail "Xvfb did not start"
 export QT_QPA_PLATFORM=xcb
 
 (cd / && exec "$work/game/kelvarn") >"$work/app.log" 2>&1 &

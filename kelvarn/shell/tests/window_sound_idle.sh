@@ -6,6 +6,8 @@
 #
 #   window_sound_idle.sh <kelvarn program> <sound folder>
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 program=$1
 sounds=$2
@@ -46,11 +48,8 @@ cp "$sounds"/*.wav "$work/game/sound/"
 } >"$work/game/tutor/tutor.0"
 printf 'Dig.\r\n' >"$work/game/tutor/tuttxt.0"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+start_xvfb "$work" || fail "Xvfb did not start"
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
 "$work/game/kelvarn" >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -1,0 +1,19 @@
+# shellcheck shell=bash
+# An X server of the calling script's own, for the scripts that run the window: sourced, not run.
+#
+#   start_xvfb FOLDER || <fail or skip>
+#
+# Starts Xvfb on a display number the server picks itself and reports into FOLDER/display (its output goes to
+# FOLDER/xvfb.log), sets xvfb_pid for the caller's clean-up to stop it, and exports DISPLAY. Returns 1 when the
+# server has not reported its display within 5 seconds; the caller decides whether that fails or skips, and its
+# clean-up stops the server either way.
+start_xvfb() {
+    local folder=$1 number
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+    # shellcheck disable=SC2034 # the caller's clean-up reads it
+    xvfb_pid=$!
+    for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.05; done
+    [ -s "$folder/display" ] || return 1
+    number=$(cat "$folder/display")
+    export DISPLAY=":$number"
+}
