@@ -467,7 +467,7 @@ def idle_and_memory(table, build, bench_dir, args):
     seconds = args.idle_seconds
     table.section(f"Idle: wake-ups per second of all threads over {seconds:g} s, under Xvfb")
     kelvarn = args.kelvarn or build / "bin" / "kelvarn"
-    install = args.install or build / "bin" / "install"
+    install = args.install or build / "bin" / "install_program"
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         table.missing("Idle wake-ups", "Xvfb and xdotool are needed")
         return
@@ -754,7 +754,7 @@ def cp_with_flush_of_each_file(source, dest):
 
 def silent_install(table, build, bench_dir, args):
     table.section(f"Silent install, median of {args.copy_runs} alternate runs (the peers' copies also end on disk)")
-    install = args.install or build / "bin" / "install"
+    install = args.install or build / "bin" / "install_program"
     if not install.exists():
         table.missing("install --silent", "build/bin/install not built")
         return

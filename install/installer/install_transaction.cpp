@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -144,21 +145,30 @@ struct TInstallTransaction::TMenuState {
     std::map<std::string, std::map<std::string, TMenuFile>> Before; // folder -> name -> file
 };
 
-// The digests of the copies, computed by a thread of their own while they are written: it reads each copy's
-// data back from the page cache as soon as it is written, so that digests cost no time of the copy itself.
-// Jobs are numbered in the order they begin; the thread works through them in that order.
+// The digests of the copies, computed by threads of their own while the copies are written: each reads a
+// copy's data back from the page cache as soon as it is written, so that digests cost no time of the copies
+// themselves. Jobs are numbered in the order they begin; each thread takes the first job nobody has taken
+// once it has data, so that a small copy made while a large one is still being hashed (the installer's own
+// after a large file) does not wait behind it. Each thread is woken only by what concerns it.
 class TInstallTransaction::TDigests {
 public:
-    TDigests() : Worker([this] { Run(); }) {}
+    TDigests() : Workers(WorkerCount) {
+        for (std::size_t Each = 0; Each < WorkerCount; ++Each)
+            Workers[Each].Thread = std::thread([this, Each] { Run(Each); });
+    }
     ~TDigests() {
         {
             const std::lock_guard<std::mutex> Lock(Mutex);
             Stopping = true;
+            for (TWorker& Worker : Workers)
+                Worker.Wake.notify_one();
         }
-        Changed.notify_all();
-        Worker.join();
-        for (std::size_t Job = Next; Job < Jobs.size(); ++Job)
-            ::close(Jobs[Job].Fd);
+        for (TWorker& Worker : Workers)
+            Worker.Thread.join();
+        for (const TJob& Job : Jobs) {
+            if (!Job.Done)
+                ::close(Job.Fd);
+        }
     }
     TDigests(const TDigests&) = delete;
     TDigests& operator=(const TDigests&) = delete;
@@ -167,18 +177,23 @@ public:
     void Begin(int Fd) {
         std::unique_lock<std::mutex> Lock(Mutex);
         DropCurrent();
-        Changed.wait(Lock, [this] { return Jobs.size() - Next < MaxWaiting; });
+        DoneChanged.wait(Lock, [this] { return Waiting < MaxWaiting; });
         TJob Job;
         Job.Fd = Fd;
         Jobs.push_back(std::move(Job));
+        ++Waiting;
         Current = Jobs.size() - 1;
-        Changed.notify_all();
     }
     void Written(std::uint64_t Bytes) {
         const std::lock_guard<std::mutex> Lock(Mutex);
-        if (Current) {
-            Jobs[*Current].Available = Bytes;
-            Changed.notify_all();
+        if (!Current)
+            return;
+        TJob& Job = Jobs[*Current];
+        Job.Available = Bytes;
+        // Small steps wait for more, or for the end, before they wake anyone.
+        if (Job.Available >= Job.Announced + WakeStep) {
+            Job.Announced = Job.Available;
+            Wake(*Current);
         }
     }
     // The current job's file is complete at Size bytes; its number, or nothing without a current job.
@@ -190,99 +205,177 @@ public:
         Jobs[Job].Available = Size;
         Jobs[Job].Complete = true;
         Current.reset();
-        Changed.notify_all();
+        Wake(Job);
         return Job;
     }
     // Waits for the job's digest; nothing when its file could not be read back.
     std::optional<std::string> Result(std::size_t Job) {
         std::unique_lock<std::mutex> Lock(Mutex);
-        Changed.wait(Lock, [&] { return Next > Job; });
+        DoneChanged.wait(Lock, [&] { return Jobs[Job].Done; });
         return Jobs[Job].Digest;
     }
 
 private:
+    static constexpr std::size_t WorkerCount = 2;
     static constexpr std::size_t MaxWaiting = 64; // each holds a descriptor
+    static constexpr std::uint64_t WakeStep = 1 << 20;
+    // Stretches of at least this much are read through a mapping of the file, at most MapWindow at a time.
+    static constexpr std::uint64_t MapAtLeast = 1 << 20;
+    static constexpr std::uint64_t MapWindow = 16 << 20;
+    static constexpr std::size_t NoWorker = static_cast<std::size_t>(-1);
     struct TJob {
         int Fd = -1;
         std::uint64_t Available = 0;
+        std::uint64_t Announced = 0; // Available when its worker was last woken
+        std::size_t Worker = NoWorker;
         bool Complete = false;
         bool Dropped = false;
+        bool Done = false;
         std::optional<std::string> Digest;
     };
+    struct TWorker {
+        std::condition_variable Wake;
+        bool Busy = false;
+        std::thread Thread;
+    };
 
+    // Whether the first job nobody has taken has anything to do.
+    bool WorkWaiting() const {
+        if (Untaken >= Jobs.size())
+            return false;
+        const TJob& Job = Jobs[Untaken];
+        return Job.Available > 0 || Job.Complete || Job.Dropped;
+    }
+    // Wakes the worker of Job, or an idle one when nobody has taken it. A busy worker looks for untaken
+    // jobs itself when it is done.
+    void Wake(std::size_t Job) {
+        if (Jobs[Job].Worker != NoWorker) {
+            Workers[Jobs[Job].Worker].Wake.notify_one();
+            return;
+        }
+        for (TWorker& Worker : Workers) {
+            if (!Worker.Busy) {
+                Worker.Wake.notify_one();
+                return;
+            }
+        }
+    }
     void DropCurrent() {
         if (Current) {
             Jobs[*Current].Dropped = true;
+            Wake(*Current);
             Current.reset();
-            Changed.notify_all();
         }
     }
 
-    // Works on job Next: reads what has been written since the last round, finishes it when complete.
-    void Run() {
+    void Run(std::size_t Me) {
         std::vector<unsigned char> Block(256 * 1024);
-        std::optional<TSha256> Digest;
-        std::uint64_t Offset = 0;
+        TWorker& Worker = Workers[Me];
         std::unique_lock<std::mutex> Lock(Mutex);
         for (;;) {
-            Changed.wait(Lock, [&] {
-                if (Stopping)
-                    return true;
-                if (Next >= Jobs.size())
-                    return false;
-                const TJob& Job = Jobs[Next];
-                return Job.Dropped || Job.Complete || Job.Available > Offset;
-            });
+            Worker.Wake.wait(Lock, [&] { return Stopping || WorkWaiting(); });
             if (Stopping)
                 return;
-            TJob& Job = Jobs[Next]; // a deque's elements stay where they are as jobs are added
+            TJob& Job = Jobs[Untaken++]; // a deque's elements stay where they are as jobs are added
+            Job.Worker = Me;
+            Worker.Busy = true;
+            Work(Job, Worker, Lock, Block);
+            Worker.Busy = false;
+        }
+    }
+
+    // Reads what has been written of Job since the last round, and finishes it when complete. Lock is held
+    // except while the job's data is read.
+    void Work(TJob& Job, TWorker& Worker, std::unique_lock<std::mutex>& Lock,
+              std::vector<unsigned char>& Block) {
+        TSha256 Digest;
+        std::uint64_t Offset = 0;
+        for (;;) {
+            Worker.Wake.wait(
+                Lock, [&] { return Stopping || Job.Dropped || Job.Complete || Job.Available > Offset; });
+            if (Stopping)
+                return;
             const bool Complete = Job.Complete;
             const bool Dropped = Job.Dropped;
             const std::uint64_t Target = Job.Available;
-            const int Fd = Job.Fd;
             Lock.unlock();
-            if (!Digest)
-                Digest.emplace();
             bool Failed = false;
             while (!Dropped && Offset < Target) {
-                const std::size_t Want =
-                    static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Target - Offset));
-                const ssize_t Got = ::pread(Fd, Block.data(), Want, static_cast<off_t>(Offset));
-                if (Got < 0 && errno == EINTR)
-                    continue;
-                if (Got <= 0) {
+                const std::uint64_t Done = HashWritten(Job.Fd, Offset, Target, Digest, Block);
+                if (Done == 0) {
                     Failed = true;
                     break;
                 }
-                Digest->Update(Block.data(), static_cast<std::size_t>(Got));
-                Offset += static_cast<std::uint64_t>(Got);
+                Offset += Done;
             }
             std::optional<std::string> Result;
             const bool JobDone = Dropped || Failed || Complete;
             if (JobDone && !Dropped && !Failed)
-                Result = Digest->Finish();
+                Result = Digest.Finish();
             Lock.lock();
             if (!JobDone)
                 continue;
-            if (Failed && !Complete) {
-                Jobs[Next].Dropped = true; // what is written later is not read again
-            }
-            Jobs[Next].Digest = Result;
-            ::close(Fd);
-            ++Next;
-            Offset = 0;
-            Digest.reset();
-            Changed.notify_all();
+            if (Failed && !Complete)
+                Job.Dropped = true; // what is written later is not read again
+            Job.Digest = Result;
+            ::close(Job.Fd);
+            Job.Done = true;
+            --Waiting;
+            DoneChanged.notify_all();
+            return;
         }
     }
 
+    // Hashes bytes of Fd from Offset on, up to Target: the number hashed, 0 when none could be read. A long
+    // stretch whose pages are all in memory is read where it lies, through a mapping of the file, without
+    // copying it; the rest is read into Block, which reports a failed read as an error where touching a
+    // mapping would stop the program.
+    static std::uint64_t HashWritten(int Fd, std::uint64_t Offset, std::uint64_t Target, TSha256& Digest,
+                                     std::vector<unsigned char>& Block) {
+        if (Target - Offset >= MapAtLeast) {
+            if (const std::uint64_t Done =
+                    HashMapped(Fd, Offset, std::min(Target, Offset + MapWindow), Digest))
+                return Done;
+        }
+        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Target - Offset));
+        for (;;) {
+            const ssize_t Got = ::pread(Fd, Block.data(), Want, static_cast<off_t>(Offset));
+            if (Got < 0 && errno == EINTR)
+                continue;
+            if (Got <= 0)
+                return 0;
+            Digest.Update(Block.data(), static_cast<std::size_t>(Got));
+            return static_cast<std::uint64_t>(Got);
+        }
+    }
+    // Hashes bytes Offset to End of Fd through a mapping when they are all in memory; the number hashed, or
+    // 0 when they were not.
+    static std::uint64_t HashMapped(int Fd, std::uint64_t Offset, std::uint64_t End, TSha256& Digest) {
+        static const auto PageSize = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+        const std::uint64_t Start = Offset - Offset % PageSize;
+        const auto Length = static_cast<std::size_t>(End - Start);
+        void* const Map = ::mmap(nullptr, Length, PROT_READ, MAP_SHARED, Fd, static_cast<off_t>(Start));
+        if (Map == MAP_FAILED)
+            return 0;
+        std::vector<unsigned char> Resident((Length + PageSize - 1) / PageSize);
+        const bool InMemory =
+            ::mincore(Map, Length, Resident.data()) == 0 &&
+            std::all_of(Resident.begin(), Resident.end(), [](unsigned char Page) { return (Page & 1) != 0; });
+        if (InMemory)
+            Digest.Update(static_cast<const unsigned char*>(Map) + (Offset - Start),
+                          static_cast<std::size_t>(End - Offset));
+        ::munmap(Map, Length);
+        return InMemory ? End - Offset : 0;
+    }
+
     std::mutex Mutex;
-    std::condition_variable Changed;
+    std::condition_variable DoneChanged; // the owner waits on it for jobs to be done
     std::deque<TJob> Jobs;
-    std::size_t Next = 0; // the job the thread works on; those before it are done
+    std::size_t Untaken = 0; // the first job no worker has taken
+    std::size_t Waiting = 0; // jobs not done, each holding a descriptor
     std::optional<std::size_t> Current;
     bool Stopping = false;
-    std::thread Worker; // last: it starts once the rest is ready
+    std::vector<TWorker> Workers; // last: they start once the rest is ready
 };
 
 TInstallTransaction::TInstallTransaction() = default;
@@ -318,8 +411,10 @@ bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std
     }
     if (!Job)
         return false;
-    // The disk starts writing now; the one flush of the file system later has that much less to wait for.
+    // The disk starts writing the rest now; the one flush of the file system later has that much less to
+    // wait for.
     ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    Writing = -1;
     const std::string Path = File.Path();
     std::string TempPath = File.Release();
     if (TempPath.empty())
@@ -334,6 +429,8 @@ bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std
 void TInstallTransaction::Begin(TPendingFile& File) {
     if (!Digests)
         Digests = std::make_unique<TDigests>();
+    Writing = File.Fd();
+    WritebackStarted = 0;
     const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
     if (Fd >= 0)
         Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
@@ -342,6 +439,13 @@ void TInstallTransaction::Begin(TPendingFile& File) {
 void TInstallTransaction::Written(std::uint64_t Bytes) {
     if (Digests)
         Digests->Written(Bytes);
+    // The disk starts writing each stretch of a large copy while the rest is copied, so that the one flush
+    // at the end has little left to wait for.
+    if (Writing >= 0 && Bytes >= WritebackStarted + WritebackStretch) {
+        ::sync_file_range(Writing, static_cast<off_t>(WritebackStarted),
+                          static_cast<off_t>(Bytes - WritebackStarted), SYNC_FILE_RANGE_WRITE);
+        WritebackStarted = Bytes;
+    }
 }
 
 void TInstallTransaction::RemoveSourceLater(const std::string& Path) {

@@ -108,6 +108,10 @@ private:
     std::vector<std::string> SourcesToRemove;
     std::unique_ptr<TMenuState> Menu;
     std::unique_ptr<TDigests> Digests;
+    // The copy being written, between Begin and Take, and its bytes the disk has been asked to write.
+    static constexpr std::uint64_t WritebackStretch = 8 << 20;
+    int Writing = -1;
+    std::uint64_t WritebackStarted = 0;
     bool Finished = false;
 };
 

@@ -24,6 +24,8 @@ constexpr std::size_t SzddHeaderSize = 14;
 constexpr std::array<unsigned char, 8> SzddSignature = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
 constexpr unsigned char SzddModeA = 'A';
 constexpr std::size_t BlockSize = 64 * 1024;
+// What one call copies inside the kernel: the progress hook runs after each.
+constexpr std::size_t KernelChunk = 2 * 1024 * 1024;
 
 // The state of one copy, shared by the library's two file handles. The library hands over its output one byte
 // at a time, so the bytes are gathered into blocks here before they are written.
@@ -244,9 +246,33 @@ bool SizeUnchanged(int Fd, std::uint64_t SizeAtOpen) {
 
 // A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
 // would install as neither its old nor its new content.
+// Copies up to Size bytes inside the kernel, which passes them from file to file without this process's
+// memory, or shares the data where the file system can (a reflink). Returns the bytes copied; it stops
+// quietly at the first failure, at an early end or where the file systems cannot copy between them, and the
+// block copy goes on from there and tells what went wrong.
+std::uint64_t CopyInKernel(int SourceFd, std::uint64_t Size, int DestFd, const TLzProgress& Progress) {
+    std::uint64_t Copied = 0;
+    while (Copied < Size) {
+        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunk, Size - Copied));
+        const ssize_t Done = ::copy_file_range(SourceFd, nullptr, DestFd, nullptr, Want, 0);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done <= 0) {
+            break;
+        }
+        Copied += static_cast<std::uint64_t>(Done);
+        if (Progress) {
+            Progress(Copied);
+        }
+    }
+    return Copied;
+}
+
 std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const TLzProgress& Progress) {
+    // The block copy reads on to the end, so that a source that grew is seen.
+    std::uint64_t Written = CopyInKernel(SourceFd, SizeAtOpen, DestFd, Progress);
     std::vector<unsigned char> Block(BlockSize);
-    std::uint64_t Written = 0;
     for (;;) {
         const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
         if (Got < 0) {

@@ -14,7 +14,7 @@ namespace install {
 inline constexpr std::int64_t LzErrorRead = -3;
 inline constexpr std::int64_t LzErrorWrite = -4;
 
-// Called after each block written with the number of bytes written so far.
+// Called after each block or piece written with the number of bytes written so far.
 using TLzProgress = std::function<void(std::uint64_t BytesDone)>;
 
 // A source file opened for copying. Only a file that begins with the normal SZDD signature and compression
@@ -50,12 +50,13 @@ private:
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
 
 // Copies Source from its start to the open file DestFd, expanding it when it is compressed, in fixed-size
-// blocks. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. An expanded file is exactly as
-// long as its header says: data past that length is dropped, and data that ends before it gives LzErrorRead.
-// A source whose size differs from its size at open, before or after the copy, or that gives more or fewer
-// bytes than that size, gives LzErrorRead. On failure errno holds the system's reason, or 0 when there is
-// none (corrupt data, a source that changed). An exception thrown by Progress stops the copy and leaves
-// LZCopy.
+// blocks; a plain source is copied inside the kernel (copy_file_range, in larger pieces) where the file
+// systems allow. Returns the number of bytes written, or LzErrorRead / LzErrorWrite. An expanded file is
+// exactly as long as its header says: data past that length is dropped, and data that ends before it gives
+// LzErrorRead. A source whose size differs from its size at open, before or after the copy, or that gives
+// more or fewer bytes than that size, gives LzErrorRead. On failure errno holds the system's reason, or 0
+// when there is none (corrupt data, a source that changed). An exception thrown by Progress stops the copy
+// and leaves LZCopy.
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress = {});
 
 // Start and end of a series of copies: between them every LZCopy shares one decompressor. Outside a series
