@@ -756,7 +756,7 @@ def silent_install(table, build, bench_dir, args):
     table.section(f"Silent install, median of {args.copy_runs} alternate runs (the peers' copies also end on disk)")
     install = args.install or build / "bin" / "install_program"
     if not install.exists():
-        table.missing("install --silent", "build/bin/install not built")
+        table.missing("install --silent", "build/bin/install_program not built")
         return
     data = bench_dir / "data"
     data.mkdir(exist_ok=True)
@@ -782,7 +782,8 @@ def silent_install(table, build, bench_dir, args):
                     timed_run([str(program), "--silent", "--no-icons", "--dir", str(work / "dest")], env, timeout=1200)
                 )
                 theirs.append(cp_with_flush_of_each_file(source, work / "peer"))
-                if sorted(os.listdir(work / "dest")) != sorted(os.listdir(source)):
+                installed = sorted(name for name in os.listdir(work / "dest") if name != ".install")  # its log
+                if installed != sorted(os.listdir(source)):
                     raise RuntimeError("install --silent did not copy every file")
             finally:
                 shutil.rmtree(work, ignore_errors=True)

@@ -411,9 +411,10 @@ bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std
     }
     if (!Job)
         return false;
-    // The disk starts writing the rest now; the one flush of the file system later has that much less to
-    // wait for.
-    ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // The disk starts writing the rest of a large copy now; the one flush of the file system later has that
+    // much less to wait for. Small files are left to that flush, which writes them together.
+    if (Info.st_size >= static_cast<off_t>(WritebackStretch))
+        ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     Writing = -1;
     const std::string Path = File.Path();
     std::string TempPath = File.Release();
