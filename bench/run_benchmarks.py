@@ -504,7 +504,7 @@ def idle_and_memory(table, build, bench_dir, args):
                 focus(x.display, window)
                 time.sleep(settle)
                 rows.append(
-                    ("install form, waiting for OK (the folder edit's cursor blinks)", *wakeups_per_second(run.pid, seconds))
+                    ("install form, waiting for OK, the folder edit focused", *wakeups_per_second(run.pid, seconds))
                 )
                 press_keys(x.display, window, "Return")  # OK: the install starts sleep and awaits it
                 time.sleep(settle)

@@ -4,6 +4,7 @@
 #include "progman/group_manager.h"
 
 #include <QMessageBox>
+#include <QStyleHints>
 
 namespace install {
 
@@ -20,6 +21,9 @@ TQuestionHandler& QuestionHandler() {
 
 TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     setApplicationName(QStringLiteral("install"));
+    // A steady text cursor, as with the desktop's setting that turns blinking off: a blinking one would wake
+    // the waiting form ten times a second for as long as it is open.
+    styleHints()->setCursorFlashTime(0);
 }
 
 bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {
