@@ -6,7 +6,9 @@
 # Starts Xvfb on a display number the server picks itself and reports into FOLDER/display (its output goes to
 # FOLDER/xvfb.log), sets xvfb_pid for the caller's clean-up to stop it, and exports DISPLAY. Returns 1 when the
 # server has not reported its display within 5 seconds; the caller decides whether that fails or skips, and its
-# clean-up stops the server either way.
+# clean-up stops the server either way. The tests that call it hold CTest's resource lock x_server, so that they
+# run one at a time: a server that is shutting down can remove the socket of a newer one that took over its
+# display number.
 start_xvfb() {
     local folder=$1 number
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
