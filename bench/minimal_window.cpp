@@ -2,13 +2,12 @@
 //
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 it ends right after its first paint, as kelvarn does, so that the
 // whole run of either program is the time from its start to its first painted window.
+#include "exit_after_first_paint.h"
+
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -17,18 +16,6 @@ protected:
     void paintEvent(QPaintEvent* Event) override {
         QPainter Painter(this);
         Painter.fillRect(Event->rect(), QColor(0, 128, 0));
-    }
-};
-
-// The same as kelvarn's: ends the program once its first paint has been handled.
-class TExitAfterFirstPaint : public QObject {
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
-        return false;
     }
 };
 

@@ -3,6 +3,8 @@
 //
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 it ends right after the first paint of its client area, as kelvarn
 // does, so that a whole run of either program is the time from its start to its first painted window.
+#include "exit_after_first_paint.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -12,9 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -37,18 +36,6 @@ protected:
 
 private:
     QImage Canvas;
-};
-
-// The same as kelvarn's: ends the program once its first paint has been handled.
-class TExitAfterFirstPaint : public QObject {
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
-        return false;
-    }
 };
 
 void AddMenu(QMenuBar* Bar, const QString& Title, int Items) {
