@@ -17,7 +17,7 @@ bool HasLessons(const std::filesystem::path& Folder) {
 
 } // namespace
 
-std::string DataFolderFor(const std::string& ProgramFolder) {
+std::string DataFolderFor(const std::string& ProgramFolder, const std::string& InstalledFolder) {
     if (HasLessons(ProgramFolder))
         return ProgramFolder;
     // The program folder comes from the kernel's resolved path, so ".." can be taken away by text.
@@ -25,11 +25,13 @@ std::string DataFolderFor(const std::string& ProgramFolder) {
         (std::filesystem::path(ProgramFolder) / "../share/kelvarn/").lexically_normal();
     if (HasLessons(Shared))
         return Shared.string();
+    if (HasLessons(InstalledFolder))
+        return InstalledFolder;
     return ProgramFolder;
 }
 
 const std::string& DataFolder() {
-    static const std::string Folder = DataFolderFor(ProgramDir());
+    static const std::string Folder = DataFolderFor(ProgramDir(), KELVARN_INSTALLED_DATA_FOLDER);
     return Folder;
 }
 
