@@ -151,14 +151,7 @@ step "kelvarn on an X server, without /proc"
 start_xvfb "$work" || fail "Xvfb did not start"
 # The window's board, cells (1, 1) to (30, 10): below the menu bar, the client area is 404 pixels high.
 board_shot() {
-    local wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --name 'Quellor Tutorial' 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        kill -0 "$app_pid" 2>/dev/null || { cat "$work/kelvarn.log"; fail "kelvarn ended before its window appeared"; }
-        sleep 0.05
-    done
-    [ -n "$wid" ] || { cat "$work/kelvarn.log"; fail "no Kelvarn window"; }
+    wait_for_window 'Quellor Tutorial' "$app_pid" || { cat "$work/kelvarn.log"; fail "no Kelvarn window"; }
     sleep 0.5 # the first paint
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     import -window root -crop "480x200+30+$((HEIGHT - 404 + 180))" +repage "$work/$1.png"

@@ -100,14 +100,7 @@ export QT_QPA_PLATFORM=xcb
 start() {
     (cd / && exec "$1") >"$work/app.log" 2>&1 &
     app_pid=$!
-    wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --name "$2" 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        kill -0 "$app_pid" 2>/dev/null || fail "$1 ended before its window appeared"
-        sleep 0.05
-    done
-    [ -n "$wid" ] || fail "no window '$2' from $1"
+    wait_for_window "$2" "$app_pid" || fail "no window '$2' from $1"
     sleep 0.5 # the first paint
 }
 # The window's picture: the screen's top-left, where the window stands, as large as the window.
@@ -132,13 +125,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "cmake --install --prefix '$prefix' failed"; }
 (cd / && PATH=/usr/bin:/bin exec gio launch "$prefix/share/applications/$app_id.desktop") >"$work/app.log" 2>&1 ||
     fail "gio launch refused the menu item of $prefix"
-wid=""
-for _ in $(seq 200); do
-    wid=$(xdotool search --name 'Quellor Tutorial' 2>/dev/null | head -n 1 || true)
-    [ -n "$wid" ] && break
-    sleep 0.05
-done
-[ -n "$wid" ] || fail "the menu item of $prefix opened no window"
+wait_for_window 'Quellor Tutorial' || fail "the menu item of $prefix opened no window"
 app_pid=$(xdotool getwindowpid "$wid")
 started=$(readlink "/proc/$app_pid/exe")
 stop_app

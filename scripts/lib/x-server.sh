@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# An X server of the calling script's own, for the scripts that run the window: sourced, not run.
+# An X server of the calling script's own, and its windows, for the scripts that run the window: sourced, not
+# run.
 #
 #   start_xvfb FOLDER || <fail or skip>
 #
@@ -18,4 +19,18 @@ start_xvfb() {
     [ -s "$folder/display" ] || return 1
     number=$(cat "$folder/display")
     export DISPLAY=":$number"
+}
+
+# wait_for_window NAME [PID]: waits up to 10 seconds for a window whose name matches NAME and puts its id into
+# wid. Returns 1 when none appears, or as soon as the process PID, when given, has ended.
+wait_for_window() {
+    local name=$1 pid=${2:-}
+    wid=""
+    for _ in $(seq 200); do
+        wid=$(xdotool search --name "$name" 2>/dev/null | head -n 1 || true)
+        [ -n "$wid" ] && return 0
+        if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then return 1; fi
+        sleep 0.05
+    done
+    return 1
 }
