@@ -116,6 +116,11 @@ logged "$work/build.log" "the package did not build" \
 changes=$(ls "$builder"/build/kelvarn_*.changes)
 deb=$(ls "$builder"/build/kelvarn_*.deb)
 grep -E '^[0-9]+% tests passed' "$work/build.log" || echo "the package's tests did not run"
+# No test of the package needs more than the Build-Depends give: one skipped names a missing one.
+if grep -q '^The following tests did not run:' "$work/build.log"; then
+    sed -n '/^The following tests did not run:/,/^$/p' "$work/build.log"
+    fail "tests were skipped in the build: the Build-Depends lack what they need"
+fi
 
 step "lintian $(basename "$changes")"
 lintian --fail-on error,warning --display-info "$changes" 2>&1 | grep -v 'running with root privileges' || true
