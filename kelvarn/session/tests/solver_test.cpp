@@ -1,0 +1,249 @@
+// The solver: ways from lesson starts and later positions, proofs that none exists, its limits; every way
+// found is played back through the rules.
+#include "board/board_file.h"
+#include "rules/game_rules.h"
+#include "rules/quiet_view.h"
+#include "session/solver.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelvarn {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One key press as the window plays it.
+void Press(TGameRules& Rules, TStep Step) {
+    Rules.PlayTurn(Step);
+    Rules.DrawBoard(false);
+}
+
+// A lesson started as the window starts it, then Keys pressed (up to the one that finishes it).
+TGameRec Played(TBoardModel Model, std::string_view Keys) {
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    Rules.StartLoadedLesson();
+    for (char Key : Keys) {
+        if (Model.Game.Finished)
+            break;
+        Rules.PlayTurn(CharacterKeyStep(Key));
+        Rules.DrawBoard(false);
+    }
+    return Model.Game;
+}
+
+TBoardModel LessonFile(int Lesson) {
+    TBoardModel Model;
+    EXPECT_TRUE(LoadBoard(KELVARN_LESSON_FOLDER "/tutor." + std::to_string(Lesson), Model.Game));
+    return Model;
+}
+
+// A board of rows (missing rows and the rest of a row stay empty), then its time limit.
+TBoardModel Board(const std::vector<std::string>& Rows, int TimeLimit = 0) {
+    std::string Bytes;
+    for (std::size_t Y = 0; Y < BoardHeight; ++Y)
+        Bytes += (Y < Rows.size() ? Rows[Y] : "") + "\r\n";
+    TBoardModel Model;
+    LoadBoardFromBytes(Bytes + std::to_string(TimeLimit) + "\r\n", Model.Game);
+    return Model;
+}
+
+// True when Steps, played from Game, finish the lesson with the last of them.
+bool Finishes(const TGameRec& Game, const std::vector<TStep>& Steps) {
+    TBoardModel Model;
+    Model.Game = Game;
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    for (const TStep& Step : Steps) {
+        if (Model.Game.Finished)
+            return false;
+        Press(Rules, Step);
+    }
+    return Model.Game.Finished;
+}
+
+std::string KeysOf(const std::vector<TStep>& Steps) {
+    std::string Keys;
+    for (const TStep& Step : Steps)
+        Keys += StepKey(Step);
+    return Keys;
+}
+
+TSolveLimits Limits(std::chrono::milliseconds Time) {
+    TSolveLimits Result;
+    Result.Time = Time;
+    return Result;
+}
+
+std::map<int, std::size_t> KnownSolutionLengths() {
+    std::map<int, std::size_t> Lengths;
+    std::ifstream File(KELVARN_SOLUTIONS_FILE);
+    for (std::string Line; std::getline(File, Line);)
+        if (const std::size_t Blank = Line.find(' '); Blank != std::string::npos && Blank > 0)
+            Lengths[std::stoi(Line.substr(0, Blank))] = Line.size() - Blank - 1;
+    return Lengths;
+}
+
+class SolverLessonStart : public ::testing::TestWithParam<int> {};
+
+TEST_P(SolverLessonStart, FindsAWayNoLongerThanTheKnownSolution) {
+    const int Lesson = GetParam();
+    const TGameRec Start = Played(LessonFile(Lesson), "");
+    const TSolveResult Result = Solve(Start, Limits(60s));
+    ASSERT_EQ(Result.Outcome, soFound);
+    EXPECT_LE(Result.Steps.size(), KnownSolutionLengths().at(Lesson));
+    EXPECT_TRUE(Finishes(Start, Result.Steps)) << KeysOf(Result.Steps);
+    EXPECT_EQ(FindLoss(Start), lsNone);
+    EXPECT_GT(Result.Figures.Positions, 0u);
+    EXPECT_GT(Result.Figures.PeakBytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lessons, SolverLessonStart, ::testing::Range(0, 8));
+
+struct TPositionCase {
+    const char* Name;
+    TBoardModel Lesson;
+    std::string Keys; // pressed after the start
+    TSolveOutcome Outcome;
+    TLoss Loss = lsNone; // the cheap test's, and the search's for soNone
+};
+
+void PrintTo(const TPositionCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// A stone in a corridor (row 2) before the only cell that leads to the money above it. Dug from below, it
+// drops out of the way; pushed to the end of the corridor, it stays there for good.
+const std::vector<std::string> StoneBeforeMoney = {
+    "#####*#",
+    "#X@ O #",
+    "### :##",
+    "#######",
+};
+
+// A stone to push into a shaft, where it falls onto a bomb beside the money (or the exit).
+const std::vector<std::string> StoneOverBombByMoney = {" @O    X", "### ####", "###B*###", "########"};
+const std::vector<std::string> StoneOverBombByExit = {" @O     ", "### ####", "###BX###", "########"};
+
+class SolverPosition : public ::testing::TestWithParam<TPositionCase> {};
+
+TEST_P(SolverPosition, DecidesAsExpected) {
+    const TPositionCase& Case = GetParam();
+    const TGameRec Position = Played(Case.Lesson, Case.Keys);
+    const TSolveResult Result = Solve(Position, Limits(60s));
+    EXPECT_EQ(Result.Outcome, Case.Outcome) << KeysOf(Result.Steps);
+    EXPECT_EQ(FindLoss(Position), Case.Loss);
+    if (Result.Outcome == soFound) {
+        EXPECT_TRUE(Finishes(Position, Result.Steps)) << KeysOf(Result.Steps);
+    } else {
+        EXPECT_TRUE(Result.Steps.empty());
+        EXPECT_EQ(Result.Loss, Case.Loss);
+        EXPECT_EQ(Result.StoppedBy, srNone);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolverPosition,
+    ::testing::Values(
+        TPositionCase{"AfterAFallingBoulder", LessonFile(5), "lklllj", soNone, lsDead},
+        TPositionCase{"AfterAHungryMonster", LessonFile(5), "hlljhlll", soNone, lsDead},
+        TPositionCase{"AfterABoulderWithBabyMonsters", LessonFile(6), "hhlhhhkhhhjjh", soNone, lsDead},
+        TPositionCase{"AfterTheClockRanOut", LessonFile(4), std::string(30, ' '), soNone, lsDead},
+        TPositionCase{"AfterStepsAway", LessonFile(7), "jjjjjhhkk", soFound},
+        TPositionCase{"LastMomentForTheCapsule", LessonFile(4), std::string(26, ' '), soFound},
+        TPositionCase{"TooLateForTheCapsule", LessonFile(4), std::string(27, ' '), soNone, lsTooLittleTime},
+        TPositionCase{"ExitOnTheLastTick", Board({"@   X"}, 4), "", soFound},
+        TPositionCase{"ExitOneStepBeyondTheClock", Board({"@    X"}, 4), "", soNone, lsTooLittleTime},
+        TPositionCase{"StoneDugOutOfTheWay", Board(StoneBeforeMoney), "", soFound},
+        TPositionCase{"StonePushedIntoTheCorner", Board(StoneBeforeMoney), "ll", soNone, lsWalledOff},
+        TPositionCase{"MoneyBlownUp", Board(StoneOverBombByMoney), "l", soNone, lsMoneyGone},
+        TPositionCase{"ExitBlownUp", Board(StoneOverBombByExit), "l", soNone, lsExitGone},
+        TPositionCase{"MonsterComesUpTheShaft", LessonFile(5), "llh ", soNone},
+        TPositionCase{"EveryPositionTried", Board({"@ O*X", "#####"}), "", soNone}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// From positions that random key runs reach in every lesson: a way found finishes the lesson, and the cheap
+// test never calls such a position lost.
+TEST(Solver, WaysFromRandomPositionsFinishAndAreNeverCalledLost) {
+    std::mt19937 Rng(2026);
+    std::uniform_int_distribution<int> RunLength(0, 60);
+    std::uniform_int_distribution<std::size_t> AnyStep(0, AllSteps.size() - 1);
+    for (int Lesson = 0; Lesson < 8; ++Lesson) {
+        for (int Run = 0; Run < 12; ++Run) {
+            std::string Keys;
+            for (int Key = RunLength(Rng); Key > 0; --Key)
+                Keys += StepKey(AllSteps[AnyStep(Rng)]);
+            const TGameRec Position = Played(LessonFile(Lesson), Keys);
+            const TSolveResult Result = Solve(Position, Limits(60s));
+            ASSERT_NE(Result.Outcome, soNotFound) << Lesson << " '" << Keys << "'";
+            if (Result.Outcome == soFound) {
+                EXPECT_TRUE(Finishes(Position, Result.Steps)) << Lesson << " '" << Keys << "'";
+                EXPECT_EQ(FindLoss(Position), lsNone) << Lesson << " '" << Keys << "'";
+            }
+        }
+    }
+}
+
+// Dirt everywhere and money under a stone in a shaft: lost, which only an exhausted search could prove, and
+// the dug cells make more positions than any limit allows.
+TGameRec EndlessPosition() {
+    std::vector<std::string> Rows(BoardHeight, std::string(BoardWidth, ':'));
+    Rows[0][0] = '@';
+    Rows[0][1] = 'X';
+    Rows[8][28] = '#';
+    Rows[8][29] = 'O';
+    Rows[9][28] = '#';
+    Rows[9][29] = '*';
+    return Played(Board(Rows), "");
+}
+
+TEST(SolverLimits, TimeEndsTheSearch) {
+    const TSolveResult Result = Solve(EndlessPosition(), Limits(50ms));
+    EXPECT_EQ(Result.Outcome, soNotFound);
+    EXPECT_EQ(Result.StoppedBy, srTime);
+    EXPECT_GE(Result.Figures.Time, 50ms);
+    EXPECT_GT(Result.Figures.Positions, 0u);
+}
+
+TEST(SolverLimits, MemoryEndsTheSearch) {
+    TSolveLimits Small = Limits(60s);
+    Small.MemoryBytes = std::size_t{1} << 20;
+    const TSolveResult Result = Solve(EndlessPosition(), Small);
+    EXPECT_EQ(Result.Outcome, soNotFound);
+    EXPECT_EQ(Result.StoppedBy, srMemory);
+    EXPECT_LE(Result.Figures.PeakBytes, Small.MemoryBytes);
+    EXPECT_GT(Result.Figures.PeakBytes, Small.MemoryBytes / 2);
+}
+
+TEST(SolverLimits, AnotherThreadStopsTheSearch) {
+    std::stop_source Stopper;
+    TSolveLimits Stoppable = Limits(60s);
+    Stoppable.Stop = Stopper.get_token();
+    TSolveResult Result;
+    std::thread Search([&] { Result = Solve(EndlessPosition(), Stoppable); });
+    std::this_thread::sleep_for(20ms);
+    Stopper.request_stop();
+    Search.join();
+    EXPECT_EQ(Result.Outcome, soNotFound);
+    EXPECT_EQ(Result.StoppedBy, srStopped);
+    EXPECT_LT(Result.Figures.Time, 10s);
+}
+
+TEST(Solver, FinishedPositionNeedsNoKeys) {
+    const TGameRec Finished = Played(Board({"@X"}), "l");
+    ASSERT_TRUE(Finished.Finished);
+    const TSolveResult Result = Solve(Finished);
+    EXPECT_EQ(Result.Outcome, soFound);
+    EXPECT_TRUE(Result.Steps.empty());
+}
+
+} // namespace
+
+} // namespace kelvarn
