@@ -72,7 +72,7 @@ private:
 };
 
 TSearch::TSearch(const TGameRec& Root, const TSolveLimits& TheLimits)
-    : Limits(TheLimits), Bound(Root), Packer(Root.Monsters.Count), Tried(Packer.Size()),
+    : Limits(TheLimits), Bound(Root), Packer(Root.Monsters.Count, Bound.IdleDirt()), Tried(Packer.Size()),
       Played(Packer.Size()) {
     Model.Game = Root;
 }

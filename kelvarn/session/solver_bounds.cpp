@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <tuple>
 
 namespace kelvarn {
 
@@ -14,6 +15,31 @@ constexpr int CapsuleMoves = 250;
 
 bool CanRollOff(TCellKind Kind) {
     return Kind == ckStone || Kind == ckRightSlider || Kind == ckLeftSlider;
+}
+
+// The ways things move, for Spread.
+constexpr unsigned WayLeft = 1, WayRight = 2, WayUp = 4, WayDown = 8, EveryWay = 15;
+
+// The ways an object of Kind may ever move (pushed, falling, rising, flying, rolling off, shoving a rug),
+// every way for a monster; 0 for what never moves.
+unsigned WaysOf(TCellKind Kind) {
+    switch (Kind) {
+    case ckStone:
+        return WayLeft | WayRight | WayDown;
+    case ckBalloon:
+        return WayLeft | WayRight | WayUp;
+    case ckLeftArrow:
+    case ckRightArrow:
+    case ckRug:
+    case ckMonster:
+        return EveryWay;
+    default:
+        return 0;
+    }
+}
+
+bool CanHoldDirt(TCellKind Kind) {
+    return Kind == ckDirt || Kind == ckFunkyDirt;
 }
 
 } // namespace
@@ -53,6 +79,7 @@ TWalkBound::TWalkBound(const TGameRec& Root) {
             Scan(Creature.X, Creature.Y, Creature.Under);
     }
 
+    FindIdleDirt(Root);
     ToExit = WalkTo(Exits);
     for (int Place : Places)
         ToPlace.push_back(WalkTo({Place}));
@@ -75,6 +102,61 @@ void TWalkBound::MarkBlastReach(const TGameRec& Root) {
         const TMonsterRec& Creature = Root.Monsters.Items[static_cast<std::size_t>(I)];
         if (Creature.Under == ckBomb)
             Blast(Creature.X, Creature.Y);
+    }
+}
+
+void TWalkBound::FindIdleDirt(const TGameRec& Root) {
+    // Objects and monsters meet dirt as a cell that is not vacant; baby monsters walk over dirt as over an
+    // empty cell, but not over funky dirt. What lies under a creature counts where the creature stands.
+    std::array<bool, Cells> Reached{};
+    std::array<bool, Cells> ReachedByBabies{};
+    std::array<bool, Cells> MayHoldDirt{};
+    for (int X = 1; X <= BoardWidth; ++X)
+        for (int Y = 1; Y <= BoardHeight; ++Y) {
+            Spread(Reached, X, Y, WaysOf(Root.At(X, Y)));
+            MayHoldDirt[static_cast<std::size_t>(CellOf(X, Y))] = CanHoldDirt(Root.At(X, Y));
+        }
+    for (int I = 0; I < Root.Monsters.Count; ++I) {
+        const TMonsterRec& Creature = Root.Monsters.Items[static_cast<std::size_t>(I)];
+        if (!InsidePlayfield(Creature.X, Creature.Y))
+            continue;
+        Spread(Reached, Creature.X, Creature.Y, WaysOf(Creature.Under));
+        if (Root.At(Creature.X, Creature.Y) != ckMonster)
+            Spread(ReachedByBabies, Creature.X, Creature.Y, EveryWay);
+        if (CanHoldDirt(Creature.Under))
+            MayHoldDirt[static_cast<std::size_t>(CellOf(Creature.X, Creature.Y))] = true;
+    }
+    for (int Cell = 0; Cell < Cells; ++Cell) {
+        const auto C = static_cast<std::size_t>(Cell);
+        if (!MayHoldDirt[C] || Reached[C] || Cell == Arrival)
+            continue;
+        Idle.push_back({Cell, ckDirt});
+        if (!ReachedByBabies[C])
+            Idle.push_back({Cell, ckFunkyDirt});
+    }
+}
+
+void TWalkBound::Spread(std::array<bool, Cells>& Reached, int X, int Y, unsigned Ways) const {
+    if (Ways == 0 || Reached[static_cast<std::size_t>(CellOf(X, Y))])
+        return;
+    std::array<int, Cells> Queue{};
+    std::size_t Head = 0;
+    std::size_t Tail = 0;
+    Reached[static_cast<std::size_t>(CellOf(X, Y))] = true;
+    Queue[Tail++] = CellOf(X, Y);
+    while (Head < Tail) {
+        const int From = Queue[Head++];
+        const int FX = From / BoardHeight + 1;
+        const int FY = From % BoardHeight + 1;
+        for (const auto& [Way, NX, NY] : {std::tuple{WayLeft, FX - 1, FY},
+                                          {WayRight, FX + 1, FY},
+                                          {WayUp, FX, FY - 1},
+                                          {WayDown, FX, FY + 1}}) {
+            if ((Ways & Way) == 0 || ClosedAt(NX, NY) || Reached[static_cast<std::size_t>(CellOf(NX, NY))])
+                continue;
+            Reached[static_cast<std::size_t>(CellOf(NX, NY))] = true;
+            Queue[Tail++] = CellOf(NX, NY);
+        }
     }
 }
 

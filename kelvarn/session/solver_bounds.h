@@ -4,6 +4,7 @@
 
 #include "board/game_record.h"
 #include "solver.h"
+#include "solver_position.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,11 @@ public:
     // on the board, in some order, and then reach the exit, at one cell a key press.
     TEstimate Estimate(const TGameRec& Game) const;
 
+    // The dirt that nothing but the player can ever meet: out of reach of every object (stones go sideways
+    // and down, balloons sideways and up, arrows and rugs every way) and of every monster (and, for funky
+    // dirt, of every baby monster), and not the arrival spot. No rule tells it from an empty cell.
+    const std::vector<TIdleDirt>& IdleDirt() const { return Idle; }
+
 private:
     static constexpr int Cells = BoardWidth * BoardHeight;
     static constexpr std::uint16_t Far = 0xffff; // no way on the map
@@ -43,6 +49,10 @@ private:
     static int CellOf(int X, int Y) { return (X - 1) * BoardHeight + (Y - 1); }
 
     void MarkBlastReach(const TGameRec& Root);
+    void FindIdleDirt(const TGameRec& Root);
+    // Marks in Reached the cells that an object or a creature on (X, Y) may come to, moving in the
+    // directions Ways allows, through cells that are not closed.
+    void Spread(std::array<bool, Cells>& Reached, int X, int Y, unsigned Ways) const;
     void CloseCells(const TGameRec& Root);
     bool StoneNeverMoves(const TGameRec& Root, int X, int Y) const;
     bool ClosedAt(int X, int Y) const;
@@ -59,6 +69,7 @@ private:
     std::array<bool, Cells> Closed{};       // no rule ever opens the cell to the player or to an object
     std::vector<int> TeleporterSides; // open cells beside a teleporter: one key press to the arrival spot
     int Arrival = -1;                 // the arrival spot's cell, -1 without one
+    std::vector<TIdleDirt> Idle;
 
     // Cells the player may have to visit: the root's money, cages while creatures live (a caging leaves
     // money) and time capsules while the clock runs.

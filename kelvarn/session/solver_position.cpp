@@ -35,10 +35,15 @@ std::uint64_t Mix(std::uint64_t Value) {
 
 } // namespace
 
-TPositionPacker::TPositionPacker(int CreatureRoom)
+TPositionPacker::TPositionPacker(int CreatureRoom, const std::vector<TIdleDirt>& IdleDirt)
     : Creatures(CreatureRoom),
       Bytes((CellBytes + 2 * CounterCount + CreatureBytes * static_cast<std::size_t>(CreatureRoom) + 7) / 8 *
-            8) {}
+            8),
+      Idle(IdleDirt) {
+    IdleKind.fill(ckOutside); // no cell holds that kind
+    for (const TIdleDirt& Dirt : Idle)
+        IdleKind[static_cast<std::size_t>(Dirt.Cell)] = Dirt.Kind;
+}
 
 void TPositionPacker::Pack(const TGameRec& Game, std::uint8_t* Out) const {
     std::uint8_t* const Start = Out;
@@ -46,6 +51,9 @@ void TPositionPacker::Pack(const TGameRec& Game, std::uint8_t* Out) const {
         std::memcpy(Out, &Game.Board[X][1], BoardHeight); // a column's cells lie side by side
         Out += BoardHeight;
     }
+    for (const TIdleDirt& Dirt : Idle)
+        if (Start[Dirt.Cell] == Dirt.Kind)
+            Start[Dirt.Cell] = ckEmpty;
     for (std::int16_t Value : {Game.PlayerX, Game.PlayerY, Game.TimeLeft, Game.MoneyCollected,
                                Game.MoneyTotal, Game.MonstersLeft, Game.BabiesToCage, Game.Monsters.Count,
                                static_cast<std::int16_t>((Game.Dead ? 1 : 0) | (Game.Finished ? 2 : 0))})
@@ -55,7 +63,11 @@ void TPositionPacker::Pack(const TGameRec& Game, std::uint8_t* Out) const {
         const TMonsterRec& Creature = Game.Monsters.Items[static_cast<std::size_t>(I)];
         for (std::int16_t Value : {Creature.X, Creature.Y, Creature.DX, Creature.DY})
             Put16(Out, Value);
-        *Out++ = Creature.Under;
+        const bool OnIdleDirt =
+            InsidePlayfield(Creature.X, Creature.Y) &&
+            IdleKind[static_cast<std::size_t>((Creature.X - 1) * BoardHeight + Creature.Y - 1)] ==
+                Creature.Under;
+        *Out++ = OnIdleDirt ? ckEmpty : Creature.Under;
     }
     std::memset(Out, 0, Bytes - static_cast<std::size_t>(Out - Start));
 }

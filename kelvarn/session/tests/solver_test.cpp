@@ -4,6 +4,7 @@
 #include "rules/game_rules.h"
 #include "rules/quiet_view.h"
 #include "session/solver.h"
+#include "session/solver_bounds.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -45,13 +46,13 @@ TBoardModel LessonFile(int Lesson) {
     return Model;
 }
 
-// A board of rows (missing rows and the rest of a row stay empty), then its time limit.
-TBoardModel Board(const std::vector<std::string>& Rows, int TimeLimit = 0) {
+// A board of rows (missing rows and the rest of a row stay empty), then its time limit and records.
+TBoardModel Board(const std::vector<std::string>& Rows, int TimeLimit = 0, const std::string& Records = "") {
     std::string Bytes;
     for (std::size_t Y = 0; Y < BoardHeight; ++Y)
         Bytes += (Y < Rows.size() ? Rows[Y] : "") + "\r\n";
     TBoardModel Model;
-    LoadBoardFromBytes(Bytes + std::to_string(TimeLimit) + "\r\n", Model.Game);
+    LoadBoardFromBytes(Bytes + std::to_string(TimeLimit) + "\r\n" + Records, Model.Game);
     return Model;
 }
 
@@ -169,6 +170,55 @@ INSTANTIATE_TEST_SUITE_P(
         TPositionCase{"EveryPositionTried", Board({"@ O*X", "#####"}), "", soNone}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
+struct TIdleCase {
+    const char* Name;
+    std::vector<std::string> Rows;
+    std::string Records;
+    std::vector<std::string> Idle; // the rows with idle dirt as '.', idle funky dirt as ','
+};
+
+void PrintTo(const TIdleCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class SolverIdleDirt : public ::testing::TestWithParam<TIdleCase> {};
+
+// Dirt is idle only where no object and no monster can ever come: positions that differ there are merged.
+TEST_P(SolverIdleDirt, IsTheDirtNothingButThePlayerMeets) {
+    const TIdleCase& Case = GetParam();
+    const TGameRec Start = Played(Board(Case.Rows, 0, Case.Records), "");
+    const TWalkBound Bound(Start);
+    std::vector<std::string> Shown = Case.Rows;
+    for (const TIdleDirt& Dirt : Bound.IdleDirt()) {
+        const std::size_t X = static_cast<std::size_t>(Dirt.Cell / BoardHeight);
+        const std::size_t Y = static_cast<std::size_t>(Dirt.Cell % BoardHeight);
+        if (Y < Shown.size() && X < Shown[Y].size() && CharToCell(Case.Rows[Y][X]) == Dirt.Kind)
+            Shown[Y][X] = Dirt.Kind == ckDirt ? '.' : ',';
+    }
+    EXPECT_EQ(Shown, Case.Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SolverIdleDirt,
+    ::testing::Values(
+        TIdleCase{"StonesFallAndArePushedButNeverRise",
+                  {":::::", "::O::", ":::::"},
+                  "",
+                  {".....", "::O::", ":::::"}},
+        TIdleCase{"BalloonsRiseAndArePushedButNeverFall",
+                  {":::::", "::^::", ":::::"},
+                  "",
+                  {":::::", "::^::", "....."}},
+        TIdleCase{"ArrowsAndRugsGoEveryWay",
+                  {":::", ":<:", ":::", "   ", ":::", ":~:", ":::"},
+                  "",
+                  {":::", ":<:", ":::", "   ", ":::", ":~:", ":::"}},
+        TIdleCase{"StoneWallsStopTheReach", {"::#::", "O:#::"}, "", {"..#..", "O:#.."}},
+        TIdleCase{"MonstersReachTheirWholeRegion", {"M::#::", "####"}, "", {"M::#..", "####"}},
+        TIdleCase{"BabyMonstersWalkOverDirtButNotFunkyDirt", {"S:%#%", "#####"}, "", {"S.%#,", "#####"}},
+        TIdleCase{"TheArrivalSpotIsNeverIdle", {":::"}, "A 2 1\r\n", {".:."}}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
 // From positions that random key runs reach in every lesson: a way found finishes the lesson, and the cheap
 // test never calls such a position lost.
 TEST(Solver, WaysFromRandomPositionsFinishAndAreNeverCalledLost) {
@@ -191,12 +241,11 @@ TEST(Solver, WaysFromRandomPositionsFinishAndAreNeverCalledLost) {
     }
 }
 
-// Dirt everywhere and money under a stone in a shaft: lost, which only an exhausted search could prove, and
-// the dug cells make more positions than any limit allows.
+// Dirt under a row of stones, and money under a stone in a shaft: lost, which only an exhausted search could
+// prove, and every cell dug under the stones makes new positions, more than any limit allows.
 TGameRec EndlessPosition() {
     std::vector<std::string> Rows(BoardHeight, std::string(BoardWidth, ':'));
-    Rows[0][0] = '@';
-    Rows[0][1] = 'X';
+    Rows[0] = "@X" + std::string(BoardWidth - 2, 'O');
     Rows[8][28] = '#';
     Rows[8][29] = 'O';
     Rows[9][28] = '#';
