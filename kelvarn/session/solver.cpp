@@ -31,6 +31,12 @@ struct TOpen {
     std::uint32_t Node = 0;
     std::uint32_t Slot = 0; // where its packed position lies in the pool
 
+    static std::uint64_t RankOf(int Moves, int Estimate) {
+        return static_cast<std::uint64_t>(Moves + Estimate) << 32 |
+               (0xffffffffu - static_cast<std::uint32_t>(Moves));
+    }
+    int Moves() const { return static_cast<int>(0xffffffffu - static_cast<std::uint32_t>(Rank)); }
+
     friend bool operator>(const TOpen& P, const TOpen& Q) { return P.Rank > Q.Rank; }
 };
 
@@ -42,8 +48,11 @@ public:
 private:
     void TryPosition(std::uint32_t Node, std::uint32_t Slot);
     void Found(std::uint32_t Node, std::size_t Step);
-    bool Seen(const TPositionKey& Key);
+    std::uint32_t Known(const TPositionKey& Key);
     bool Keep(const TPositionKey& Key, std::uint32_t Parent, std::size_t Step, int Moves, int Estimate);
+    bool Improve(std::uint32_t Node, std::uint32_t Parent, std::size_t Step, int Moves, int Estimate);
+    bool Reach(std::uint32_t Node, int Moves, int Estimate);
+    bool OutOfMemory();
     bool OverTime();
     template <class T> bool MakeRoom(std::vector<T>& Table, std::size_t More);
     bool GrowIndex();
@@ -72,8 +81,9 @@ private:
 };
 
 TSearch::TSearch(const TGameRec& Root, const TSolveLimits& TheLimits)
-    : Limits(TheLimits), Bound(Root), Packer(Root.Monsters.Count, Bound.IdleDirt()), Tried(Packer.Size()),
-      Played(Packer.Size()) {
+    : Limits(TheLimits), Bound(Root),
+      Packer(std::clamp<int>(Root.Monsters.Count, 0, TMonsterStk::Capacity), Bound.IdleDirt()),
+      Tried(Packer.Size()), Played(Packer.Size()) {
     Model.Game = Root;
 }
 
@@ -91,7 +101,10 @@ TSolveResult TSearch::Run() {
                 std::pop_heap(Open.begin(), Open.end(), std::greater<>());
                 const TOpen Next = Open.back();
                 Open.pop_back();
-                TryPosition(Next.Node, Next.Slot);
+                if (Next.Moves() == Nodes[Next.Node].Moves)
+                    TryPosition(Next.Node, Next.Slot);
+                else
+                    FreeSlots.push_back(Next.Slot); // since reached by a shorter way, which is tried instead
             }
         }
         if (!Done && Result.StoppedBy == srNone && TooDeep)
@@ -122,7 +135,8 @@ void TSearch::TryPosition(std::uint32_t Node, std::uint32_t Slot) {
         if (Played == Tried)
             continue; // a refused step: nothing changed
         const TPositionKey Key = KeyOf(Played.data(), Played.size());
-        if (Seen(Key))
+        const std::uint32_t Before = Known(Key);
+        if (Before != 0 && Nodes[Before - 1].Moves <= Moves)
             continue;
         const TWalkBound::TEstimate Estimate = Bound.Estimate(Model.Game);
         if (Estimate.Moves == TWalkBound::Lost)
@@ -131,33 +145,46 @@ void TSearch::TryPosition(std::uint32_t Node, std::uint32_t Slot) {
             TooDeep = true;
             continue;
         }
-        if (!Keep(Key, Node, Step, Moves, Estimate.Moves))
+        const bool Kept = Before != 0 ? Improve(Before - 1, Node, Step, Moves, Estimate.Moves)
+                                      : Keep(Key, Node, Step, Moves, Estimate.Moves);
+        if (!Kept)
             return;
     }
 }
 
 void TSearch::Found(std::uint32_t Node, std::size_t Step) {
+    // Back along the parents to the start: ways found since may have made some parts shorter.
     Result.Outcome = soFound;
-    Result.Steps.resize(std::size_t{Nodes[Node].Moves} + 1);
-    Result.Steps.back() = AllSteps[Step];
-    for (std::size_t At = Nodes[Node].Moves; At > 0; Node = Nodes[Node].Parent)
-        Result.Steps[--At] = AllSteps[Nodes[Node].Step];
+    Result.Steps.push_back(AllSteps[Step]);
+    for (; Node != 0; Node = Nodes[Node].Parent)
+        Result.Steps.push_back(AllSteps[Nodes[Node].Step]);
+    std::reverse(Result.Steps.begin(), Result.Steps.end());
     Done = true;
 }
 
 bool TSearch::Keep(const TPositionKey& Key, std::uint32_t Parent, std::size_t Step, int Moves, int Estimate) {
-    const bool Fresh = FreeSlots.empty();
-    if (!MakeRoom(Nodes, 1) || !MakeRoom(Open, 1) || (Fresh && !MakeRoom(Pool, Packer.Size())) ||
-        (Fresh && !MakeRoom(FreeSlots, 1)) || (2 * (Nodes.size() + 1) > Index.size() && !GrowIndex())) {
-        Result.StoppedBy = srMemory;
-        Done = false;
-        Open.clear();
-        return false;
-    }
-    const auto NodeNumber = static_cast<std::uint32_t>(Nodes.size());
+    if (!MakeRoom(Nodes, 1) || (2 * (Nodes.size() + 1) > Index.size() && !GrowIndex()))
+        return OutOfMemory();
+    const auto Node = static_cast<std::uint32_t>(Nodes.size());
     Nodes.push_back({Key, Parent, static_cast<std::uint16_t>(Moves), static_cast<std::uint8_t>(Step)});
-    *IndexSlot(Key) = NodeNumber + 1;
+    *IndexSlot(Key) = Node + 1;
+    return Reach(Node, Moves, Estimate);
+}
 
+bool TSearch::Improve(std::uint32_t Node, std::uint32_t Parent, std::size_t Step, int Moves, int Estimate) {
+    // A shorter way to a position known: it is tried again, from there (an entry in the heap with the old
+    // length is skipped when it comes up).
+    TNode& Better = Nodes[Node];
+    Better.Parent = Parent;
+    Better.Moves = static_cast<std::uint16_t>(Moves);
+    Better.Step = static_cast<std::uint8_t>(Step);
+    return Reach(Node, Moves, Estimate);
+}
+
+bool TSearch::Reach(std::uint32_t Node, int Moves, int Estimate) {
+    const bool Fresh = FreeSlots.empty();
+    if (!MakeRoom(Open, 1) || (Fresh && (!MakeRoom(Pool, Packer.Size()) || !MakeRoom(FreeSlots, 1))))
+        return OutOfMemory();
     std::uint32_t Slot = 0;
     if (Fresh) {
         Slot = static_cast<std::uint32_t>(Pool.size() / Packer.Size());
@@ -167,14 +194,19 @@ bool TSearch::Keep(const TPositionKey& Key, std::uint32_t Parent, std::size_t St
         FreeSlots.pop_back();
     }
     std::memcpy(Pool.data() + std::size_t{Slot} * Packer.Size(), Played.data(), Packer.Size());
-    const auto Bound64 = static_cast<std::uint64_t>(Moves + Estimate);
-    Open.push_back({Bound64 << 32 | (0xffffffffu - static_cast<std::uint32_t>(Moves)), NodeNumber, Slot});
+    Open.push_back({TOpen::RankOf(Moves, Estimate), Node, Slot});
     std::push_heap(Open.begin(), Open.end(), std::greater<>());
     return true;
 }
 
-bool TSearch::Seen(const TPositionKey& Key) {
-    return !Index.empty() && *IndexSlot(Key) != 0;
+bool TSearch::OutOfMemory() {
+    Result.StoppedBy = srMemory;
+    Open.clear();
+    return false;
+}
+
+std::uint32_t TSearch::Known(const TPositionKey& Key) {
+    return Index.empty() ? 0 : *IndexSlot(Key);
 }
 
 std::uint32_t* TSearch::IndexSlot(const TPositionKey& Key) {

@@ -137,24 +137,27 @@ void TWalkBound::FindIdleDirt(const TGameRec& Root) {
 }
 
 void TWalkBound::Spread(std::array<bool, Cells>& Reached, int X, int Y, unsigned Ways) const {
-    if (Ways == 0 || Reached[static_cast<std::size_t>(CellOf(X, Y))])
+    // Its own marks: another object's spread, in other directions, may have passed here before.
+    if (Ways == 0)
         return;
+    std::array<bool, Cells> Seen{};
     std::array<int, Cells> Queue{};
     std::size_t Head = 0;
     std::size_t Tail = 0;
-    Reached[static_cast<std::size_t>(CellOf(X, Y))] = true;
+    Seen[static_cast<std::size_t>(CellOf(X, Y))] = true;
     Queue[Tail++] = CellOf(X, Y);
     while (Head < Tail) {
         const int From = Queue[Head++];
+        Reached[static_cast<std::size_t>(From)] = true;
         const int FX = From / BoardHeight + 1;
         const int FY = From % BoardHeight + 1;
         for (const auto& [Way, NX, NY] : {std::tuple{WayLeft, FX - 1, FY},
                                           {WayRight, FX + 1, FY},
                                           {WayUp, FX, FY - 1},
                                           {WayDown, FX, FY + 1}}) {
-            if ((Ways & Way) == 0 || ClosedAt(NX, NY) || Reached[static_cast<std::size_t>(CellOf(NX, NY))])
+            if ((Ways & Way) == 0 || ClosedAt(NX, NY) || Seen[static_cast<std::size_t>(CellOf(NX, NY))])
                 continue;
-            Reached[static_cast<std::size_t>(CellOf(NX, NY))] = true;
+            Seen[static_cast<std::size_t>(CellOf(NX, NY))] = true;
             Queue[Tail++] = CellOf(NX, NY);
         }
     }
@@ -195,24 +198,33 @@ void TWalkBound::CloseCells(const TGameRec& Root) {
             Closed[static_cast<std::size_t>(Cell)] = Shut;
         }
     }
-    // A stone whose every way to move leads into closed cells is closed too, which may close the next one.
+    // Stones that never move are closed too. First every stone is taken to be one; then a stone that could
+    // still move, with the others as they are taken, opens, until none changes. What stays closed holds
+    // together: the first of those stones to move would need a cell that is closed, or held by another of
+    // them, which has not moved yet. So two stones side by side in a passage block each other for good.
+    for (int X = 1; X <= BoardWidth; ++X)
+        for (int Y = 1; Y <= BoardHeight; ++Y)
+            if (Root.At(X, Y) == ckStone && MayNeverMove(Root, X, Y))
+                Closed[static_cast<std::size_t>(CellOf(X, Y))] = true;
     for (bool Changed = true; Changed;) {
         Changed = false;
         for (int X = 1; X <= BoardWidth; ++X)
             for (int Y = 1; Y <= BoardHeight; ++Y)
-                if (Root.At(X, Y) == ckStone && !ClosedAt(X, Y) && StoneNeverMoves(Root, X, Y)) {
-                    Closed[static_cast<std::size_t>(CellOf(X, Y))] = true;
+                if (Root.At(X, Y) == ckStone && ClosedAt(X, Y) && !StoneNeverMoves(Root, X, Y)) {
+                    Closed[static_cast<std::size_t>(CellOf(X, Y))] = false;
                     Changed = true;
                 }
     }
 }
 
-bool TWalkBound::StoneNeverMoves(const TGameRec& Root, int X, int Y) const {
+bool TWalkBound::MayNeverMove(const TGameRec& Root, int X, int Y) const {
+    // Blown up, taken by the player arriving, or uncovered by the baby monster under it: it goes.
     const int Cell = CellOf(X, Y);
-    // Blown up, taken by the player arriving, or uncovered by the baby monster under it.
-    if (InBlastReach[static_cast<std::size_t>(Cell)] || Cell == Arrival ||
-        Root.Monsters.CountAt(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y)) != 0)
-        return false;
+    return !InBlastReach[static_cast<std::size_t>(Cell)] && Cell != Arrival &&
+           Root.Monsters.CountAt(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Y)) == 0;
+}
+
+bool TWalkBound::StoneNeverMoves(const TGameRec& Root, int X, int Y) const {
     // A push needs the player on one side and a vacant cell on the other; a fall a vacant cell below.
     const bool Left = ClosedAt(X - 1, Y);
     const bool Right = ClosedAt(X + 1, Y);
@@ -340,7 +352,7 @@ TWalkBound::TEstimate TWalkBound::Estimate(const TGameRec& Game) const {
             }
         }
     }
-    int MoneyUnder = 0, MonstersUnder = 0, CagesUnder = 0;
+    int MoneyUnder = 0, MonstersUnder = 0, CagesUnder = 0, CapsulesUnder = 0;
     for (int I = 0; I < Game.Monsters.Count; ++I) {
         switch (Game.Monsters.Items[static_cast<std::size_t>(I)].Under) {
         case ckMoney:
@@ -356,12 +368,13 @@ TWalkBound::TEstimate TWalkBound::Estimate(const TGameRec& Game) const {
             ++Exits;
             break;
         case ckTimeCapsule:
-            ++Capsules;
+            ++CapsulesUnder;
             break;
         default:
             break;
         }
     }
+    Capsules += CapsulesUnder;
 
     // The counts: every kill takes a monster off the board, every caging a cage and a creature, and money
     // only goes (collected or blown up) or comes with its count (a caging).
@@ -373,8 +386,10 @@ TWalkBound::TEstimate TWalkBound::Estimate(const TGameRec& Game) const {
     if (Game.MonstersLeft < 0 || Game.MonstersLeft > MonsterCells + MonstersUnder || Game.BabiesToCage < 0 ||
         Game.BabiesToCage > std::min<int>(Cages + CagesUnder, Game.Monsters.Count))
         return {Lost, lsCreaturesLeft};
+    // Not finished yet, so at least one more key press, even where the map says 0 (the player on an exit
+    // replaced by arriving there): the search relies on it when it takes the first way found.
     if (!PlayerOnMap)
-        return {0, lsNone};
+        return {1, lsNone};
 
     // The walk is a bound only when all the money on the board must be collected.
     const bool AllMoneyNeeded = MoneyNeeded == Money && MoneyUnder == 0 && !MoneyOffMap;
@@ -390,11 +405,12 @@ TWalkBound::TEstimate TWalkBound::Estimate(const TGameRec& Game) const {
     if (Moves >= Far)
         return {Lost, lsWalledOff};
     // The clock runs down one a key press and kills at 0; a capsule adds to it. A clock that could pass 32767
-    // wraps: then it sets no bound. A walk longer than the clock must take a capsule it can reach in time.
+    // wraps: then it sets no bound. A walk longer than the clock must take a capsule it can reach in time
+    // (one under a creature has no place on the map yet).
     const int Budget = Game.TimeLeft + CapsuleMoves * Capsules;
     if (Game.TimeLeft <= 0 || Budget > 0x7fff)
-        return {Moves, lsNone};
-    if (Moves > Game.TimeLeft && Ordered) {
+        return {std::max(Moves, 1), lsNone};
+    if (Moves > Game.TimeLeft && Ordered && CapsulesUnder == 0) {
         std::uint32_t InTime = 0;
         for (std::uint32_t Left = CapsulePlaces; Left != 0; Left &= Left - 1) {
             const auto I = static_cast<std::size_t>(std::countr_zero(Left));
@@ -407,7 +423,7 @@ TWalkBound::TEstimate TWalkBound::Estimate(const TGameRec& Game) const {
     }
     if (Moves > Budget)
         return {Lost, lsTooLittleTime};
-    return {Moves, lsNone};
+    return {std::max(Moves, 1), lsNone};
 }
 
 int TWalkBound::BestWalk(int Player, std::uint32_t Set, std::uint32_t Cages, int CagesNeeded,

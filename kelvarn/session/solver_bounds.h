@@ -54,6 +54,9 @@ private:
     // directions Ways allows, through cells that are not closed.
     void Spread(std::array<bool, Cells>& Reached, int X, int Y, unsigned Ways) const;
     void CloseCells(const TGameRec& Root);
+    // True unless a blast, the player arriving or a creature under it can take the stone on (X, Y) away.
+    bool MayNeverMove(const TGameRec& Root, int X, int Y) const;
+    // True when the stone on (X, Y) can neither be pushed, fall nor roll off, the closed cells as they are.
     bool StoneNeverMoves(const TGameRec& Root, int X, int Y) const;
     bool ClosedAt(int X, int Y) const;
     TDistances WalkTo(const std::vector<int>& Targets) const;

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 namespace kelvarn {
@@ -113,7 +114,8 @@ struct TPositionCase {
     TBoardModel Lesson;
     std::string Keys; // pressed after the start
     TSolveOutcome Outcome;
-    TLoss Loss = lsNone; // the cheap test's, and the search's for soNone
+    TLoss Loss = lsNone;      // the cheap test's, and the search's for soNone
+    std::size_t MostKeys = 0; // for soFound: the shortest way's length, when known
 };
 
 void PrintTo(const TPositionCase& Case, std::ostream* Out) {
@@ -143,6 +145,9 @@ TEST_P(SolverPosition, DecidesAsExpected) {
     EXPECT_EQ(FindLoss(Position), Case.Loss);
     if (Result.Outcome == soFound) {
         EXPECT_TRUE(Finishes(Position, Result.Steps)) << KeysOf(Result.Steps);
+        if (Case.MostKeys > 0) {
+            EXPECT_LE(Result.Steps.size(), Case.MostKeys) << KeysOf(Result.Steps);
+        }
     } else {
         EXPECT_TRUE(Result.Steps.empty());
         EXPECT_EQ(Result.Loss, Case.Loss);
@@ -160,10 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
         TPositionCase{"AfterStepsAway", LessonFile(7), "jjjjjhhkk", soFound},
         TPositionCase{"LastMomentForTheCapsule", LessonFile(4), std::string(26, ' '), soFound},
         TPositionCase{"TooLateForTheCapsule", LessonFile(4), std::string(27, ' '), soNone, lsTooLittleTime},
-        TPositionCase{"ExitOnTheLastTick", Board({"@   X"}, 4), "", soFound},
+        TPositionCase{"ExitOnTheLastTick", Board({"@   X"}, 4), "", soFound, lsNone, 4},
         TPositionCase{"ExitOneStepBeyondTheClock", Board({"@    X"}, 4), "", soNone, lsTooLittleTime},
-        TPositionCase{"StoneDugOutOfTheWay", Board(StoneBeforeMoney), "", soFound},
+        TPositionCase{"StoneDugOutOfTheWay", Board(StoneBeforeMoney), "", soFound, lsNone, 13},
+        TPositionCase{"ArrivingOnTheExitReplacesIt", Board({"*:X", "@TX"}, 0, "A 3 1\r\n"), "", soFound,
+                      lsNone, 3},
         TPositionCase{"StonePushedIntoTheCorner", Board(StoneBeforeMoney), "ll", soNone, lsWalledOff},
+        TPositionCase{"TwoStonesSideBySideBlockEachOther", Board({"@ OO*X", "######"}), "", soNone,
+                      lsWalledOff},
         TPositionCase{"MoneyBlownUp", Board(StoneOverBombByMoney), "l", soNone, lsMoneyGone},
         TPositionCase{"ExitBlownUp", Board(StoneOverBombByExit), "l", soNone, lsExitGone},
         TPositionCase{"MonsterComesUpTheShaft", LessonFile(5), "llh ", soNone},
@@ -213,6 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {":::", ":<:", ":::", "   ", ":::", ":~:", ":::"},
                   "",
                   {":::", ":<:", ":::", "   ", ":::", ":~:", ":::"}},
+        TIdleCase{"EachObjectGoesItsOwnWaysWhereAnotherWent", {": ", "O#", " ^"}, "", {": ", "O#", " ^"}},
         TIdleCase{"StoneWallsStopTheReach", {"::#::", "O:#::"}, "", {"..#..", "O:#.."}},
         TIdleCase{"MonstersReachTheirWholeRegion", {"M::#::", "####"}, "", {"M::#..", "####"}},
         TIdleCase{"BabyMonstersWalkOverDirtButNotFunkyDirt", {"S:%#%", "#####"}, "", {"S.%#,", "#####"}},
@@ -239,6 +249,104 @@ TEST(Solver, WaysFromRandomPositionsFinishAndAreNeverCalledLost) {
             }
         }
     }
+}
+
+// Everything a turn reads and changes, as bytes: two records with the same key are the same position.
+std::string PositionKey(const TGameRec& Game) {
+    std::string Key;
+    for (int X = 1; X <= BoardWidth; ++X)
+        for (int Y = 1; Y <= BoardHeight; ++Y)
+            Key += static_cast<char>(Game.At(X, Y));
+    for (int Value : {int{Game.PlayerX}, int{Game.PlayerY}, int{Game.TimeLeft}, int{Game.MoneyCollected},
+                      int{Game.MoneyTotal}, int{Game.MonstersLeft}, int{Game.BabiesToCage}, int{Game.Dead}})
+        Key += std::to_string(Value) + ',';
+    for (int I = 0; I < Game.Monsters.Count; ++I) {
+        const TMonsterRec& Creature = Game.Monsters.Items[static_cast<std::size_t>(I)];
+        for (int Value :
+             {int{Creature.X}, int{Creature.Y}, int{Creature.DX}, int{Creature.DY}, int{Creature.Under}})
+            Key += std::to_string(Value) + ',';
+    }
+    return Key;
+}
+
+// The plain search the solver must agree with: breadth first over whole positions, so the first way found is
+// a shortest one. The number of key presses, -1 when every position was tried, -2 when there were too many.
+int ShortestWay(const TGameRec& Start, std::size_t MostPositions) {
+    std::unordered_set<std::string> Seen{PositionKey(Start)};
+    std::vector<TGameRec> Level{Start};
+    TQuietView View;
+    for (int Moves = 1; !Level.empty(); ++Moves) {
+        std::vector<TGameRec> Next;
+        for (const TGameRec& From : Level) {
+            for (const TStep& Step : AllSteps) {
+                TBoardModel Model;
+                Model.Game = From;
+                TGameRules Rules(Model, View);
+                Press(Rules, Step);
+                if (Model.Game.Finished)
+                    return Moves;
+                if (!Model.Game.Dead && Seen.insert(PositionKey(Model.Game)).second)
+                    Next.push_back(Model.Game);
+                if (Seen.size() > MostPositions)
+                    return -2;
+            }
+        }
+        Level = std::move(Next);
+    }
+    return -1;
+}
+
+// A small lesson of random cells in the top left corner, walled in, with a clock now and then and creature
+// records of every kind a lesson file can hold.
+TBoardModel RandomSmallLesson(std::mt19937& Rng) {
+    const auto Below = [&Rng](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
+    const std::string Common = "       ::::OO**#MS+=^<>~BTC!/\\X";
+    std::vector<std::string> Rows(BoardHeight, std::string(BoardWidth, '#'));
+    const int Width = 3 + Below(4);
+    const int Height = 2 + Below(2);
+    for (int Y = 0; Y < Height; ++Y)
+        for (int X = 0; X < Width; ++X)
+            Rows[static_cast<std::size_t>(Y)][static_cast<std::size_t>(X)] =
+                Common[static_cast<std::size_t>(Below(static_cast<int>(Common.size())))];
+    Rows[static_cast<std::size_t>(Below(Height))][static_cast<std::size_t>(Below(Width))] = 'X';
+    Rows[static_cast<std::size_t>(Below(Height))][static_cast<std::size_t>(Below(Width))] = '@';
+    std::string Records;
+    if (Below(3) == 0)
+        Records += "A " + std::to_string(1 + Below(Width)) + ' ' + std::to_string(1 + Below(Height)) + "\r\n";
+    if (Below(4) == 0)
+        Records +=
+            "d " + std::to_string(1 + Below(Width)) + ' ' + std::to_string(1 + Below(Height)) + " 1 0\r\n";
+    return Board(Rows, Below(3) == 0 ? 3 + Below(12) : 0, Records);
+}
+
+// On hundreds of small random lessons the solver agrees with the plain search: it finds a way no longer than
+// the shortest one, says none only when there is none, and the loss test never calls a lesson lost that can
+// be finished.
+TEST(Solver, AgreesWithAPlainSearchOnSmallRandomLessons) {
+    std::mt19937 Rng(26);
+    int Ways = 0, Nones = 0;
+    for (int Trial = 0; Trial < 400; ++Trial) {
+        const TBoardModel Lesson = RandomSmallLesson(Rng);
+        const TGameRec Start = Played(Lesson, "");
+        const int Shortest = ShortestWay(Start, 20000);
+        if (Shortest == -2)
+            continue;
+        const TSolveResult Result = Solve(Start, Limits(60s));
+        const std::string Picture = BoardToText(Start.Board).substr(0, 4 * (BoardWidth + 1));
+        if (Shortest > 0) {
+            ++Ways;
+            ASSERT_EQ(Result.Outcome, soFound) << Picture;
+            EXPECT_LE(Result.Steps.size(), static_cast<std::size_t>(Shortest)) << Picture;
+            EXPECT_TRUE(Finishes(Start, Result.Steps)) << Picture;
+            EXPECT_EQ(FindLoss(Start), lsNone) << Picture;
+        } else {
+            ++Nones;
+            EXPECT_EQ(Result.Outcome, soNone) << Picture;
+        }
+    }
+    // The lessons must try both sides.
+    EXPECT_GT(Ways, 20);
+    EXPECT_GT(Nones, 20);
 }
 
 // Dirt under a row of stones, and money under a stone in a shaft: lost, which only an exhausted search could
