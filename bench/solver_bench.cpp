@@ -94,20 +94,6 @@ void Press(TGameRules& Rules, TStep Step) {
     Rules.DrawBoard(false);
 }
 
-// True when Steps, played from Game, finish the lesson.
-bool Finishes(const TGameRec& Game, const std::vector<TStep>& Steps) {
-    TBoardModel Model;
-    Model.Game = Game;
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    for (const TStep& Step : Steps) {
-        if (Model.Game.Finished)
-            return false; // finished before the last key: not the way the solver said
-        Press(Rules, Step);
-    }
-    return Model.Game.Finished;
-}
-
 double Milliseconds(std::chrono::nanoseconds Time) {
     return std::chrono::duration<double, std::milli>(Time).count();
 }
@@ -164,7 +150,7 @@ void SolveFromRandomRuns(const TBoardModel& Start, const TOptions& Options, std:
         switch (Result.Outcome) {
         case soFound:
             ++Figures.Found;
-            Figures.Wrong += Finishes(Model.Game, Result.Steps) ? 0 : 1;
+            Figures.Wrong += FinishesLesson(Model.Game, Result.Steps) ? 0 : 1;
             Figures.Wrong += Loss != lsNone ? 1 : 0; // the loss test called a position lost that is not
             break;
         case soNone:
@@ -191,7 +177,7 @@ void RunLesson(int Lesson, const std::string& Path, std::size_t Reference, const
     Rules.StartLoadedLesson();
 
     const TSolveResult FromStart = Solve(Start.Game, LimitsOf(60000));
-    const bool StartSolved = FromStart.Outcome == soFound && Finishes(Start.Game, FromStart.Steps);
+    const bool StartSolved = FromStart.Outcome == soFound && FinishesLesson(Start.Game, FromStart.Steps);
 
     std::mt19937 Rng(Options.Seed + static_cast<unsigned>(Lesson));
     TLessonFigures Figures;

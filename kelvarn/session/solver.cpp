@@ -15,6 +15,13 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// One key press as the window plays it: the turn, then the drawing, whose arrival-spot step is part of the
+// position.
+void PlayKey(TGameRules& Rules, TStep Step) {
+    Rules.PlayTurn(Step);
+    Rules.DrawBoard(false);
+}
+
 // A position reached: its key, the position it was reached from and the key press between them. Whole
 // positions are kept only for those still to be tried (packed); a way is read back along the parents.
 struct TNode {
@@ -124,11 +131,8 @@ void TSearch::TryPosition(std::uint32_t Node, std::uint32_t Slot) {
     ++Result.Figures.Expanded;
     const int Moves = Nodes[Node].Moves + 1;
     for (std::size_t Step = 0; Step < AllSteps.size(); ++Step) {
-        // Each key press as the window plays it: the turn, then the drawing, whose arrival-spot step is part
-        // of the position.
         Packer.Unpack(Tried.data(), Model.Game);
-        Rules.PlayTurn(AllSteps[Step]);
-        Rules.DrawBoard(false);
+        PlayKey(Rules, AllSteps[Step]);
         if (Model.Game.Finished)
             return Found(Node, Step);
         Packer.Pack(Model.Game, Played.data());
@@ -267,6 +271,19 @@ TSolveResult Solve(const TGameRec& Position, const TSolveLimits& Limits) {
 
 TLoss FindLoss(const TGameRec& Position) {
     return TWalkBound(Position).Estimate(Position).Loss;
+}
+
+bool FinishesLesson(const TGameRec& Position, std::span<const TStep> Steps) {
+    TBoardModel Model;
+    Model.Game = Position;
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    for (const TStep& Step : Steps) {
+        if (Model.Game.Finished)
+            return false; // finished before the last key
+        PlayKey(Rules, Step);
+    }
+    return Model.Game.Finished;
 }
 
 const char* LossText(TLoss Loss) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -69,6 +70,10 @@ TSolveResult Solve(const TGameRec& Position, const TSolveLimits& Limits = {});
 // never move again, and a clock too short for the walk that is left. It never calls a position lost that can
 // be finished; Solve with a short time limit decides more positions (an exhausted search).
 TLoss FindLoss(const TGameRec& Position);
+
+// True when Steps, played from Position as the window plays them, finish the lesson with the last of them:
+// what every way that Solve finds does, for the position it was searched from.
+bool FinishesLesson(const TGameRec& Position, std::span<const TStep> Steps);
 
 // A short English phrase for a loss, for reports: "the player is dead".
 const char* LossText(TLoss Loss);

@@ -57,20 +57,6 @@ TBoardModel Board(const std::vector<std::string>& Rows, int TimeLimit = 0, const
     return Model;
 }
 
-// True when Steps, played from Game, finish the lesson with the last of them.
-bool Finishes(const TGameRec& Game, const std::vector<TStep>& Steps) {
-    TBoardModel Model;
-    Model.Game = Game;
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    for (const TStep& Step : Steps) {
-        if (Model.Game.Finished)
-            return false;
-        Press(Rules, Step);
-    }
-    return Model.Game.Finished;
-}
-
 std::string KeysOf(const std::vector<TStep>& Steps) {
     std::string Keys;
     for (const TStep& Step : Steps)
@@ -101,7 +87,7 @@ TEST_P(SolverLessonStart, FindsAWayNoLongerThanTheKnownSolution) {
     const TSolveResult Result = Solve(Start, Limits(60s));
     ASSERT_EQ(Result.Outcome, soFound);
     EXPECT_LE(Result.Steps.size(), KnownSolutionLengths().at(Lesson));
-    EXPECT_TRUE(Finishes(Start, Result.Steps)) << KeysOf(Result.Steps);
+    EXPECT_TRUE(FinishesLesson(Start, Result.Steps)) << KeysOf(Result.Steps);
     EXPECT_EQ(FindLoss(Start), lsNone);
     EXPECT_GT(Result.Figures.Positions, 0u);
     EXPECT_GT(Result.Figures.PeakBytes, 0u);
@@ -144,7 +130,7 @@ TEST_P(SolverPosition, DecidesAsExpected) {
     EXPECT_EQ(Result.Outcome, Case.Outcome) << KeysOf(Result.Steps);
     EXPECT_EQ(FindLoss(Position), Case.Loss);
     if (Result.Outcome == soFound) {
-        EXPECT_TRUE(Finishes(Position, Result.Steps)) << KeysOf(Result.Steps);
+        EXPECT_TRUE(FinishesLesson(Position, Result.Steps)) << KeysOf(Result.Steps);
         if (Case.MostKeys > 0) {
             EXPECT_LE(Result.Steps.size(), Case.MostKeys) << KeysOf(Result.Steps);
         }
@@ -244,7 +230,7 @@ TEST(Solver, WaysFromRandomPositionsFinishAndAreNeverCalledLost) {
             const TSolveResult Result = Solve(Position, Limits(60s));
             ASSERT_NE(Result.Outcome, soNotFound) << Lesson << " '" << Keys << "'";
             if (Result.Outcome == soFound) {
-                EXPECT_TRUE(Finishes(Position, Result.Steps)) << Lesson << " '" << Keys << "'";
+                EXPECT_TRUE(FinishesLesson(Position, Result.Steps)) << Lesson << " '" << Keys << "'";
                 EXPECT_EQ(FindLoss(Position), lsNone) << Lesson << " '" << Keys << "'";
             }
         }
@@ -337,7 +323,7 @@ TEST(Solver, AgreesWithAPlainSearchOnSmallRandomLessons) {
             ++Ways;
             ASSERT_EQ(Result.Outcome, soFound) << Picture;
             EXPECT_LE(Result.Steps.size(), static_cast<std::size_t>(Shortest)) << Picture;
-            EXPECT_TRUE(Finishes(Start, Result.Steps)) << Picture;
+            EXPECT_TRUE(FinishesLesson(Start, Result.Steps)) << Picture;
             EXPECT_EQ(FindLoss(Start), lsNone) << Picture;
         } else {
             ++Nones;
@@ -391,6 +377,22 @@ TEST(SolverLimits, AnotherThreadStopsTheSearch) {
     EXPECT_EQ(Result.Outcome, soNotFound);
     EXPECT_EQ(Result.StoppedBy, srStopped);
     EXPECT_LT(Result.Figures.Time, 10s);
+}
+
+// A way counts only when its last key finishes the lesson: not one that stops short, nor one with keys left.
+TEST(Solver, FinishesLessonOnlyWithTheLastKey) {
+    const TGameRec Start = Played(Board({"@:*X"}), "");
+    const auto Steps = [](std::string_view Keys) {
+        std::vector<TStep> Result;
+        for (char Key : Keys)
+            Result.push_back(*CharacterKeyStep(Key));
+        return Result;
+    };
+    EXPECT_TRUE(FinishesLesson(Start, Steps("lll")));
+    EXPECT_TRUE(FinishesLesson(Start, Steps(" lll")));
+    EXPECT_FALSE(FinishesLesson(Start, Steps("ll")));
+    EXPECT_FALSE(FinishesLesson(Start, Steps("llll")));
+    EXPECT_FALSE(FinishesLesson(Start, Steps("")));
 }
 
 TEST(Solver, FinishedPositionNeedsNoKeys) {
