@@ -18,7 +18,7 @@ namespace kelvarn {
 // may be stepped over, and a teleporter leads to the arrival spot from any side. Closed are the cells that no
 // rule can ever open: stone walls; brick walls, sliders, poison and the exit outside every bomb's reach;
 // cages where no creature is left to fill them; and stones that can neither be pushed, fall, roll nor be
-// blown up, because the cells they would need stay closed for ever.
+// blown up, because the cells they would need stay closed for ever (also stones that block each other).
 class TWalkBound {
 public:
     static constexpr int Lost = 1 << 30;
@@ -30,8 +30,11 @@ public:
 
     explicit TWalkBound(const TGameRec& Root);
 
-    // For Game, the root or a position reached from it: the player must still collect every piece of money
-    // on the board, in some order, and then reach the exit, at one cell a key press.
+    // For Game, the root or a position reached from it, at one cell a key press: the best order in which the
+    // player collects the money on the board, visits the cages still to be filled (a caging leaves money
+    // there) and, when the clock is shorter than that, a capsule within reach, and then reaches the exit.
+    // Lost when that walk is blocked or too long for the clock, or the counts of money, monsters and cages
+    // can no longer come out right.
     TEstimate Estimate(const TGameRec& Game) const;
 
     // The dirt that nothing but the player can ever meet: out of reach of every object (stones go sideways
