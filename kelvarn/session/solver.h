@@ -59,9 +59,11 @@ struct TSolveResult {
 
 // Searches from Position (any lesson, any moment: also with the player dead or the time nearly up) for key
 // presses after which the lesson is finished, playing each turn through the rules as the window does (the
-// turn, then the drawing's arrival-spot step). The search works on its own copy of Position. It looks for a
-// shortest way and returns the first one it finds; soNone is returned only when every position that can be
-// reached has been tried or Position is lost by FindLoss, never because of a limit.
+// turn, then the drawing's arrival-spot step). Position is read only as the call begins, into a copy of the
+// search's own, so a search on another thread needs a Position that thread owns (a copy of the window's),
+// not one that the next key press changes. It returns the first way it finds, which is a shortest one;
+// soNone only when every position that can be reached has been tried or FindLoss sees Position lost, never
+// because of a limit. Searches on several threads at once share nothing.
 TSolveResult Solve(const TGameRec& Position, const TSolveLimits& Limits = {});
 
 // The cheap test, a few microseconds whatever the position: lsNone, or a reason why no key presses can

@@ -395,6 +395,27 @@ TEST(Solver, FinishesLessonOnlyWithTheLastKey) {
     EXPECT_FALSE(FinishesLesson(Start, Steps("")));
 }
 
+// The window searches in the background while its own thread plays: searches at once share nothing.
+TEST(Solver, SearchesOnSeveralThreadsGiveWhatOneGives) {
+    std::vector<TGameRec> Positions;
+    for (int Lesson : {1, 5, 6, 7})
+        Positions.push_back(Played(LessonFile(Lesson), ""));
+    std::vector<TSolveResult> Alone;
+    for (const TGameRec& Position : Positions)
+        Alone.push_back(Solve(Position, Limits(60s)));
+    std::vector<TSolveResult> Together(Positions.size());
+    {
+        std::vector<std::jthread> Threads;
+        for (std::size_t I = 0; I < Positions.size(); ++I)
+            Threads.emplace_back([&, I] { Together[I] = Solve(Positions[I], Limits(60s)); });
+    }
+    for (std::size_t I = 0; I < Positions.size(); ++I) {
+        EXPECT_EQ(Together[I].Outcome, Alone[I].Outcome);
+        EXPECT_EQ(Together[I].Steps, Alone[I].Steps);
+        EXPECT_EQ(Together[I].Figures.Positions, Alone[I].Figures.Positions);
+    }
+}
+
 TEST(Solver, FinishedPositionNeedsNoKeys) {
     const TGameRec Finished = Played(Board({"@X"}), "l");
     ASSERT_TRUE(Finished.Finished);
