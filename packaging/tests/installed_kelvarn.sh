@@ -32,10 +32,12 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+# Ends the program app_pid, also one that a launcher started rather than this script, and waits for its end.
 stop_app() {
     if [ -n "$app_pid" ]; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+        while kill -0 "$app_pid" 2>/dev/null; do sleep 0.05; done
         app_pid=""
     fi
 }
@@ -50,6 +52,7 @@ trap 'exit 1' INT TERM HUP
 fail() {
     echo "FAILED: $*"
     [ -s "$work/app.log" ] && sed 's/^/program: /' "$work/app.log"
+    [ -s "$work/xvfb.log" ] && sed 's/^/Xvfb: /' "$work/xvfb.log"
     exit 1
 }
 

@@ -9,10 +9,11 @@
 # server has not reported its display within 5 seconds; the caller decides whether that fails or skips, and its
 # clean-up stops the server either way. The tests that call it hold CTest's resource lock x_server, so that they
 # run one at a time: a server that is shutting down can remove the socket of a newer one that took over its
-# display number.
+# display number. The server does not reset when its last client leaves, so that the next program started finds
+# it ready.
 start_xvfb() {
     local folder=$1 number
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
     # shellcheck disable=SC2034 # the caller's clean-up reads it
     xvfb_pid=$!
     for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.05; done
