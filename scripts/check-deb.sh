@@ -100,12 +100,13 @@ logged "$work/build-dep.log" "the Build-Depends cannot be installed" \
     in_root "$builder" apt-get build-dep -y -q --no-install-recommends "${profiles[@]}" /build/kelvarn
 in_root "$builder" useradd --no-create-home builder
 # Builds the source tree in the folder $1 of the build system, as the user builder, without the network;
-# DEB_BUILD_OPTIONS $2, dpkg-buildpackage's options after that.
+# DEB_BUILD_OPTIONS $2, dpkg-buildpackage's options after that. The build shares this system's processes, as on
+# a build daemon, so that init collects a program that a test started through a launcher.
 build_package() {
     local folder=$1 options=$2
     shift 2
     in_root "$builder" chown -R builder: "$(dirname "$folder")"
-    unshare --net --mount --pid --fork --mount-proc="$builder/proc" \
+    unshare --net --mount-proc="$builder/proc" \
         chroot "$builder" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/nonexistent LANG=C.UTF-8 \
         DEB_BUILD_OPTIONS="$options" setpriv --reuid=builder --regid=builder --init-groups \
         sh -c 'cd "$1" && shift && exec dpkg-buildpackage -us -uc "$@"' sh "$folder" "$@"

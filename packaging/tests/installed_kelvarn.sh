@@ -32,12 +32,15 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
-# Ends the program app_pid, also one that a launcher started rather than this script, and waits for its end.
+# Ends the program app_pid, also one that a launcher started rather than this script, and waits for its end
+# (a zombie has ended: whoever inherited it may never collect it).
 stop_app() {
     if [ -n "$app_pid" ]; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
-        while kill -0 "$app_pid" 2>/dev/null; do sleep 0.05; done
+        while kill -0 "$app_pid" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$app_pid/status" 2>/dev/null; do
+            sleep 0.05
+        done
         app_pid=""
     fi
 }
