@@ -1,6 +1,7 @@
 // The main window: its components and menus, its creation, and the keys that play.
 #include "shell/main_form.h"
 
+#include "board/data_folder.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
 #include "shell/help_text.h"
@@ -256,7 +257,11 @@ void TQuelForm::FormCreate() {
     HlpBar->setFocus();
     const bool Started = RunHandler([this] {
         LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLoadedLesson([this] { ReadHelp(DataDir + "tutor/tuttxt.0"); });
+        StartLoadedLesson([this] {
+            if (!HasLessonFolder(DataDir)) // one message names the folders searched
+                throw EInOutError(NoLessonFolderMessage(DataDir));
+            ReadHelp(DataDir + "tutor/tuttxt.0");
+        });
     });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing

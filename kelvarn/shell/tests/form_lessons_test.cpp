@@ -1,12 +1,15 @@
 // Lessons and their text: Next, Prev, Reset, the menu's jumps, the scroll bar, and the failures on the way.
+#include "board/data_folder.h"
 #include "form_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace kelvarn {
 
@@ -197,6 +200,34 @@ TEST_F(TNavigationTest, MissingTextFileIsReported) {
     EXPECT_EQ(HlpBar()->value(), 2);
     HlpBar()->triggerAction(QScrollBar::SliderSingleStepAdd);
     EXPECT_EQ(HelpLabelTexts().front(), "lesson 0 line 3");
+}
+
+// A FIFO as a lesson text counts as a file that cannot be opened: the window says so and does not wait for a
+// writer.
+TEST_F(TNavigationTest, FifoAsATextFileIsReportedAsOneThatCannotBeOpened) {
+    OpenTwoLessons();
+    Folder.WriteBoard(2, BoardWith({{{9, 9}, '@'}}));
+    const std::string Text = Folder.Path() + "tutor/tuttxt.2";
+    ASSERT_EQ(::mkfifo(Text.c_str(), 0600), 0);
+    MenuItem("ArrowsMItm")->trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.front().toStdString(), "Cannot open file " + Text);
+    EXPECT_EQ(Game().Lesson, 2);
+}
+
+// With no lesson folder in any of the places searched, one error box names them all, instead of the missing
+// text of lesson 0; the window shows the empty board, and Next, Prev and the menu add no further message.
+TEST_F(TFormTest, NoLessonFolderIsReportedOnceWithThePlacesSearched) {
+    ASSERT_TRUE(QDir(QString::fromStdString(Folder.Path() + "tutor")).removeRecursively());
+    Open();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.front().toStdString(), NoLessonFolderMessage(Folder.Path()));
+    EXPECT_TRUE(Errors.front().contains(QString::fromStdString(Folder.Path())));
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    for (const char* Button : {"NextBtn", "PrevBtn", "ResetBtn"})
+        QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
+    MenuItem("HistoryMItm")->trigger();
+    EXPECT_EQ(Errors.size(), 1);
 }
 
 // A bad number in lesson 0's board file: one error box, and the window starts with the empty board.
