@@ -53,19 +53,45 @@ int VirtualKeyOf(const QKeyEvent& Event) {
     return 255;
 }
 
-// True for a key held with Ctrl or Alt: a command for the menus and shortcuts, never a move.
+// True for a key held with Ctrl, Alt or Super (Meta): a command for the menus, the shortcuts and the desktop,
+// never a move.
 bool IsCommandKey(const QKeyEvent& Event) {
-    return (Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+    return (Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier;
+}
+
+// Keypad 5, with Num Lock on (a 5) or off (which X calls Begin and Qt Clear).
+bool IsKeypadFive(const QKeyEvent& Event) {
+    return Event.modifiers().testFlag(Qt::KeypadModifier) &&
+           (Event.key() == Qt::Key_5 || Event.key() == Qt::Key_Clear);
+}
+
+// The keys where h, j, k and l lie on a PC keyboard, by their X key codes (the kernel's codes + 8, which
+// Wayland's keyboards give too).
+constexpr std::pair<quint32, char> MoveLetterPlaces[] = {{43, 'h'}, {44, 'j'}, {45, 'k'}, {46, 'l'}};
+
+// On a keyboard layout whose letters are not Latin, the letter of a move key's place.
+std::optional<char> MoveLetterByPlace(const QKeyEvent& Event, char16_t Typed) {
+    if (!QChar::isLetter(Typed) || QChar::script(Typed) == QChar::Script_Latin)
+        return std::nullopt;
+    for (const auto& [KeyCode, Letter] : MoveLetterPlaces)
+        if (Event.nativeScanCode() == KeyCode)
+            return Letter;
+    return std::nullopt;
 }
 
 // The character a key press types, as one 8-bit character (0 for one outside Latin-1); false when it types
-// none.
+// none. Keypad 5 types a space, so that it waits like the space bar, and the keys of h, j, k and l type those
+// letters also on a non-Latin layout.
 bool CharacterOf(const QKeyEvent& Event, char& Ch) {
+    if (IsKeypadFive(Event)) {
+        Ch = ' ';
+        return true;
+    }
     const QString Text = Event.text();
     if (Text.isEmpty())
         return false;
     const char16_t Code = Text.at(0).unicode();
-    Ch = Code < 0x100 ? static_cast<char>(Code) : '\0';
+    Ch = MoveLetterByPlace(Event, Code).value_or(Code < 0x100 ? static_cast<char>(Code) : '\0');
     return true;
 }
 } // namespace
@@ -288,8 +314,8 @@ void TQuelForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
-    // The undo and redo keys are commands, also while there is nothing to undo or redo. A key held with Ctrl
-    // or Alt makes no move: only the scroll bar may act on it.
+    // The undo and redo keys are commands, also while there is nothing to undo or redo. A key held with Ctrl,
+    // Alt or Super makes no move: only the scroll bar may act on it.
     if (!IsHistoryKey(*Event)) {
         if (!IsCommandKey(*Event))
             HandlePlainKey(Event, Bar);

@@ -135,8 +135,8 @@ private:
     // Shows the kept sound error, if any, in the error box. True when it did.
     bool ReportSoundError();
 
-    // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
-    // the scroll bar's own handling, then the character handler when the key produced a character.
+    // One key event: for a key without Ctrl, Alt or Super, the key-down handler, then (unless it cleared the
+    // key) the scroll bar's own handling, then the character handler when the key produced a character.
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
     void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
 
