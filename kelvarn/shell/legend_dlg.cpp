@@ -2,9 +2,11 @@
 #include "shell/legend_dlg.h"
 
 #include "shell/art/artwork.h"
+#include "shell/theme_colours.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -73,10 +75,7 @@ TLegendDlg::TLegendDlg(QWidget* Parent)
     setAttribute(Qt::WA_QuitOnClose, false); // closing the main window alone ends the program
     setFixedSize(411, 428);
     setAutoFillBackground(true);
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, Colours.color(QPalette::Dark)); // the button-shadow colour
-    Colours.setColor(QPalette::WindowText, Qt::black);
-    setPalette(Colours);
+    TakeThemeColours();
     QFont Font(QStringLiteral("Sans Serif"));
     Font.setStyleHint(QFont::SansSerif);
     Font.setPixelSize(11);
@@ -94,6 +93,18 @@ TLegendDlg::TLegendDlg(QWidget* Parent)
     Bevel->setGeometry(8, 8, 393, 369);
     AddColumn(this, LeftColumn, 40);
     AddColumn(this, RightColumn, 240);
+}
+
+void TLegendDlg::TakeThemeColours() {
+    // The button-shadow colour, and the text that reads on it: black in a light theme.
+    setPalette(PaletteOnBackground(QApplication::palette(this), QPalette::Dark));
+}
+
+bool TLegendDlg::event(QEvent* Event) {
+    const bool Handled = QDialog::event(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange)
+        TakeThemeColours();
+    return Handled;
 }
 
 void TLegendDlg::ShowLegend() {

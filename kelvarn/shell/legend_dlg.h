@@ -16,6 +16,13 @@ public:
     // Shows the legend in the middle of the screen, or brings it to the front when it is already open.
     void ShowLegend();
     void CloseBtnClick() { hide(); }
+
+protected:
+    // A change of the desktop's theme colours the legend anew.
+    bool event(QEvent* Event) override;
+
+private:
+    void TakeThemeColours();
 };
 
 } // namespace kelvarn

@@ -129,7 +129,7 @@ void TQuelForm::CreateComponents() {
     Client = new TClientArea(
         Canvas,
         [this] {
-            if (WindowShown) // a resize repaints the whole board
+            if (WindowShown) // a resize or a new theme repaints the whole board
                 RunCommand([this] { FormPaint(); });
         },
         this);

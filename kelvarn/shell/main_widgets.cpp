@@ -9,8 +9,8 @@
 
 namespace kelvarn {
 
-TClientArea::TClientArea(const QImage& Image, std::function<void()> Resized, QWidget* Parent)
-    : QWidget(Parent), Canvas(Image), OnResize(std::move(Resized)) {}
+TClientArea::TClientArea(const QImage& Image, std::function<void()> Repaint, QWidget* Parent)
+    : QWidget(Parent), Canvas(Image), RepaintBoard(std::move(Repaint)) {}
 
 void TClientArea::paintEvent(QPaintEvent* Event) {
     QPainter Painter(this);
@@ -22,7 +22,13 @@ void TClientArea::paintEvent(QPaintEvent* Event) {
 }
 
 void TClientArea::resizeEvent(QResizeEvent*) {
-    OnResize();
+    RepaintBoard();
+}
+
+void TClientArea::changeEvent(QEvent* Event) {
+    if (Event->type() == QEvent::PaletteChange)
+        RepaintBoard();
+    QWidget::changeEvent(Event);
 }
 
 void TClientArea::SetWheelArea(const QRect& Area, TWheelHandler Wheel) {

@@ -15,9 +15,11 @@ namespace kelvarn {
 using TWheelHandler = std::function<void(int Delta)>;
 
 // The client area below the menu bar. It shows Canvas; the labels, buttons and scroll bar lie on top of it.
+// A resize, and a change of the theme's colours (the background around the cells), ask for the whole board
+// to be painted again.
 class TClientArea : public QWidget {
 public:
-    TClientArea(const QImage& Canvas, std::function<void()> OnResize, QWidget* Parent);
+    TClientArea(const QImage& Canvas, std::function<void()> RepaintBoard, QWidget* Parent);
     // The mouse wheel over Area (the lesson text, whose labels leave the wheel to the client area) goes to
     // OnWheel.
     void SetWheelArea(const QRect& Area, TWheelHandler OnWheel);
@@ -25,11 +27,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
 
 private:
     const QImage& Canvas;
-    std::function<void()> OnResize;
+    std::function<void()> RepaintBoard;
     QRect WheelArea;
     TWheelHandler OnWheel;
 };
