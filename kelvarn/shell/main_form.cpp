@@ -157,9 +157,15 @@ void TQuelForm::CreateComponents() {
     StatusLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLbl->setWordWrap(true); // with a wider font a line breaks rather than runs off the window
 
+    // The board holds the keyboard focus, first in the tab order; its keys act as the scroll bar's do.
+    Board = new TBoardControl([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); }, Client);
+    Board->setObjectName(QStringLiteral("Board"));
+    Board->setGeometry(CellRect(1, 1).united(CellRect(BoardWidth, BoardHeight)));
+
     HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); },
                           [this](int Delta) { WheelHelp(Delta); }, Client);
     HlpBar->setObjectName(QStringLiteral("HlpBar"));
+    HlpBar->setAccessibleName(QStringLiteral("Lesson text"));
     HlpBar->setGeometry(544, 10, 17, 155);
     HlpBar->setRange(0, 20);
     HlpBar->setSingleStep(1);
@@ -174,7 +180,7 @@ void TQuelForm::CreateComponents() {
         auto* Button = new QPushButton(Caption, Client);
         Button->setObjectName(Name);
         Button->setGeometry(544, Top, 73, 25);
-        Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on HlpBar
+        Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on the board
         connect(Button, &QPushButton::clicked, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
         return Button;
@@ -183,6 +189,9 @@ void TQuelForm::CreateComponents() {
     NextBtn = MakeButton(QStringLiteral("NextBtn"), 304, QStringLiteral("Next >>"), &TQuelForm::NextBtnClick);
     ResetBtn =
         MakeButton(QStringLiteral("ResetBtn"), 344, QStringLiteral("Reset"), &TQuelForm::ResetBtnClick);
+    // Screen readers say what the arrows of the captions mean.
+    PrevBtn->setAccessibleName(QStringLiteral("Previous lesson"));
+    NextBtn->setAccessibleName(QStringLiteral("Next lesson"));
     PrevBtn->setToolTip(QStringLiteral("Previous lesson (Ctrl+PgUp)"));
     NextBtn->setToolTip(QStringLiteral("Next lesson (Ctrl+PgDown)"));
     ResetBtn->setToolTip(QStringLiteral("Start the lesson again (Ctrl+R)"));
@@ -280,7 +289,7 @@ void TQuelForm::FormCreate() {
     // The model starts zero-filled with an empty playfield, no monsters and lesson 0.
     BuildPictureTables();
     Rules.InFlight = false;
-    HlpBar->setFocus();
+    Board->setFocus();
     const bool Started = RunHandler([this] {
         LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
         StartLoadedLesson([this] {

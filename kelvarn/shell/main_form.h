@@ -34,6 +34,7 @@ class QScrollBar;
 namespace kelvarn {
 
 class TAboutBox;
+class TBoardControl;
 class TClientArea;
 class THelpBar;
 class TLegendDlg;
@@ -187,6 +188,7 @@ private:
     QRegion DueLeftovers;
 
     TClientArea* Client = nullptr;
+    TBoardControl* Board = nullptr;
     QLabel* DeadLbl = nullptr;
     QLabel* KilledByLbl = nullptr;
     QPushButton* ResetBtn = nullptr;

@@ -1,4 +1,4 @@
-// The client area and the lesson text's scroll bar.
+// The client area, the board control and the lesson text's scroll bar.
 #include "shell/main_widgets.h"
 
 #include <QKeyEvent>
@@ -43,6 +43,12 @@ void TClientArea::wheelEvent(QWheelEvent* Event) {
     } else {
         Event->ignore();
     }
+}
+
+TBoardControl::TBoardControl(std::function<void(QKeyEvent*)> Key, QWidget* Parent)
+    : QWidget(Parent), OnKey(std::move(Key)) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Board"));
 }
 
 THelpBar::THelpBar(std::function<void(QKeyEvent*)> Key, TWheelHandler Wheel, QWidget* Parent)

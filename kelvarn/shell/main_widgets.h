@@ -1,5 +1,5 @@
-// Two small widgets of the main window: the client area that shows the board image, and the lesson text's
-// scroll bar whose keys go to the window first.
+// Three small widgets of the main window: the client area that shows the board image, the board's place on it
+// that holds the keyboard focus, and the lesson text's scroll bar; the keys of both go to the window first.
 #pragma once
 
 #include <QImage>
@@ -37,8 +37,21 @@ private:
     TWheelHandler OnWheel;
 };
 
-// HlpBar: it normally holds the keyboard focus. Its key presses go to OnKey, which calls DefaultKey for the
-// keys the window leaves to the scroll bar; its mouse wheel goes to OnWheel.
+// The board as a control: the playfield's place on the client area, which paints it. It holds the keyboard
+// focus from the start, and its key presses go to OnKey; screen readers know it as "Board".
+class TBoardControl : public QWidget {
+public:
+    TBoardControl(std::function<void(QKeyEvent*)> OnKey, QWidget* Parent);
+
+protected:
+    void keyPressEvent(QKeyEvent* Event) override { OnKey(Event); }
+
+private:
+    std::function<void(QKeyEvent*)> OnKey;
+};
+
+// HlpBar. Its key presses (when the user gave it the focus) go to OnKey, as the board's do, which calls
+// DefaultKey for the keys the window leaves to the scroll bar; its mouse wheel goes to OnWheel.
 class THelpBar : public QScrollBar {
 public:
     THelpBar(std::function<void(QKeyEvent*)> OnKey, TWheelHandler OnWheel, QWidget* Parent);

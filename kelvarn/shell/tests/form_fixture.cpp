@@ -154,6 +154,10 @@ QScrollBar* TFormTest::HlpBar() const {
     return Form->findChild<QScrollBar*>(QStringLiteral("HlpBar"));
 }
 
+QWidget* TFormTest::Board() const {
+    return Form->findChild<QWidget*>(QStringLiteral("Board"));
+}
+
 QAction* TFormTest::MenuItem(const char* Name) const {
     return Form->findChild<QAction*>(QString::fromLatin1(Name));
 }

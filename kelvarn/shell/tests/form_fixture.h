@@ -57,13 +57,14 @@ protected:
     // Creates and shows the window over the lesson folder, with the sound switched off unless asked for.
     void Open(bool WithSound = false);
 
-    // A key press as the keyboard delivers it, to the widget that has the focus (HlpBar, normally).
+    // A key press as the keyboard delivers it, to the widget that has the focus (the board, normally).
     void Press(char Key);
     void Press(Qt::Key Key);
 
     const TGameRec& Game() const { return Form->BoardModel().Game; }
     QLabel* Label(const char* Name) const;
     QScrollBar* HlpBar() const;
+    QWidget* Board() const;
     QAction* MenuItem(const char* Name) const;
     // The texts of HlpLbl0 .. HlpLbl7.
     QStringList HelpLabelTexts() const;

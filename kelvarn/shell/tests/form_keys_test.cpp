@@ -73,27 +73,34 @@ protected:
 } // namespace
 
 // One press is one move, and the screen follows. A key that moved the player is not also a scroll command for
-// HlpBar, which holds the focus and shares the window's key handlers.
+// HlpBar, which shares the window's key handlers; the keys act the same on the board, which holds the focus
+// from the start, and on HlpBar, when the user gives it the focus.
 TEST_P(TKeyTest, OnePressIsOneMove) {
     const TKeyCase& Key = GetParam();
-    OpenInTheMiddle();
-    ASSERT_EQ(QApplication::focusWidget(), HlpBar());
+    for (const char* Target : {"Board", "HlpBar"}) {
+        SCOPED_TRACE(Target);
+        Form.reset(); // one window, and so one media player, at a time
+        OpenInTheMiddle();
+        ASSERT_EQ(QApplication::focusWidget(), Board());
+        QWidget* Focus = Form->findChild<QWidget*>(QString::fromLatin1(Target));
+        Focus->setFocus();
 
-    Click(HlpBar(), Key);
+        Click(Focus, Key);
 
-    EXPECT_EQ(Game().PlayerX, StartX + Key.DX);
-    EXPECT_EQ(Game().PlayerY, StartY + Key.DY);
-    EXPECT_EQ(HlpBar()->value(), Key.BarValue);
-    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+        EXPECT_EQ(Game().PlayerX, StartX + Key.DX);
+        EXPECT_EQ(Game().PlayerY, StartY + Key.DY);
+        EXPECT_EQ(HlpBar()->value(), Key.BarValue);
+        EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TKeyTest, ::testing::ValuesIn(KeyCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Without the focus on HlpBar the keys reach the same handlers through the window itself.
-TEST_F(TKeyTest, KeysReachTheWindowWithoutTheFocusOnHlpBar) {
+// Without the focus on the board the keys reach the same handlers through the window itself.
+TEST_F(TKeyTest, KeysReachTheWindowWithoutTheFocusOnTheBoard) {
     OpenInTheMiddle();
-    HlpBar()->clearFocus();
+    Board()->clearFocus();
     const TKeyCase Right = {"l", 'l', Qt::Key_unknown, 1, 0, 0};
     const TKeyCase Down = {"Down", 0, Qt::Key_Down, 0, 1, 0};
     for (const TKeyCase& Key : {Right, Down, Right})

@@ -102,10 +102,10 @@ protected:
         }
         Open();
     }
-    // A mouse click on a button; the buttons never take the keyboard focus from HlpBar.
+    // A mouse click on a button; the buttons never take the keyboard focus from the board.
     void Click(const char* Button) {
         QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), HlpBar());
+        EXPECT_EQ(QApplication::focusWidget(), Board());
     }
     void ScrollTo(int Position) {
         HlpBar()->setSliderPosition(Position);
