@@ -127,22 +127,21 @@ void TQuelForm::CreateComponents() {
     setFont(Font);
 
     Client = new TClientArea(
-        Canvas,
+        Canvas, QSize(ClientWidth, ClientHeight),
         [this] {
             if (WindowShown) // a resize or a new theme repaints the whole board
                 RunCommand([this] { FormPaint(); });
         },
         this);
     Client->setObjectName(QStringLiteral("ClientArea"));
-    Client->setMinimumSize(ClientWidth, ClientHeight); // the window never cuts off the board or its labels
     setCentralWidget(Client);
 
-    const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption) {
+    const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption,
+                                  int MinWidth = 0) {
         auto* Label = new QLabel(Caption, Client);
         Label->setObjectName(Name);
         Label->setTextFormat(Qt::PlainText);
-        Label->move(Left, Top);
-        Label->resize(Label->sizeHint().width(), 16);
+        Client->FitToText(Label, QPoint(Left, Top), MinWidth);
         return Label;
     };
     // The labels come first so that the scroll bar and the buttons lie above a long line of text.
@@ -150,23 +149,23 @@ void TQuelForm::CreateComponents() {
         HelpLabels[static_cast<std::size_t>(Row)] =
             MakeLabel(QStringLiteral("HlpLbl%1").arg(Row), 32, 10 + 20 * Row, QString());
     KilledByLbl = MakeLabel(QStringLiteral("KilledByLbl"), 144, 380, QStringLiteral("You were killed by"));
-    DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."));
+    DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."), 115);
     // The status line: in the free strip right of the board, between the scroll bar and the buttons.
     StatusLbl = MakeLabel(QStringLiteral("StatusLbl"), StatusArea.left(), StatusArea.top(), QString());
-    StatusLbl->setGeometry(StatusArea);
+    Client->Place(StatusLbl, StatusArea);
     StatusLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLbl->setWordWrap(true); // with a wider font a line breaks rather than runs off the window
 
     // The board holds the keyboard focus, first in the tab order; its keys act as the scroll bar's do.
     Board = new TBoardControl([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); }, Client);
     Board->setObjectName(QStringLiteral("Board"));
-    Board->setGeometry(CellRect(1, 1).united(CellRect(BoardWidth, BoardHeight)));
+    Client->Place(Board, CellRect(1, 1).united(CellRect(BoardWidth, BoardHeight)));
 
     HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); },
                           [this](int Delta) { WheelHelp(Delta); }, Client);
     HlpBar->setObjectName(QStringLiteral("HlpBar"));
     HlpBar->setAccessibleName(QStringLiteral("Lesson text"));
-    HlpBar->setGeometry(544, 10, 17, 155);
+    Client->Place(HlpBar, QRect(544, 10, 17, 155));
     HlpBar->setRange(0, 20);
     HlpBar->setSingleStep(1);
     HlpBar->setPageStep(6);
@@ -179,7 +178,7 @@ void TQuelForm::CreateComponents() {
                                    void (TQuelForm::*Click)()) {
         auto* Button = new QPushButton(Caption, Client);
         Button->setObjectName(Name);
-        Button->setGeometry(544, Top, 73, 25);
+        Client->Place(Button, QRect(544, Top, 73, 25));
         Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on the board
         connect(Button, &QPushButton::clicked, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });

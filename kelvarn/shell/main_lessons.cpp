@@ -81,7 +81,7 @@ void TQuelForm::ShowHelp() {
         const qsizetype Line = HelpTop + Row;
         QLabel* Label = HelpLabels[static_cast<std::size_t>(Row)];
         Label->setText(Line >= 0 && Line < HelpLines.size() ? HelpLines[Line] : QString());
-        Label->resize(Label->sizeHint().width(), 16);
+        Client->FitToText(Label);
     }
 }
 

@@ -4,9 +4,13 @@
 
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QScrollBar>
 #include <QWidget>
 #include <functional>
+#include <vector>
+
+class QLabel;
 
 namespace kelvarn {
 
@@ -14,12 +18,28 @@ namespace kelvarn {
 // user.
 using TWheelHandler = std::function<void(int Delta)>;
 
-// The client area below the menu bar. It shows Canvas; the labels, buttons and scroll bar lie on top of it.
-// A resize, and a change of the theme's colours (the background around the cells), ask for the whole board
-// to be painted again.
+// The client area below the menu bar, designed at DesignSize (its least size). It shows Canvas, an image of
+// that size, and its controls (labels, buttons, the scroll bar) lie on top of it where the design puts them.
+// In a larger window the whole design grows by the largest whole factor that fits, centred: the pictures'
+// pixels stay sharp squares, the texts are drawn at the larger size. A resize, and a change of the theme's
+// colours (the background around the cells), ask for the whole board to be painted again.
 class TClientArea : public QWidget {
 public:
-    TClientArea(const QImage& Canvas, std::function<void()> RepaintBoard, QWidget* Parent);
+    TClientArea(const QImage& Canvas, QSize DesignSize, std::function<void()> RepaintBoard, QWidget* Parent);
+
+    // Puts Control at Design, a rectangle of the design, now and whenever the factor changes (in place of
+    // where it was put before).
+    void Place(QWidget* Control, const QRect& Design);
+    // Puts Label at Design's corner, one text line high and as wide as its text, at least MinWidth of the
+    // design; again after each change of its text.
+    void FitToText(QLabel* Label, QPoint Design, int MinWidth = 0);
+    void FitToText(QLabel* Label);
+    // The part Design of the canvas is to be shown again.
+    void UpdateDesign(const QRegion& Design);
+    QSize Design() const { return DesignSize; }
+    // The whole factor the design is shown at, and where its corner lies.
+    int Scale() const { return Factor; }
+    QPoint Origin() const { return Corner; }
     // The mouse wheel over Area (the lesson text, whose labels leave the wheel to the client area) goes to
     // OnWheel.
     void SetWheelArea(const QRect& Area, TWheelHandler OnWheel);
@@ -31,8 +51,22 @@ protected:
     void wheelEvent(QWheelEvent* Event) override;
 
 private:
+    struct TPlacement {
+        QWidget* Control;
+        QRect Design;
+        int TextMinWidth; // below 0: the design's size; else sized to the text
+    };
+    // The design's rectangle Design as shown.
+    QRect Shown(const QRect& Design) const;
+    void SetPlacement(const TPlacement& Placement);
+    void Apply(const TPlacement& Placement) const;
+
     const QImage& Canvas;
+    QSize DesignSize;
     std::function<void()> RepaintBoard;
+    int Factor = 1;
+    QPoint Corner;
+    std::vector<TPlacement> Placements;
     QRect WheelArea;
     TWheelHandler OnWheel;
 };

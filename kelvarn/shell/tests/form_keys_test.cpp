@@ -7,9 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QSpontaneKeyEvent>
 #include <QTest>
-#include <QWheelEvent>
 
 namespace kelvarn {
 
@@ -368,17 +366,6 @@ TEST_F(TFormTest, MenuAccessKeys) {
     QTest::keyClick(Menu, Qt::Key_S);
     EXPECT_TRUE(MenuItem("SoundMItm")->isChecked()) << "the test opened the window with the sound off";
 }
-
-namespace {
-// A turn of the wheel over Target at Pos (in Target's coordinates), as the window system delivers it: a
-// widget that does not take it passes it on to its parent.
-void Wheel(QWidget* Target, QPoint Pos, int Delta) {
-    QWheelEvent Event(Pos, Target->mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&Event);
-    QCoreApplication::instance()->notify(Target, &Event); // sendEvent would make it a synthesized one
-}
-} // namespace
 
 // The wheel over the lesson text or its scroll bar scrolls three lines a notch; elsewhere it does nothing,
 // and PageDown still scrolls a page.
