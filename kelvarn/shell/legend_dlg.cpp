@@ -9,8 +9,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <array>
+#include <utility>
 
 namespace kelvarn {
 
@@ -67,12 +67,9 @@ void AddColumn(QWidget* Dialog, const std::array<TLegendRow, LegendRows>& Column
 }
 } // namespace
 
-TLegendDlg::TLegendDlg(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TLegendDlg::TLegendDlg(TKeyHandler Keys, QWidget* Parent) : TBesideDialog(std::move(Keys), Parent) {
     setObjectName(QStringLiteral("LegendDlg"));
     setWindowTitle(QStringLiteral("Quellor Legend"));
-    setAttribute(Qt::WA_QuitOnClose, false); // closing the main window alone ends the program
     setFixedSize(411, 428);
     setAutoFillBackground(true);
     TakeThemeColours();
@@ -85,6 +82,8 @@ TLegendDlg::TLegendDlg(QWidget* Parent)
     auto* Close = new QPushButton(QStringLiteral("Close"), this);
     Close->setObjectName(QStringLiteral("CloseBtn"));
     Close->setGeometry(160, 392, 89, 25);
+    // Clicked, never focused: the space bar and the other keys pressed in the legend play.
+    Close->setFocusPolicy(Qt::NoFocus);
     connect(Close, &QPushButton::clicked, this, &TLegendDlg::CloseBtnClick);
 
     auto* Bevel = new QFrame(this);
@@ -101,20 +100,10 @@ void TLegendDlg::TakeThemeColours() {
 }
 
 bool TLegendDlg::event(QEvent* Event) {
-    const bool Handled = QDialog::event(Event);
+    const bool Handled = TBesideDialog::event(Event);
     if (Event->type() == QEvent::ApplicationPaletteChange)
         TakeThemeColours();
     return Handled;
-}
-
-void TLegendDlg::ShowLegend() {
-    if (!isVisible()) {
-        if (const QScreen* Screen = QGuiApplication::primaryScreen())
-            move(Screen->geometry().center() - rect().center());
-        show();
-    }
-    raise();
-    activateWindow();
 }
 
 } // namespace kelvarn

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 #include <utility>
@@ -211,12 +212,14 @@ void TQuelForm::CreateMenus() {
         connect(Item, &QAction::triggered, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
     };
-    // The '&' marks each caption's access key; the captions' words stay as they are.
+    // The '&' marks each caption's access key; the captions' words stay as they are. The keys work in the
+    // legend too, which stays open beside the window.
     const auto AddItem = [this, &Connect](QMenu* Menu, const QString& Name, const QString& Caption,
                                           void (TQuelForm::*Click)(), const QList<QKeySequence>& Keys = {}) {
         QAction* Item = Menu->addAction(Caption);
         Item->setObjectName(Name);
         Item->setShortcuts(Keys);
+        Item->setShortcutContext(Qt::ApplicationShortcut);
         Connect(Item, Click);
         return Item;
     };
@@ -265,6 +268,7 @@ void TQuelForm::CreateMenus() {
         auto* Command = new QAction(this);
         Command->setObjectName(Name);
         Command->setShortcut(Key);
+        Command->setShortcutContext(Qt::ApplicationShortcut);
         addAction(Command);
         Connect(Command, Click);
     };
@@ -380,9 +384,10 @@ void TQuelForm::QuitMItmClick() {
 }
 
 void TQuelForm::LegendMItmClick() {
-    if (!LegendDlg)
-        LegendDlg = std::make_unique<TLegendDlg>();
-    LegendDlg->ShowLegend();
+    if (!LegendDlg) // its keys play as the board's
+        LegendDlg = std::make_unique<TLegendDlg>([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); });
+    LegendDlg->ShowBeside(frameGeometry(), QRect(Board->mapToGlobal(QPoint(0, 0)), Board->size()),
+                          screen()->availableGeometry());
 }
 
 void TQuelForm::AboutMItmClick() {

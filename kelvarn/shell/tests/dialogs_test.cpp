@@ -3,6 +3,7 @@
 #include "form_fixture.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
+#include "shell/beside_dialog.h"
 #include "shell/legend_dlg.h"
 
 #include <QAction>
@@ -85,8 +86,6 @@ TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
     EXPECT_EQ(Legend.pos(), Placed);
 
     // The main window keeps playing while the legend is open.
-    Press('l');
-    EXPECT_EQ(Game().PlayerX, 4);
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(static_cast<QWidget*>(HlpBar()), 'l');
@@ -96,6 +95,62 @@ TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
     EXPECT_FALSE(Legend.isVisible());
     EXPECT_EQ(HelpLabelTexts().front(), "line 1");
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The keys pressed in the legend play as on the board: moves, waits, the scroll keys and the window's
+// shortcuts (undo); Escape hides the legend.
+TEST_F(TDialogTest, KeysPressedInTheLegendPlay) {
+    Folder.WriteBoard(0, BoardWith({{{4, 4}, '@'}}), "30");
+    Folder.WriteNumberedText(0, 20);
+    Open();
+    MenuItem("LegendMItm")->trigger();
+    TLegendDlg& Legend = *Form->Legend();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Legend));
+    QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Legend;
+    EXPECT_EQ(Target->window(), &Legend);
+
+    QTest::keyClick(Target, 'l');
+    QTest::keyClick(Target, Qt::Key_Down);
+    QTest::keyClick(Target, ' ');
+    EXPECT_EQ(Game().PlayerX, 5);
+    EXPECT_EQ(Game().PlayerY, 5);
+    EXPECT_EQ(Game().TimeLeft, 27);
+    QTest::keyClick(Target, Qt::Key_PageDown);
+    EXPECT_EQ(HlpBar()->value(), 6);
+    QTest::keyClick(Target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Game().TimeLeft, 28) << "Ctrl+Z in the legend undid the wait";
+    EXPECT_TRUE(Legend.isVisible());
+    QTest::keyClick(Target, Qt::Key_Escape);
+    EXPECT_FALSE(Legend.isVisible());
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The legend opens beside the main window: on its right where the screen has room, else on another side,
+// and where no side has room, where it covers the least of the board.
+TEST(PlaceBeside, OpensBesideTheMainWindowAndOffTheBoard) {
+    const QSize Legend(420, 460);
+    const QRect Main(0, 0, 650, 480);
+    const QRect Board(30, 200, 480, 200);
+    struct TCase {
+        const char* Name;
+        QRect Screen;
+        QRect Main;
+        QPoint Expected;
+    };
+    const TCase Cases[] = {
+        {"RightOfIt", {0, 0, 1280, 1024}, Main, {650, 0}},
+        {"LeftOfIt", {0, 0, 1280, 1024}, Main.translated(700, 100), {280, 100}},
+        {"BelowIt", {0, 0, 800, 1024}, Main, {0, 480}},
+        {"AboveIt", {0, 0, 800, 1024}, Main.translated(0, 500), {0, 40}},
+        // No side has room: against the right side, pushed into the screen, it covers the least of the board.
+        {"CoversTheLeastOfTheBoard", {0, 0, 800, 600}, Main, {380, 0}},
+    };
+    for (const TCase& Case : Cases) {
+        const QRect ItsBoard = Board.translated(Case.Main.topLeft());
+        const QPoint Placed = PlaceBeside(Legend, Case.Main, ItsBoard, Case.Screen);
+        EXPECT_EQ(Placed, Case.Expected) << Case.Name;
+        EXPECT_TRUE(Case.Screen.contains(QRect(Placed, Legend))) << Case.Name;
+    }
 }
 
 // Each row's picture is the legend picture of its cell kind, beside its caption.
