@@ -6,6 +6,7 @@
 #include "shell/art/artwork.h"
 #include "shell/help_text.h"
 #include "shell/kelvarn_app.h"
+#include "shell/keys_box.h"
 #include "shell/legend_dlg.h"
 #include "shell/main_widgets.h"
 
@@ -260,6 +261,7 @@ void TQuelForm::CreateMenus() {
         AddItem(Help, QStringLiteral("SoundMItm"), QStringLiteral("&Sound"), &TQuelForm::SoundMItmClick);
     SoundMItm->setCheckable(true);
     SoundMItm->setChecked(Sound.SoundChecked());
+    AddItem(Help, QStringLiteral("KeysMItm"), QStringLiteral("&Keys"), &TQuelForm::KeysMItmClick);
     AddItem(Help, QStringLiteral("AboutMItm"), QStringLiteral("&About"), &TQuelForm::AboutMItmClick);
 
     // The buttons' keys, as commands of the window.
@@ -384,10 +386,18 @@ void TQuelForm::QuitMItmClick() {
 }
 
 void TQuelForm::LegendMItmClick() {
-    if (!LegendDlg) // its keys play as the board's
-        LegendDlg = std::make_unique<TLegendDlg>([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); });
-    LegendDlg->ShowBeside(frameGeometry(), QRect(Board->mapToGlobal(QPoint(0, 0)), Board->size()),
-                          screen()->availableGeometry());
+    ShowBeside(LegendDlg);
+}
+
+void TQuelForm::KeysMItmClick() {
+    ShowBeside(KeysBox);
+}
+
+template <class TDialog> void TQuelForm::ShowBeside(std::unique_ptr<TDialog>& Dialog) {
+    if (!Dialog) // its keys play as the board's
+        Dialog = std::make_unique<TDialog>([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); });
+    Dialog->ShowBeside(frameGeometry(), QRect(Board->mapToGlobal(QPoint(0, 0)), Board->size()),
+                       screen()->availableGeometry());
 }
 
 void TQuelForm::AboutMItmClick() {

@@ -4,6 +4,7 @@
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
 #include "shell/beside_dialog.h"
+#include "shell/keys_box.h"
 #include "shell/legend_dlg.h"
 
 #include <QAction>
@@ -13,6 +14,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvarn {
 
@@ -151,6 +156,53 @@ TEST(PlaceBeside, OpensBesideTheMainWindowAndOffTheBoard) {
         EXPECT_EQ(Placed, Case.Expected) << Case.Name;
         EXPECT_TRUE(Case.Screen.contains(QRect(Placed, Legend))) << Case.Name;
     }
+}
+
+namespace {
+// The rows of the README's key table, as its reader sees them: without the backticks of its code spans.
+std::vector<std::pair<std::string, std::string>> ReadmeKeyTable() {
+    std::ifstream Readme(KELVARN_README);
+    std::vector<std::pair<std::string, std::string>> Rows;
+    bool InTable = false;
+    for (std::string Line; std::getline(Readme, Line);) {
+        if (Line == "| Key | What it does |") {
+            InTable = true;
+        } else if (InTable && Line.rfind("| ", 0) == 0) {
+            std::erase(Line, '`');
+            const std::size_t Middle = Line.find(" | ");
+            Rows.emplace_back(Line.substr(2, Middle - 2), Line.substr(Middle + 3, Line.size() - Middle - 5));
+        } else if (InTable && Line != "|---|---|") {
+            break;
+        }
+    }
+    return Rows;
+}
+} // namespace
+
+// Help / Keys lists every key as the README's key table does, row by row, in a window beside the main one
+// whose keys play.
+TEST_F(TDialogTest, KeysListIsTheReadmesKeyTable) {
+    std::vector<std::pair<std::string, std::string>> Listed;
+    for (const TKeyRow& Row : KeyRows())
+        Listed.emplace_back(Row.Keys, Row.Action);
+    EXPECT_EQ(Listed, ReadmeKeyTable());
+
+    OpenWithDialogs();
+    MenuItem("KeysMItm")->trigger();
+    ASSERT_NE(Form->Keys(), nullptr);
+    TKeysBox& Keys = *Form->Keys();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Keys));
+    QStringList Shown;
+    for (const QLabel* Label : Keys.findChildren<QLabel*>())
+        Shown.append(Label->text());
+    for (const TKeyRow& Row : KeyRows()) {
+        EXPECT_TRUE(Shown.contains(QString::fromLatin1(Row.Keys))) << Row.Keys;
+        EXPECT_TRUE(Shown.contains(QString::fromLatin1(Row.Action))) << Row.Action;
+    }
+    QTest::keyClick(&Keys, 'l');
+    EXPECT_EQ(Game().PlayerX, 5);
+    QTest::keyClick(&Keys, Qt::Key_Escape);
+    EXPECT_FALSE(Keys.isVisible());
 }
 
 // Each row's picture is the legend picture of its cell kind, beside its caption.

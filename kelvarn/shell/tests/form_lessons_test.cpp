@@ -5,8 +5,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <sys/stat.h>
@@ -245,6 +247,27 @@ TEST_F(TFormTest, BadFirstLessonShowsTheEmptyBoard) {
     EXPECT_TRUE(Label("DeadLbl")->isHidden());
     Press('l'); // the window keeps working
     EXPECT_EQ(Errors.size(), 1);
+}
+
+// The shipped lessons' texts: each line fits beside the scroll bar in the window's font, and each thing has
+// the legend's name (not rock or boulder for a stone, not booth for a teleporter).
+TEST_F(TFormTest, ShippedLessonTextsFitAndUseTheLegendsNames) {
+    Folder.WriteBoard(0, BoardWith({{{1, 1}, '@'}}));
+    Open();
+    const QFontMetrics Metrics = Label("HlpLbl0")->fontMetrics();
+    const int Room = HlpBar()->x() - Label("HlpLbl0")->x();
+    const QRegularExpression OtherNames(QStringLiteral("\\b(rocks?|boulders?|booths?)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (int Lesson = 0; Lesson < 8; ++Lesson) {
+        const QStringList Lines = ReadHelpText(KELVARN_DATA_DIR "tutor/tuttxt." + std::to_string(Lesson));
+        ASSERT_FALSE(Lines.isEmpty()) << "lesson " << Lesson;
+        for (const QString& Line : Lines) {
+            EXPECT_LE(Metrics.horizontalAdvance(Line), Room)
+                << "lesson " << Lesson << ": " << Line.toStdString();
+            EXPECT_FALSE(OtherNames.match(Line).hasMatch())
+                << "lesson " << Lesson << ": " << Line.toStdString();
+        }
+    }
 }
 
 } // namespace kelvarn

@@ -2,6 +2,7 @@
 // same palette, also after the theme changes while the program runs.
 #include "form_fixture.h"
 #include "shell/about_box.h"
+#include "shell/keys_box.h"
 #include "shell/legend_dlg.h"
 #include "shell/theme_colours.h"
 
@@ -89,7 +90,8 @@ const TTheme Themes[] = {
 
 class TThemeTest : public TFormTest, public ::testing::WithParamInterface<TTheme> {
 protected:
-    // The main window over a lesson with text, the legend and the about box, as they look now.
+    // The main window over a lesson with text, the legend, the about box and the list of keys, as they look
+    // now.
     void ExpectEveryTextReadable() {
         Folder.WriteBoard(0, BoardWith({{{4, 4}, '@'}}));
         Folder.WriteNumberedText(0, 12);
@@ -97,9 +99,11 @@ protected:
             Open();
         TLegendDlg Legend;
         TAboutBox About;
+        TKeysBox Keys;
         EXPECT_EQ(HardToRead(*Form), std::vector<std::string>{}) << "main window";
         EXPECT_EQ(HardToRead(Legend), std::vector<std::string>{}) << "legend";
         EXPECT_EQ(HardToRead(About), std::vector<std::string>{}) << "about box";
+        EXPECT_EQ(HardToRead(Keys), std::vector<std::string>{}) << "list of keys";
     }
 };
 } // namespace
