@@ -347,6 +347,10 @@ void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
     char Ch = 0;
     if (CharacterOf(*Event, Ch))
         RunCommand([this, Ch] { FormKeyPress(Ch); });
+    // Play goes on: once this key's drawing is on the screen, the audio device opens (or stays open) for the
+    // sounds of the keys to come, so that they need not wait for it.
+    if (Sound.SoundChecked())
+        QMetaObject::invokeMethod(&MediaPlyr, &TMediaPlayer::KeepReady, Qt::QueuedConnection);
 }
 
 void TQuelForm::FormKeyDown(int& Key) {
