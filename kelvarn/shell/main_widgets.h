@@ -35,6 +35,7 @@ public:
     void FitToText(QLabel* Label, QPoint Design, int MinWidth = 0);
     void FitToText(QLabel* Label);
     // The part Design of the canvas is to be shown again.
+    void UpdateDesign(const QRect& Design) { update(Shown(Design)); }
     void UpdateDesign(const QRegion& Design);
     QSize Design() const { return DesignSize; }
     // The whole factor the design is shown at, and where its corner lies.
