@@ -8,24 +8,30 @@
 
 namespace kelvarn {
 
-namespace {
-
-bool HasLessons(const std::filesystem::path& Folder) {
-    std::error_code Ignored;
-    return std::filesystem::is_directory(Folder / "tutor", Ignored);
-}
-
-} // namespace
-
-std::string DataFolderFor(const std::string& ProgramFolder) {
-    if (HasLessons(ProgramFolder))
-        return ProgramFolder;
+std::vector<std::string> DataFolderPlaces(const std::string& ProgramFolder) {
     // The program folder comes from the kernel's resolved path, so ".." can be taken away by text.
     const std::filesystem::path Shared =
         (std::filesystem::path(ProgramFolder) / "../share/kelvarn/").lexically_normal();
-    if (HasLessons(Shared))
-        return Shared.string();
+    return {ProgramFolder, Shared.string()};
+}
+
+bool HasLessonFolder(const std::string& Folder) {
+    std::error_code Ignored;
+    return std::filesystem::is_directory(std::filesystem::path(Folder) / "tutor", Ignored);
+}
+
+std::string DataFolderFor(const std::string& ProgramFolder) {
+    for (const std::string& Place : DataFolderPlaces(ProgramFolder))
+        if (HasLessonFolder(Place))
+            return Place;
     return ProgramFolder;
+}
+
+std::string NoLessonFolderMessage(const std::string& ProgramFolder) {
+    std::string Message = "No lessons found: there is no folder tutor in";
+    for (const std::string& Place : DataFolderPlaces(ProgramFolder))
+        Message += "\n" + Place;
+    return Message;
 }
 
 const std::string& DataFolder() {

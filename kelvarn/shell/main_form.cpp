@@ -1,10 +1,12 @@
 // The main window: its components and menus, its creation, and the keys that play.
 #include "shell/main_form.h"
 
+#include "board/data_folder.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
 #include "shell/help_text.h"
 #include "shell/kelvarn_app.h"
+#include "shell/keys_box.h"
 #include "shell/legend_dlg.h"
 #include "shell/main_widgets.h"
 
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QWindow>
 #include <utility>
@@ -52,19 +55,45 @@ int VirtualKeyOf(const QKeyEvent& Event) {
     return 255;
 }
 
-// True for a key held with Ctrl or Alt: a command for the menus and shortcuts, never a move.
+// True for a key held with Ctrl, Alt or Super (Meta): a command for the menus, the shortcuts and the desktop,
+// never a move.
 bool IsCommandKey(const QKeyEvent& Event) {
-    return (Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier;
+    return (Event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != Qt::NoModifier;
+}
+
+// Keypad 5, with Num Lock on (a 5) or off (which X calls Begin and Qt Clear).
+bool IsKeypadFive(const QKeyEvent& Event) {
+    return Event.modifiers().testFlag(Qt::KeypadModifier) &&
+           (Event.key() == Qt::Key_5 || Event.key() == Qt::Key_Clear);
+}
+
+// The keys where h, j, k and l lie on a PC keyboard, by their X key codes (the kernel's codes + 8, which
+// Wayland's keyboards give too).
+constexpr std::pair<quint32, char> MoveLetterPlaces[] = {{43, 'h'}, {44, 'j'}, {45, 'k'}, {46, 'l'}};
+
+// On a keyboard layout whose letters are not Latin, the letter of a move key's place.
+std::optional<char> MoveLetterByPlace(const QKeyEvent& Event, char16_t Typed) {
+    if (!QChar::isLetter(Typed) || QChar::script(Typed) == QChar::Script_Latin)
+        return std::nullopt;
+    for (const auto& [KeyCode, Letter] : MoveLetterPlaces)
+        if (Event.nativeScanCode() == KeyCode)
+            return Letter;
+    return std::nullopt;
 }
 
 // The character a key press types, as one 8-bit character (0 for one outside Latin-1); false when it types
-// none.
+// none. Keypad 5 types a space, so that it waits like the space bar, and the keys of h, j, k and l type those
+// letters also on a non-Latin layout.
 bool CharacterOf(const QKeyEvent& Event, char& Ch) {
+    if (IsKeypadFive(Event)) {
+        Ch = ' ';
+        return true;
+    }
     const QString Text = Event.text();
     if (Text.isEmpty())
         return false;
     const char16_t Code = Text.at(0).unicode();
-    Ch = Code < 0x100 ? static_cast<char>(Code) : '\0';
+    Ch = MoveLetterByPlace(Event, Code).value_or(Code < 0x100 ? static_cast<char>(Code) : '\0');
     return true;
 }
 } // namespace
@@ -100,22 +129,21 @@ void TQuelForm::CreateComponents() {
     setFont(Font);
 
     Client = new TClientArea(
-        Canvas,
+        Canvas, QSize(ClientWidth, ClientHeight),
         [this] {
-            if (WindowShown) // a resize repaints the whole board
+            if (WindowShown) // a resize or a new theme repaints the whole board
                 RunCommand([this] { FormPaint(); });
         },
         this);
     Client->setObjectName(QStringLiteral("ClientArea"));
-    Client->setMinimumSize(ClientWidth, ClientHeight); // the window never cuts off the board or its labels
     setCentralWidget(Client);
 
-    const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption) {
+    const auto MakeLabel = [this](const QString& Name, int Left, int Top, const QString& Caption,
+                                  int MinWidth = 0) {
         auto* Label = new QLabel(Caption, Client);
         Label->setObjectName(Name);
         Label->setTextFormat(Qt::PlainText);
-        Label->move(Left, Top);
-        Label->resize(Label->sizeHint().width(), 16);
+        Client->FitToText(Label, QPoint(Left, Top), MinWidth);
         return Label;
     };
     // The labels come first so that the scroll bar and the buttons lie above a long line of text.
@@ -123,17 +151,23 @@ void TQuelForm::CreateComponents() {
         HelpLabels[static_cast<std::size_t>(Row)] =
             MakeLabel(QStringLiteral("HlpLbl%1").arg(Row), 32, 10 + 20 * Row, QString());
     KilledByLbl = MakeLabel(QStringLiteral("KilledByLbl"), 144, 380, QStringLiteral("You were killed by"));
-    DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."));
+    DeadLbl = MakeLabel(QStringLiteral("DeadLbl"), 272, 380, QStringLiteral("You are not dead."), 115);
     // The status line: in the free strip right of the board, between the scroll bar and the buttons.
     StatusLbl = MakeLabel(QStringLiteral("StatusLbl"), StatusArea.left(), StatusArea.top(), QString());
-    StatusLbl->setGeometry(StatusArea);
+    Client->Place(StatusLbl, StatusArea);
     StatusLbl->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     StatusLbl->setWordWrap(true); // with a wider font a line breaks rather than runs off the window
+
+    // The board holds the keyboard focus, first in the tab order; its keys act as the scroll bar's do.
+    Board = new TBoardControl([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); }, Client);
+    Board->setObjectName(QStringLiteral("Board"));
+    Client->Place(Board, CellRect(1, 1).united(CellRect(BoardWidth, BoardHeight)));
 
     HlpBar = new THelpBar([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); },
                           [this](int Delta) { WheelHelp(Delta); }, Client);
     HlpBar->setObjectName(QStringLiteral("HlpBar"));
-    HlpBar->setGeometry(544, 10, 17, 155);
+    HlpBar->setAccessibleName(QStringLiteral("Lesson text"));
+    Client->Place(HlpBar, QRect(544, 10, 17, 155));
     HlpBar->setRange(0, 20);
     HlpBar->setSingleStep(1);
     HlpBar->setPageStep(6);
@@ -146,8 +180,8 @@ void TQuelForm::CreateComponents() {
                                    void (TQuelForm::*Click)()) {
         auto* Button = new QPushButton(Caption, Client);
         Button->setObjectName(Name);
-        Button->setGeometry(544, Top, 73, 25);
-        Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on HlpBar
+        Client->Place(Button, QRect(544, Top, 73, 25));
+        Button->setFocusPolicy(Qt::NoFocus); // a speed button: the focus stays on the board
         connect(Button, &QPushButton::clicked, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
         return Button;
@@ -156,6 +190,9 @@ void TQuelForm::CreateComponents() {
     NextBtn = MakeButton(QStringLiteral("NextBtn"), 304, QStringLiteral("Next >>"), &TQuelForm::NextBtnClick);
     ResetBtn =
         MakeButton(QStringLiteral("ResetBtn"), 344, QStringLiteral("Reset"), &TQuelForm::ResetBtnClick);
+    // Screen readers say what the arrows of the captions mean.
+    PrevBtn->setAccessibleName(QStringLiteral("Previous lesson"));
+    NextBtn->setAccessibleName(QStringLiteral("Next lesson"));
     PrevBtn->setToolTip(QStringLiteral("Previous lesson (Ctrl+PgUp)"));
     NextBtn->setToolTip(QStringLiteral("Next lesson (Ctrl+PgDown)"));
     ResetBtn->setToolTip(QStringLiteral("Start the lesson again (Ctrl+R)"));
@@ -176,12 +213,14 @@ void TQuelForm::CreateMenus() {
         connect(Item, &QAction::triggered, this,
                 [this, Click] { RunCommand([this, Click] { (this->*Click)(); }); });
     };
-    // The '&' marks each caption's access key; the captions' words stay as they are.
+    // The '&' marks each caption's access key; the captions' words stay as they are. The keys work in the
+    // legend too, which stays open beside the window.
     const auto AddItem = [this, &Connect](QMenu* Menu, const QString& Name, const QString& Caption,
                                           void (TQuelForm::*Click)(), const QList<QKeySequence>& Keys = {}) {
         QAction* Item = Menu->addAction(Caption);
         Item->setObjectName(Name);
         Item->setShortcuts(Keys);
+        Item->setShortcutContext(Qt::ApplicationShortcut);
         Connect(Item, Click);
         return Item;
     };
@@ -222,6 +261,7 @@ void TQuelForm::CreateMenus() {
         AddItem(Help, QStringLiteral("SoundMItm"), QStringLiteral("&Sound"), &TQuelForm::SoundMItmClick);
     SoundMItm->setCheckable(true);
     SoundMItm->setChecked(Sound.SoundChecked());
+    AddItem(Help, QStringLiteral("KeysMItm"), QStringLiteral("&Keys"), &TQuelForm::KeysMItmClick);
     AddItem(Help, QStringLiteral("AboutMItm"), QStringLiteral("&About"), &TQuelForm::AboutMItmClick);
 
     // The buttons' keys, as commands of the window.
@@ -230,6 +270,7 @@ void TQuelForm::CreateMenus() {
         auto* Command = new QAction(this);
         Command->setObjectName(Name);
         Command->setShortcut(Key);
+        Command->setShortcutContext(Qt::ApplicationShortcut);
         addAction(Command);
         Connect(Command, Click);
     };
@@ -253,10 +294,14 @@ void TQuelForm::FormCreate() {
     // The model starts zero-filled with an empty playfield, no monsters and lesson 0.
     BuildPictureTables();
     Rules.InFlight = false;
-    HlpBar->setFocus();
+    Board->setFocus();
     const bool Started = RunHandler([this] {
         LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLoadedLesson([this] { ReadHelp(DataDir + "tutor/tuttxt.0"); });
+        StartLoadedLesson([this] {
+            if (!HasLessonFolder(DataDir)) // one message names the folders searched
+                throw EInOutError(NoLessonFolderMessage(DataDir));
+            ReadHelp(DataDir + "tutor/tuttxt.0");
+        });
     });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
@@ -283,8 +328,8 @@ void TQuelForm::keyPressEvent(QKeyEvent* Event) {
 }
 
 void TQuelForm::HandleKey(QKeyEvent* Event, THelpBar* Bar) {
-    // The undo and redo keys are commands, also while there is nothing to undo or redo. A key held with Ctrl
-    // or Alt makes no move: only the scroll bar may act on it.
+    // The undo and redo keys are commands, also while there is nothing to undo or redo. A key held with Ctrl,
+    // Alt or Super makes no move: only the scroll bar may act on it.
     if (!IsHistoryKey(*Event)) {
         if (!IsCommandKey(*Event))
             HandlePlainKey(Event, Bar);
@@ -302,6 +347,10 @@ void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
     char Ch = 0;
     if (CharacterOf(*Event, Ch))
         RunCommand([this, Ch] { FormKeyPress(Ch); });
+    // Play goes on: once this key's drawing is on the screen, the audio device opens (or stays open) for the
+    // sounds of the keys to come, so that they need not wait for it.
+    if (Sound.SoundChecked())
+        QMetaObject::invokeMethod(&MediaPlyr, &TMediaPlayer::KeepReady, Qt::QueuedConnection);
 }
 
 void TQuelForm::FormKeyDown(int& Key) {
@@ -341,9 +390,18 @@ void TQuelForm::QuitMItmClick() {
 }
 
 void TQuelForm::LegendMItmClick() {
-    if (!LegendDlg)
-        LegendDlg = std::make_unique<TLegendDlg>();
-    LegendDlg->ShowLegend();
+    ShowBeside(LegendDlg);
+}
+
+void TQuelForm::KeysMItmClick() {
+    ShowBeside(KeysBox);
+}
+
+template <class TDialog> void TQuelForm::ShowBeside(std::unique_ptr<TDialog>& Dialog) {
+    if (!Dialog) // its keys play as the board's
+        Dialog = std::make_unique<TDialog>([this](QKeyEvent* Event) { HandleKey(Event, HlpBar); });
+    Dialog->ShowBeside(frameGeometry(), QRect(Board->mapToGlobal(QPoint(0, 0)), Board->size()),
+                       screen()->availableGeometry());
 }
 
 void TQuelForm::AboutMItmClick() {

@@ -34,8 +34,10 @@ class QScrollBar;
 namespace kelvarn {
 
 class TAboutBox;
+class TBoardControl;
 class TClientArea;
 class THelpBar;
+class TKeysBox;
 class TLegendDlg;
 
 // The window of the tutorial. It owns the board model, the rules of a turn and the sound queue, paints the
@@ -82,6 +84,7 @@ public:
 
     // The secondary windows and the sound switch.
     void LegendMItmClick();
+    void KeysMItmClick();
     void AboutMItmClick();
     void SoundMItmClick();
     void MediaPlyrNotify();
@@ -92,9 +95,10 @@ public:
     const TBoardModel& BoardModel() const { return Model; }
     const TSoundQueue& SoundQueue() const { return Sound; }
     const TMediaPlayer& MediaPlayer() const { return MediaPlyr; }
-    // The two secondary windows: null until their menu item is first chosen.
+    // The secondary windows: null until their menu item is first chosen.
     TAboutBox* About() const { return AboutBox.get(); }
     TLegendDlg* Legend() const { return LegendDlg.get(); }
+    TKeysBox* Keys() const { return KeysBox.get(); }
     const QStringList& HelpText() const { return HelpLines; }
     std::int16_t HelpPosition() const { return HelpTop; }
     // The client-area rectangle of cell (X, Y).
@@ -135,8 +139,8 @@ private:
     // Shows the kept sound error, if any, in the error box. True when it did.
     bool ReportSoundError();
 
-    // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
-    // the scroll bar's own handling, then the character handler when the key produced a character.
+    // One key event: for a key without Ctrl, Alt or Super, the key-down handler, then (unless it cleared the
+    // key) the scroll bar's own handling, then the character handler when the key produced a character.
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
     void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
 
@@ -151,6 +155,8 @@ private:
     QString PlayStatus() const;
     // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
     bool IsHistoryKey(const QKeyEvent& Event) const;
+    // Shows a secondary window (built at its first use) beside this one, off the board.
+    template <class TDialog> void ShowBeside(std::unique_ptr<TDialog>& Dialog);
     // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
     void WheelHelp(int Delta);
 
@@ -187,6 +193,7 @@ private:
     QRegion DueLeftovers;
 
     TClientArea* Client = nullptr;
+    TBoardControl* Board = nullptr;
     QLabel* DeadLbl = nullptr;
     QLabel* KilledByLbl = nullptr;
     QPushButton* ResetBtn = nullptr;
@@ -206,6 +213,7 @@ private:
     // Built at their first use, so that start-up does not wait for them; kept until the window goes.
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<TLegendDlg> LegendDlg;
+    std::unique_ptr<TKeysBox> KeysBox;
     bool WindowShown = false;              // the first show has happened; paint requests repaint the board
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command

@@ -1,5 +1,6 @@
 // The main window's moves: the history behind undo and redo, and the status line of the lesson being played.
 #include "shell/main_form.h"
+#include "shell/main_widgets.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -64,8 +65,10 @@ QString TQuelForm::PlayStatus() const {
 
 void TQuelForm::ShowPlayState() {
     const QString Status = PlayStatus();
-    if (StatusLbl->text() != Status)
+    if (StatusLbl->text() != Status) {
         StatusLbl->setText(Status);
+        Board->setAccessibleDescription(Status); // what a screen reader tells of the board
+    }
     UndoMItm->setEnabled(History.CanUndo());
     RedoMItm->setEnabled(History.CanRedo());
 }

@@ -69,8 +69,6 @@ void TQuelForm::ReadHelp(const std::string& FileName) {
             std::min<qsizetype>(HelpLines.size() - HelpRows, std::numeric_limits<std::int16_t>::max());
         HlpBar->setEnabled(true);
         HlpBar->setMaximum(static_cast<int>(Last));
-        if (focusWidget() == nullptr)
-            HlpBar->setFocus(); // the window's keys normally go through HlpBar
     } else {
         HlpBar->setEnabled(false);
     }
@@ -83,7 +81,7 @@ void TQuelForm::ShowHelp() {
         const qsizetype Line = HelpTop + Row;
         QLabel* Label = HelpLabels[static_cast<std::size_t>(Row)];
         Label->setText(Line >= 0 && Line < HelpLines.size() ? HelpLines[Line] : QString());
-        Label->resize(Label->sizeHint().width(), 16);
+        Client->FitToText(Label);
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The system install: `cmake --install` into a staging folder (DESTDIR), then the installed programs run from
 # there. The installed kelvarn must show lesson 0 exactly as the build tree's kelvarn does, from its data under
-# share/kelvarn; without that data it must show the "Cannot open file" box and keep running. The installed
+# share/kelvarn; without that data it must show the box that names the folders searched and keep running. The installed
 # kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the installed
 # item under Games, with its icon.
 #
@@ -119,7 +119,7 @@ difference=$(compare -metric AE "$work/reference.png" "$work/installed.png" null
 [ "$difference" = 0 ] || fail "the installed window differs from the build tree's lesson 0 in $difference pixels"
 echo "the installed kelvarn shows lesson 0 from share/kelvarn"
 
-# Without its data the program reports the missing file and keeps running.
+# Without its data the program reports the folders it searched and keeps running.
 rm -r "$usr/share/kelvarn/tutor"
 start "$usr/$games_dir/kelvarn" '^Kelvarn$'
 sleep 0.5

@@ -72,4 +72,18 @@ TEST(DataFolder, FoundFromAnyProgramFolderOfThePrefix) {
     EXPECT_EQ(DataFolderFor(Prefix.Folder("share/kelvarn")), Prefix.Folder("share/kelvarn"));
 }
 
+// With tutor/ in none of the places, the message names every folder searched, in the order searched, and
+// each is a place whose tutor/ would have been found.
+TEST(DataFolder, TheMessageForNoLessonsNamesEveryPlaceSearched) {
+    const TPrefix Prefix({"games"}, {});
+    const std::string Program = Prefix.Folder("games");
+    EXPECT_EQ(kelvarn::NoLessonFolderMessage(Program), "No lessons found: there is no folder tutor in\n" +
+                                                           Program + "\n" + Prefix.Folder("share/kelvarn"));
+    for (const std::string& Place : kelvarn::DataFolderPlaces(Program)) {
+        fs::create_directories(Place + "tutor");
+        EXPECT_EQ(DataFolderFor(Program), Place);
+        fs::remove(Place + "tutor");
+    }
+}
+
 } // namespace

@@ -61,6 +61,15 @@ void TSoundQueue::MediaPlyrNotify() {
 
 void TSoundQueue::SoundMItmClick() {
     State.SoundMItmChecked = !State.SoundMItmChecked;
+    if (State.SoundMItmChecked)
+        return;
+    // Switched off: nothing waits any more, and the sound that plays stops. Its end, which the player reports
+    // later, clears the rest, so that a sound asked for after switching on again waits for that report.
+    State.SoundQueued = false;
+    if (State.SoundPlaying)
+        MediaPlyr.Close();
+    else
+        State.SoundPending = false;
 }
 
 } // namespace kelvarn

@@ -38,8 +38,8 @@ public:
     // The player's end-of-play notification: closes the player, then starts the waiting sound, if any (and so
     // may throw as PlaySound does), or returns to idle.
     void MediaPlyrNotify();
-    // The Sound menu item was clicked: the switch turns over. A sound pending, playing or waiting still
-    // plays.
+    // The Sound menu item was clicked: the switch turns over. Switched off, the sound that plays stops and a
+    // pending or waiting one is dropped.
     void SoundMItmClick();
 
     // The Sound menu item's check mark.
