@@ -1,5 +1,4 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
-#include "board/board_file.h"
 #include "rules/game_rules.h"
 #include "rules/move_history.h"
 #include "rules/quiet_view.h"
@@ -33,23 +32,18 @@ std::vector<std::string> CrowdedRows() {
     return Rows;
 }
 
-// A started lesson, as the window has it after loading the board.
-TBoardModel StartedLesson(const std::vector<std::string>& Rows) {
+// The lesson started from a board file of these rows, as the window has it after loading the board.
+TBoardModel StartedRows(const std::vector<std::string>& Rows) {
     std::string Bytes;
     for (const std::string& Row : Rows)
         Bytes += Row + "\r\n";
-    TBoardModel Model;
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    LoadBoardFromBytes(Bytes, Model.Game);
-    Rules.StartLoadedLesson();
-    return Model;
+    return StartedLesson(Bytes);
 }
 
 // One key press from the same position every time: the board is put back before each turn.
 void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std::int16_t DX,
              std::int16_t DY) {
-    const TBoardModel Start = StartedLesson(Rows);
+    const TBoardModel Start = StartedRows(Rows);
     TBoardModel Model = Start;
     TQuietView View;
     TGameRules Rules(Model, View);
@@ -64,7 +58,7 @@ void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std:
 
 // Putting the board back alone, to subtract from the figures above.
 void BM_PutBoardBack(benchmark::State& State) {
-    const TBoardModel Start = StartedLesson(CrowdedRows());
+    const TBoardModel Start = StartedRows(CrowdedRows());
     TBoardModel Model = Start;
     for (auto _ : State) {
         Model = Start;
@@ -80,7 +74,7 @@ BENCHMARK(BM_LessonTurn);
 
 // Walking back and forth along a dug corridor: turns on a settled lesson board, nothing put back.
 void BM_LessonWalk(benchmark::State& State) {
-    TBoardModel Model = StartedLesson(LessonRows);
+    TBoardModel Model = StartedRows(LessonRows);
     TQuietView View;
     TGameRules Rules(Model, View);
     for (int Step = 0; Step < 4; ++Step)
@@ -101,7 +95,7 @@ BENCHMARK(BM_CrowdedTurn);
 
 // A wait on the crowded board after the first cascade: every creature steps.
 void BM_CrowdedWait(benchmark::State& State) {
-    TBoardModel Start = StartedLesson(CrowdedRows());
+    TBoardModel Start = StartedRows(CrowdedRows());
     TQuietView View;
     TGameRules StartRules(Start, View);
     StartRules.MovePlayer(-1, 0);
@@ -123,7 +117,7 @@ BENCHMARK(BM_CrowdedWait);
 // but the last replayed with a view that paints nothing, then redo, which replays them all.
 void BM_UndoAfterMoves(benchmark::State& State) {
     const auto Moves = static_cast<int>(State.range(0));
-    TBoardModel Model = StartedLesson(LessonRows);
+    TBoardModel Model = StartedRows(LessonRows);
     TQuietView View;
     TGameRules Rules(Model, View);
     kelvarn::TMoveHistory History;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace kelvarn {
 
@@ -149,5 +150,10 @@ private:
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.
 void SetBabyDirections(TGameRec& Game);
+
+// Model (a fresh one unless given) with the lesson board file BoardFile (its bytes) loaded and started by
+// StartLoadedLesson, with a view that paints nothing: a lesson as its start leaves it, for tests, benchmarks
+// and tools. Throws EConvertError for a bad number in the file.
+TBoardModel StartedLesson(std::string_view BoardFile, TBoardModel Model = TBoardModel());
 
 } // namespace kelvarn

@@ -14,54 +14,33 @@ TCellKind KindOfChar(char Ch) {
 }
 
 void TurnFixture::SetBoard(const std::vector<std::string>& Lines, int TimeLimit) {
+    // The lesson file of the board. The two kinds that no lesson file can put on the playing board, outside
+    // cells and start cells, are set once the lesson has started.
+    struct TLaterCell {
+        int X, Y;
+        TCellKind Kind;
+    };
+    std::vector<TLaterCell> Later;
+    std::string File;
     Height = static_cast<int>(Lines.size());
     Width = 0;
-    int Y = 1;
-    for (const std::string& Line : Lines) {
+    for (int Y = 1; Y <= BoardHeight; ++Y) {
+        const std::string Line = Y <= Height ? Lines[static_cast<std::size_t>(Y - 1)] : std::string();
         Width = std::max(Width, static_cast<int>(Line.size()));
-        for (int X = 1; X <= static_cast<int>(Line.size()); ++X)
-            Game.At(X, Y) = KindOfChar(Line[static_cast<std::size_t>(X - 1)]);
-        ++Y;
-    }
-
-    int Babies = 0;
-    int Cages = 0;
-    for (int Row = 1; Row <= BoardHeight; ++Row) {
-        for (int X = 1; X <= BoardWidth; ++X) {
-            switch (Game.At(X, Row)) {
-            case ckPlayer:
-                Game.PlayerX = static_cast<std::int16_t>(X);
-                Game.PlayerY = static_cast<std::int16_t>(Row);
-                break;
-            case ckMonster:
-                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
-                ++Game.MonstersLeft;
-                break;
-            case ckBabyMonster:
-                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
-                ++Babies;
-                break;
-            case ckCage:
-                ++Cages;
-                break;
-            case ckArrivalSpot:
-                Game.ArrivalX = static_cast<std::int16_t>(X);
-                Game.ArrivalY = static_cast<std::int16_t>(Row);
-                break;
-            case ckMoney:
-                ++Game.MoneyTotal;
-                break;
-            default:
-                break;
-            }
+        for (int X = 1; X <= static_cast<int>(Line.size()); ++X) {
+            const char Ch = Line[static_cast<std::size_t>(X - 1)];
+            const TCellKind Kind = KindOfChar(Ch);
+            const bool Unwritable = Kind == ckOutside || Kind == ckPlayerStart;
+            if (Unwritable)
+                Later.push_back({X, Y, Kind});
+            File += Unwritable ? ' ' : Ch;
         }
+        File += "\r\n";
     }
-    Game.BabiesToCage = static_cast<std::int16_t>(std::min(Babies, Cages));
-    Game.TimeLimit = static_cast<std::int16_t>(TimeLimit);
-    Game.TimeLeft = static_cast<std::int16_t>(TimeLimit != 0 ? TimeLimit : -1);
-    Game.KilledBy = "you are not dead.";
-    SetBabyDirections(Game);
-    Rules.DrawBoard(true);
+    File += std::to_string(TimeLimit) + "\r\n";
+    Model = StartedLesson(File);
+    for (const TLaterCell& Cell : Later)
+        Game.At(Cell.X, Cell.Y) = Cell.Kind;
     Log.Clear();
 }
 

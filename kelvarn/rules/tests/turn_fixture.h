@@ -21,9 +21,8 @@ protected:
     TTurnLog Log;
     TGameRules Rules{Model, Log};
 
-    // Puts Lines at the top left of an empty playfield (shorter rows and missing rows stay empty) and starts
-    // the lesson: player, counters and creatures as a lesson start finds them, first headings, a first
-    // drawing. TimeLimit 0 means none. The log is then cleared.
+    // Starts the lesson of a board file whose rows are Lines (shorter rows and missing rows stay empty) and
+    // whose time limit is TimeLimit (0: none), as StartedLesson does. The log is then cleared.
     void SetBoard(const std::vector<std::string>& Lines, int TimeLimit = 0);
     // Adds a creature entry at (X, Y) without touching the board, as a lesson file can (a covered baby
     // monster, a second baby monster on one cell).
