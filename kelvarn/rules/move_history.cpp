@@ -4,35 +4,7 @@
 #include "game_rules.h"
 #include "quiet_view.h"
 
-#include <algorithm>
-
 namespace kelvarn {
-
-namespace {
-
-bool SameCreatures(const TMonsterStk& A, const TMonsterStk& B) {
-    if (A.Count != B.Count)
-        return false;
-    const auto Same = [](const TMonsterRec& P, const TMonsterRec& Q) {
-        return P.Index == Q.Index && P.X == Q.X && P.Y == Q.Y && P.DX == Q.DX && P.DY == Q.DY &&
-               P.Under == Q.Under;
-    };
-    const auto End = A.Items.begin() + std::clamp<int>(A.Count, 0, TMonsterStk::Capacity);
-    return std::equal(A.Items.begin(), End, B.Items.begin(), Same);
-}
-
-// True when the two records show the same position of the lesson being played: the board, the creatures, the
-// player and every counter.
-bool SamePosition(const TGameRec& A, const TGameRec& B) {
-    return A.Lesson == B.Lesson && A.Finished == B.Finished && A.PlayerX == B.PlayerX &&
-           A.PlayerY == B.PlayerY && A.Dead == B.Dead && A.KilledBy == B.KilledBy &&
-           A.TimeLeft == B.TimeLeft && A.TimeLimit == B.TimeLimit && A.MoneyCollected == B.MoneyCollected &&
-           A.MoneyTotal == B.MoneyTotal && A.MonstersLeft == B.MonstersLeft &&
-           A.BabiesToCage == B.BabiesToCage && A.ArrivalX == B.ArrivalX && A.ArrivalY == B.ArrivalY &&
-           A.Board == B.Board && SameCreatures(A.Monsters, B.Monsters);
-}
-
-} // namespace
 
 void TMoveHistory::Begin(const TBoardModel& StartModel) {
     Start = StartModel;
@@ -47,7 +19,7 @@ void TMoveHistory::Clear() {
 }
 
 void TMoveHistory::Record(TStep Step, const TGameRec& Before, const TGameRec& After) {
-    if (!Start || SamePosition(Before, After))
+    if (!Start || Before == After)
         return;
     Steps.resize(Played);
     Steps.push_back(Step);
