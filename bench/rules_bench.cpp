@@ -1,7 +1,7 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
 #include "rules/game_rules.h"
-#include "rules/move_history.h"
 #include "rules/quiet_view.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -113,32 +113,57 @@ void BM_CrowdedWait(benchmark::State& State) {
 }
 BENCHMARK(BM_CrowdedWait);
 
-// Undo after Moves moves walking back and forth on the lesson board: the lesson's start and all the moves
-// but the last replayed with a view that paints nothing, then redo, which replays them all.
+// The session over the lesson board after Moves moves walking back and forth.
+class TWalkedSession {
+public:
+    explicit TWalkedSession(int Moves) {
+        std::string Bytes;
+        for (const std::string& Row : LessonRows)
+            Bytes += Row + "\r\n";
+        Session.BeginBoard(Bytes);
+        for (int Move = 0; Move < Moves; ++Move) {
+            Session.PlayKey(kelvarn::TStep{static_cast<std::int16_t>(Move % 2 == 0 ? 1 : -1), 0});
+            Session.DrawBoard(false);
+        }
+    }
+    bool Walked() const { return Session.CanUndo() && !Session.Game().Dead; }
+
+    TQuietView View;
+    TSession Session{View, nullptr, ""};
+};
+
+// Undo after Moves moves, then redo: each puts the position asked for on the board.
 void BM_UndoAfterMoves(benchmark::State& State) {
     const auto Moves = static_cast<int>(State.range(0));
-    TBoardModel Model = StartedRows(LessonRows);
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    kelvarn::TMoveHistory History;
-    History.Begin(Model);
-    for (int Move = 0; Move < Moves; ++Move) {
-        const TGameRec Before = Model.Game;
-        const kelvarn::TStep Step{static_cast<std::int16_t>(Move % 2 == 0 ? 1 : -1), 0};
-        Rules.PlayTurn(Step);
-        Rules.DrawBoard(false);
-        History.Record(Step, Before, Model.Game);
-    }
-    if (!History.CanUndo() || Model.Game.Dead)
+    TWalkedSession Walk(Moves);
+    if (!Walk.Walked())
         State.SkipWithError("the walk did not make its moves");
     for (auto _ : State) {
-        History.Undo(Model);
-        History.Redo(Model);
-        benchmark::DoNotOptimize(Model.Game.Board);
+        Walk.Session.Undo();
+        Walk.Session.Redo();
+        benchmark::DoNotOptimize(Walk.Session.Game().Board);
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2);
+    State.counters["moves"] = Moves;
+}
+BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000)->Arg(100000);
+
+// Every move undone one by one back to the lesson's start, then redone one by one.
+void BM_UndoAllMoves(benchmark::State& State) {
+    const auto Moves = static_cast<int>(State.range(0));
+    TWalkedSession Walk(Moves);
+    if (!Walk.Walked())
+        State.SkipWithError("the walk did not make its moves");
+    for (auto _ : State) {
+        while (Walk.Session.Undo()) {
+        }
+        while (Walk.Session.Redo()) {
+        }
+        benchmark::DoNotOptimize(Walk.Session.Game().Board);
     }
     State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2 * Moves);
     State.counters["moves"] = Moves;
 }
-BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_UndoAllMoves)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

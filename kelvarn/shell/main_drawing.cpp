@@ -87,8 +87,8 @@ void TQuelForm::EraseLeftovers() {
 }
 
 void TQuelForm::UpdateLabels() {
-    if (Model.Game.Dead)
-        SetDeadText(Model.Game.KilledBy);
+    if (Session.Game().Dead)
+        SetDeadText(Session.Game().KilledBy);
 }
 
 void TQuelForm::SetDeadText(const std::string& Text) {

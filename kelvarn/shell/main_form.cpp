@@ -82,13 +82,13 @@ template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
 }
 
 TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
-    : QMainWindow(Parent), DataDir(std::move(Dir)), Rules(Model, *this), Sound(MediaPlyr, DataDir) {
+    : QMainWindow(Parent), DataDir(std::move(Dir)), Session(*this, this, DataDir), Sound(MediaPlyr, DataDir) {
     CreateComponents();
     CreateMenus();
     FormCreate();
 }
 
-// FormDestroy: the model, the lesson text, the pictures and the dialogs are members and go with the window.
+// FormDestroy: the session, the lesson text, the pictures and the dialogs are members and go with the window.
 TQuelForm::~TQuelForm() = default;
 
 void TQuelForm::CreateComponents() {
@@ -250,14 +250,10 @@ void TQuelForm::BuildPictureTables() {
 
 void TQuelForm::FormCreate() {
     move(0, 0);
-    // The model starts zero-filled with an empty playfield, no monsters and lesson 0.
+    // The session's model starts zero-filled with an empty playfield, no monsters and lesson 0.
     BuildPictureTables();
-    Rules.InFlight = false;
     HlpBar->setFocus();
-    const bool Started = RunHandler([this] {
-        LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLoadedLesson([this] { ReadHelp(DataDir + "tutor/tuttxt.0"); });
-    });
+    const bool Started = RunHandler([this] { Session.Begin(0); });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
     ShowPlayState();
@@ -306,12 +302,7 @@ void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
 
 void TQuelForm::FormKeyDown(int& Key) {
     TInputHold::TTurn Turn(Hold);
-    bool Handled = PlayMove(ArrowKeyStep(Key));
-    if (Model.Game.Finished) {
-        LessonSolved(); // the next lesson starts before the board is drawn
-        Handled = true;
-    }
-    if (Handled) {
+    if (Session.PlayKey(ArrowKeyStep(Key))) {
         DrawBoard(false);
         Key = 0; // HlpBar, which shares these handlers, must not act on it as well
     }
@@ -319,15 +310,13 @@ void TQuelForm::FormKeyDown(int& Key) {
 
 void TQuelForm::FormKeyPress(char Key) {
     TInputHold::TTurn Turn(Hold);
-    PlayMove(CharacterKeyStep(Key));
-    if (Model.Game.Finished)
-        LessonSolved();
+    Session.PlayKey(CharacterKeyStep(Key));
     DrawBoard(false);
 }
 
 void TQuelForm::TimerTimer() {
     Timer.stop();
-    Rules.TimerTimer();
+    Session.TimerTimer();
     ReleaseLeftovers();
 }
 

@@ -3,10 +3,10 @@
 
 #include "board/board_file.h"
 #include "board/game_record.h"
-#include "rules/game_rules.h"
 #include "rules/key_table.h"
-#include "rules/move_history.h"
 #include "rules/turn_view.h"
+#include "session/lesson_view.h"
+#include "session/session.h"
 #include "shell/art/artwork.h"
 #include "shell/input_hold.h"
 #include "shell/sound/media_player.h"
@@ -20,7 +20,6 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +37,10 @@ class TClientArea;
 class THelpBar;
 class TLegendDlg;
 
-// The window of the tutorial. It owns the board model, the rules of a turn and the sound queue, paints the
-// board cell by cell into an image of its client area, and turns key presses into moves.
-class TQuelForm : public QMainWindow, private TTurnView {
+// The window of the tutorial. It owns the tutorial session (the board model, the rules, the lessons and the
+// moves) and the sound queue, paints the board cell by cell into an image of its client area, shows the
+// lesson texts, and turns key presses and commands into calls of the session.
+class TQuelForm : public QMainWindow, private TTurnView, private TLessonView {
     Q_OBJECT
 
 public:
@@ -61,17 +61,17 @@ public:
     void QuitMItmClick();
 
     // Lessons and their text.
-    void NextBtnClick();
-    void PrevBtnClick();
-    void ResetBtnClick();
-    void WelcomeMItmClick() { JumpToLesson(0); }
-    void MoneyMItmClick() { JumpToLesson(1); }
-    void ArrowsMItmClick() { JumpToLesson(2); }
-    void BallonMItmClick() { JumpToLesson(3); }
-    void TeleportMItmClick() { JumpToLesson(4); }
-    void MonsterMItmClick() { JumpToLesson(5); }
-    void BabyMItmClick() { JumpToLesson(6); }
-    void HistoryMItmClick() { JumpToLesson(7); }
+    void NextBtnClick() { Session.Next(); }
+    void PrevBtnClick() { Session.Prev(); }
+    void ResetBtnClick() { Session.Reset(); }
+    void WelcomeMItmClick() { Session.JumpTo(0); }
+    void MoneyMItmClick() { Session.JumpTo(1); }
+    void ArrowsMItmClick() { Session.JumpTo(2); }
+    void BallonMItmClick() { Session.JumpTo(3); }
+    void TeleportMItmClick() { Session.JumpTo(4); }
+    void MonsterMItmClick() { Session.JumpTo(5); }
+    void BabyMItmClick() { Session.JumpTo(6); }
+    void HistoryMItmClick() { Session.JumpTo(7); }
     void ReadHelp(const std::string& FileName);
     void ShowHelp();
     void HlpBarScroll(int ScrollPos);
@@ -87,9 +87,9 @@ public:
     void MediaPlyrNotify();
 
     // The drawing, as the rules do it.
-    void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
+    void DrawBoard(bool Full) { Session.DrawBoard(Full); }
 
-    const TBoardModel& BoardModel() const { return Model; }
+    const TBoardModel& BoardModel() const { return Session.Model(); }
     const TSoundQueue& SoundQueue() const { return Sound; }
     const TMediaPlayer& MediaPlayer() const { return MediaPlyr; }
     // The two secondary windows: null until their menu item is first chosen.
@@ -119,6 +119,9 @@ private:
     void PlaySound() override;
     void ProcessPendingEvents() override;
     void EnableTimer() override;
+    // TLessonView: what the session asks of the window at a lesson start.
+    void ClearAroundBoard() override { EraseLeftovers(); }
+    void ReadLessonText(const std::string& FileName) override { ReadHelp(FileName); }
 
     // Creation: the components, the menus, and then the start of lesson 0.
     void CreateComponents();
@@ -140,24 +143,14 @@ private:
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
     void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
 
-    // One key's turn; a move goes into the history. True when the player took a step.
-    bool PlayMove(std::optional<TStep> Step);
-    // A key solved the lesson: the next one starts, or after the last one the tutorial is complete.
-    void LessonSolved();
-    // Undo or redo has put another position on the board: it is shown whole, with its labels.
+    // Undo or redo has put another position on the board: it is shown whole.
     void ShowPosition();
     // The status line and the undo and redo items, after every command.
     void ShowPlayState();
-    QString PlayStatus() const;
     // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
     bool IsHistoryKey(const QKeyEvent& Event) const;
     // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
     void WheelHelp(int Delta);
-
-    void JumpToLesson(std::int16_t Target);
-    // Starts the lesson loaded last; BeforeDrawing runs before its first full drawing.
-    void StartLoadedLesson(const std::function<void()>& BeforeDrawing = {});
-    std::string TextFileName() const;
 
     // The client-area image.
     void CopyPicture(const QImage& Source, const QRect& From, const QPoint& To);
@@ -168,8 +161,7 @@ private:
     void EraseLeftovers();
 
     std::string DataDir;
-    TBoardModel Model;
-    TGameRules Rules;
+    TSession Session;
     TMediaPlayer MediaPlyr;
     TSoundQueue Sound;
     TInputHold Hold;
@@ -209,8 +201,6 @@ private:
     bool WindowShown = false;              // the first show has happened; paint requests repaint the board
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
-    TMoveHistory History;                  // the moves since the lesson started
-    bool TutorialComplete = false;         // the last lesson was solved; the next move forgets it
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
 };
 

@@ -1,4 +1,4 @@
-// The main window's moves: the history behind undo and redo, and the status line of the lesson being played.
+// The main window's moves: undo and redo, and the status line of the lesson being played.
 #include "shell/main_form.h"
 
 #include <QAction>
@@ -7,67 +7,29 @@
 
 namespace kelvarn {
 
-bool TQuelForm::PlayMove(std::optional<TStep> Step) {
-    const TGameRec Before = Model.Game;
-    if (!Rules.PlayTurn(Step))
-        return false;
-    History.Record(*Step, Before, Model.Game);
-    TutorialComplete = false;
-    return true;
-}
-
-void TQuelForm::LessonSolved() {
-    NextBtnClick();
-    // Past the last lesson no board file opens, and the solved lesson starts again.
-    TutorialComplete = !Model.LessonLoaded;
-}
-
 void TQuelForm::UndoMItmClick() {
-    if (History.Undo(Model))
+    if (Session.Undo())
         ShowPosition();
 }
 
 void TQuelForm::RedoMItmClick() {
-    if (History.Redo(Model))
+    if (Session.Redo())
         ShowPosition();
 }
 
 void TQuelForm::ShowPosition() {
-    // Nothing of the position that was replaced stays: no explosion picture waits for the timer, every cell
-    // is painted again, and the labels tell whether the player of this position is dead.
+    // Nothing of the position that was replaced stays: no explosion picture waits for the timer and every
+    // cell is painted again.
     Timer.stop();
-    Model.LaterCells.ClearAll();
-    TutorialComplete = false;
-    if (Model.Game.Dead)
-        ShowDeathLabels();
-    else
-        HideDeathLabels();
-    SetDeadText(Model.Game.KilledBy);
     FormPaint();
 }
 
-QString TQuelForm::PlayStatus() const {
-    if (TutorialComplete)
-        return QStringLiteral("Tutorial complete!");
-    const TGameRec& Game = Model.Game;
-    // What the lesson asks for is known from its start; without one (a lesson that did not start), from now.
-    const TGameRec& Start = History.StartRecord() != nullptr ? *History.StartRecord() : Game;
-    QStringList Lines;
-    Lines.append(QStringLiteral("Money: %1 of %2").arg(Game.MoneyCollected).arg(Game.MoneyTotal));
-    Lines.append(QStringLiteral("Monsters left: %1").arg(Game.MonstersLeft));
-    if (Start.BabiesToCage > 0)
-        Lines.append(QStringLiteral("Babies to cage: %1").arg(Game.BabiesToCage));
-    if (Start.TimeLeft != -1)
-        Lines.append(QStringLiteral("Moves left: %1").arg(Game.TimeLeft));
-    return Lines.join(QLatin1Char('\n'));
-}
-
 void TQuelForm::ShowPlayState() {
-    const QString Status = PlayStatus();
+    const QString Status = QString::fromStdString(StatusText(Session.Status()));
     if (StatusLbl->text() != Status)
         StatusLbl->setText(Status);
-    UndoMItm->setEnabled(History.CanUndo());
-    RedoMItm->setEnabled(History.CanRedo());
+    UndoMItm->setEnabled(Session.CanUndo());
+    RedoMItm->setEnabled(Session.CanRedo());
 }
 
 bool TQuelForm::IsHistoryKey(const QKeyEvent& Event) const {

@@ -1,5 +1,5 @@
-// The status line beside the board: what the lesson asks for and how far the player is, after every key and
-// at every lesson start, and the end of the tutorial.
+// The status line beside the board, as the window shows the session's facts: after every key and at every
+// lesson start, the end of the tutorial, and where the line stands.
 #include "form_fixture.h"
 
 #include <QLabel>
@@ -8,65 +8,10 @@ namespace kelvarn {
 
 namespace {
 
-struct TStatusCase {
-    const char* Name;
-    std::vector<std::pair<std::pair<int, int>, char>> Cells;
-    const char* TimeLimit;
-    const char* Keys;
-    const char* Status;
-};
-
-void PrintTo(const TStatusCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
-
-// The player at (2, 2); a monster walled in at the far corner, where it cannot reach the player.
-const std::vector<std::pair<std::pair<int, int>, char>> Corner = {
-    {{2, 2}, '@'}, {{30, 10}, 'M'}, {{29, 10}, '='}, {{29, 9}, '='}, {{30, 9}, '='}};
-
-std::vector<std::pair<std::pair<int, int>, char>>
-CornerWith(std::vector<std::pair<std::pair<int, int>, char>> More) {
-    More.insert(More.begin(), Corner.begin(), Corner.end());
-    return More;
-}
-
-const TStatusCase StatusCases[] = {
-    {"at the start", CornerWith({{{5, 2}, '*'}, {{6, 2}, '*'}}), "0", "", "Money: 0 of 2\nMonsters left: 1"},
-    {"after collecting money", CornerWith({{{3, 2}, '*'}, {{6, 2}, '*'}}), "0", "l",
-     "Money: 1 of 2\nMonsters left: 1"},
-    {"a key that makes no move", CornerWith({{{3, 2}, '*'}}), "0", "x", "Money: 0 of 1\nMonsters left: 1"},
-    {"a timed lesson at its start", Corner, "20", "", "Money: 0 of 0\nMonsters left: 1\nMoves left: 20"},
-    {"a timed lesson after three moves and a wait", Corner, "20", "lj h",
-     "Money: 0 of 0\nMonsters left: 1\nMoves left: 16"},
-    {"baby monsters to cage", CornerWith({{{10, 5}, 'S'}, {{12, 7}, '+'}}), "0", "l",
-     "Money: 0 of 0\nMonsters left: 1\nBabies to cage: 1"},
-    {"baby monsters without a cage", CornerWith({{{10, 5}, 'S'}}), "0", "",
-     "Money: 0 of 0\nMonsters left: 1"},
-};
-
-class TStatusTest : public TFormTest, public ::testing::WithParamInterface<TStatusCase> {
+class TStatusTest : public TFormTest {
 protected:
     QString Status() const { return Label("StatusLbl")->text(); }
 };
-
-TEST_P(TStatusTest, ShowsTheCountersAfterEveryKey) {
-    const TStatusCase& Case = GetParam();
-    Folder.WriteBoard(0, BoardWith(Case.Cells), Case.TimeLimit);
-    Folder.WriteNumberedText(0, 3);
-    Open();
-    for (const char* Key = Case.Keys; *Key != '\0'; ++Key)
-        Press(*Key);
-    EXPECT_EQ(Status().toStdString(), Case.Status);
-    EXPECT_TRUE(Label("StatusLbl")->isVisible());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lessons, TStatusTest, ::testing::ValuesIn(StatusCases), [](const auto& Info) {
-    std::string Name = Info.param.Name;
-    for (char& Ch : Name)
-        if (!std::isalnum(static_cast<unsigned char>(Ch)))
-            Ch = '_';
-    return Name;
-});
 
 // A lesson start shows the new lesson's counters at once, whether a key solved the lesson or a button or menu
 // item started one.

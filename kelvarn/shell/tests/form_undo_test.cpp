@@ -131,11 +131,9 @@ protected:
 
     // The record of a fresh replay of Keys through the rules, from the lesson file.
     TGameRec Replayed(const std::string& Keys) const {
-        TBoardModel Model;
+        TBoardModel Model = StartedLesson(ReadFileBytes(Folder.Path() + "tutor/tutor.0"));
         TTurnLog Log;
         TGameRules Rules(Model, Log);
-        EXPECT_TRUE(LoadBoard(Folder.Path() + "tutor/tutor.0", Model.Game));
-        Rules.StartLoadedLesson();
         for (char Key : Keys) {
             Rules.PlayTurn(CharacterKeyStep(Key));
             Rules.DrawBoard(false);

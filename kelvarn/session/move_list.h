@@ -2,7 +2,7 @@
 #pragma once
 
 #include "board/game_record.h"
-#include "key_table.h"
+#include "rules/key_table.h"
 
 #include <cstddef>
 #include <optional>
@@ -11,14 +11,14 @@
 namespace kelvarn {
 
 // The rules are deterministic: every earlier position of a lesson is its start with the first moves played
-// again. The history keeps the start in memory (it does not read the board file again) and the steps played
+// again. The list keeps the start in memory (it does not read the board file again) and the steps played
 // since; undo and redo replay the steps up to the position asked for through the rules, with a view that
 // paints and sounds nothing.
-class TMoveHistory {
+class TMoveList {
 public:
-    // A new history from Start, the model as the lesson start left it.
-    void Begin(const TBoardModel& Start);
-    // No history at all: nothing to undo or redo, and Record keeps nothing.
+    // A new list from Start, the record as the lesson start left it.
+    void Begin(const TGameRec& Start);
+    // No list at all: nothing to undo or redo, and Record keeps nothing.
     void Clear();
 
     // A key press whose turn ran, with the record before and after it. A turn that changed nothing (a step
@@ -32,13 +32,13 @@ public:
     bool Undo(TBoardModel& Model);
     bool Redo(TBoardModel& Model);
 
-    // The lesson's record as it started; nullptr without a history.
-    const TGameRec* StartRecord() const { return Start ? &Start->Game : nullptr; }
+    // The lesson's record as it started; nullptr without a list.
+    const TGameRec* StartRecord() const { return Start ? &*Start : nullptr; }
 
 private:
     void Replay(TBoardModel& Model) const;
 
-    std::optional<TBoardModel> Start;
+    std::optional<TGameRec> Start;
     std::vector<TStep> Steps; // the moves played, then those undone that can be redone
     std::size_t Played = 0;   // Steps[0, Played) make the position on the board
 };

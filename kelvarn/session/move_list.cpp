@@ -1,24 +1,24 @@
 // Undo and redo: the lesson's start replayed up to the position asked for.
-#include "move_history.h"
+#include "session/move_list.h"
 
-#include "game_rules.h"
-#include "quiet_view.h"
+#include "rules/game_rules.h"
+#include "rules/quiet_view.h"
 
 namespace kelvarn {
 
-void TMoveHistory::Begin(const TBoardModel& StartModel) {
-    Start = StartModel;
+void TMoveList::Begin(const TGameRec& StartRecord) {
+    Start = StartRecord;
     Steps.clear();
     Played = 0;
 }
 
-void TMoveHistory::Clear() {
+void TMoveList::Clear() {
     Start.reset();
     Steps.clear();
     Played = 0;
 }
 
-void TMoveHistory::Record(TStep Step, const TGameRec& Before, const TGameRec& After) {
+void TMoveList::Record(TStep Step, const TGameRec& Before, const TGameRec& After) {
     if (!Start || Before == After)
         return;
     Steps.resize(Played);
@@ -26,7 +26,7 @@ void TMoveHistory::Record(TStep Step, const TGameRec& Before, const TGameRec& Af
     ++Played;
 }
 
-bool TMoveHistory::Undo(TBoardModel& Model) {
+bool TMoveList::Undo(TBoardModel& Model) {
     if (!CanUndo())
         return false;
     --Played;
@@ -34,7 +34,7 @@ bool TMoveHistory::Undo(TBoardModel& Model) {
     return true;
 }
 
-bool TMoveHistory::Redo(TBoardModel& Model) {
+bool TMoveList::Redo(TBoardModel& Model) {
     if (!CanRedo())
         return false;
     ++Played;
@@ -42,10 +42,12 @@ bool TMoveHistory::Redo(TBoardModel& Model) {
     return true;
 }
 
-void TMoveHistory::Replay(TBoardModel& Model) const {
+void TMoveList::Replay(TBoardModel& Model) const {
     // Each key as the window plays it, with the drawing that follows it: the drawing's arrival-spot step is
     // part of the position.
-    Model = *Start;
+    Model.Game = *Start;
+    Model.ChangedCells.ClearAll();
+    Model.LaterCells.ClearAll();
     TQuietView View;
     TGameRules Rules(Model, View);
     for (std::size_t I = 0; I < Played; ++I) {

@@ -1,6 +1,6 @@
 // The moves behind undo and redo: what counts as a move, and that every earlier position comes back exactly.
-#include "rules/move_history.h"
-#include "turn_fixture.h"
+#include "rules/tests/turn_fixture.h"
+#include "session/move_list.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ namespace kelvarn {
 
 namespace {
 
-class MoveHistory : public TurnFixture {
+class MoveList : public TurnFixture {
 protected:
     // Starts the history on the board and plays Keys as the window does, keeping the moves.
     void Play(std::string_view Keys) {
@@ -16,7 +16,7 @@ protected:
             const TGameRec Before = Game;
             const std::optional<TStep> Step = CharacterKeyStep(Key);
             if (Rules.PlayTurn(Step))
-                History.Record(*Step, Before, Game);
+                Moves.Record(*Step, Before, Game);
             Rules.DrawBoard(false);
         }
     }
@@ -49,65 +49,65 @@ protected:
     void Begin(const std::vector<std::string>& Lines, int TimeLimit = 0) {
         SetBoard(Lines, TimeLimit);
         Start = Model;
-        History.Begin(Model);
+        Moves.Begin(Game);
     }
 
     TBoardModel Start;
-    TMoveHistory History;
+    TMoveList Moves;
 };
 
 // Every key a move: dirt, money, a stone that falls, a monster walled in that steps every turn, a clock.
 const std::vector<std::string> Busy = {"@ :*    ", "    O   ", "    :   ", "========", "=M    =", "========"};
 
-TEST_F(MoveHistory, UndoAndRedoGiveThePositionsOfTheirKeys) {
+TEST_F(MoveList, UndoAndRedoGiveThePositionsOfTheirKeys) {
     Begin(Busy, 50);
     const std::string Keys = "llllhj k";
     Play(Keys);
     ASSERT_FALSE(Game.Dead);
-    EXPECT_FALSE(History.CanRedo());
+    EXPECT_FALSE(Moves.CanRedo());
     for (std::size_t Left = Keys.size(); Left-- > 0;) {
-        ASSERT_TRUE(History.Undo(Model));
+        ASSERT_TRUE(Moves.Undo(Model));
         EXPECT_EQ(Position(), PositionAfter(Keys.substr(0, Left))) << Left << " keys left";
     }
-    EXPECT_FALSE(History.CanUndo());
-    EXPECT_FALSE(History.Undo(Model));
+    EXPECT_FALSE(Moves.CanUndo());
+    EXPECT_FALSE(Moves.Undo(Model));
     EXPECT_EQ(Position(), PositionAfter(""));
     for (std::size_t Done = 1; Done <= Keys.size(); ++Done) {
-        ASSERT_TRUE(History.Redo(Model));
+        ASSERT_TRUE(Moves.Redo(Model));
         EXPECT_EQ(Position(), PositionAfter(Keys.substr(0, Done))) << Done << " keys redone";
     }
-    EXPECT_FALSE(History.CanRedo());
-    EXPECT_FALSE(History.Redo(Model));
+    EXPECT_FALSE(Moves.CanRedo());
+    EXPECT_FALSE(Moves.Redo(Model));
 }
 
 // A step that the board refuses leaves the record as it was: no move to undo, and the moves that could be
 // redone stay. A real move drops them.
-TEST_F(MoveHistory, ARefusedStepIsNoMove) {
+TEST_F(MoveList, ARefusedStepIsNoMove) {
     Begin({"@=  ", "    "});
     Play("l"); // into the wall
-    EXPECT_FALSE(History.CanUndo());
+    EXPECT_FALSE(Moves.CanUndo());
     Play("jl");
-    ASSERT_TRUE(History.Undo(Model));
+    ASSERT_TRUE(Moves.Undo(Model));
     Play("h"); // off the board's edge
     EXPECT_EQ(Position(), PositionAfter("j"));
-    EXPECT_TRUE(History.CanRedo());
+    EXPECT_TRUE(Moves.CanRedo());
     Play("j");
-    EXPECT_FALSE(History.CanRedo());
-    ASSERT_TRUE(History.Undo(Model));
+    EXPECT_FALSE(Moves.CanRedo());
+    ASSERT_TRUE(Moves.Undo(Model));
     EXPECT_EQ(Position(), PositionAfter("j"));
 }
 
-TEST_F(MoveHistory, ADeathIsAMoveAndTheKeysOfTheDeadAreNot) {
+TEST_F(MoveList, ADeathIsAMoveAndTheKeysOfTheDeadAreNot) {
     Begin({"@ !"});
     Play("llhhj");
     ASSERT_TRUE(Game.Dead);
-    ASSERT_TRUE(History.Undo(Model));
+    ASSERT_TRUE(Moves.Undo(Model));
     EXPECT_FALSE(Game.Dead);
     EXPECT_EQ(Position(), PositionAfter("l"));
 }
 
 // Thousands of moves with creatures about: the position before the last one comes back exactly.
-TEST_F(MoveHistory, ThousandsOfMoves) {
+TEST_F(MoveList, ThousandsOfMoves) {
     Begin({"@     ", "======", "=M   =", "======", "= S  =", "======"});
     std::string Keys;
     for (int I = 0; I < 2500; ++I)
@@ -115,17 +115,17 @@ TEST_F(MoveHistory, ThousandsOfMoves) {
     Keys += "l";
     Play(Keys);
     ASSERT_FALSE(Game.Dead);
-    ASSERT_TRUE(History.Undo(Model));
+    ASSERT_TRUE(Moves.Undo(Model));
     EXPECT_EQ(Position(), PositionAfter(Keys.substr(0, Keys.size() - 1)));
-    ASSERT_TRUE(History.Redo(Model));
+    ASSERT_TRUE(Moves.Redo(Model));
     EXPECT_EQ(Position(), PositionAfter(Keys));
 }
 
-TEST_F(MoveHistory, WithoutABeginningNothingIsKept) {
+TEST_F(MoveList, WithoutABeginningNothingIsKept) {
     SetBoard({"@  "});
     Play("ll");
-    EXPECT_FALSE(History.CanUndo());
-    EXPECT_FALSE(History.Undo(Model));
+    EXPECT_FALSE(Moves.CanUndo());
+    EXPECT_FALSE(Moves.Undo(Model));
 }
 
 } // namespace

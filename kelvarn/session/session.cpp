@@ -1,0 +1,137 @@
+// The tutorial session: lesson starts and the lesson sequence, key presses, undo and redo, the status facts.
+#include "session/session.h"
+
+#include "board/board_file.h"
+#include "board/low16.h"
+
+#include <utility>
+
+namespace kelvarn {
+
+TSession::TSession(TTurnView& TurnView, TLessonView* LessonView, std::string Dir)
+    : View(TurnView), Lessons(LessonView), DataDir(std::move(Dir)), Rules_(Model_, TurnView) {}
+
+void TSession::Begin(std::int16_t Lesson) {
+    Model_.Game.Lesson = Lesson;
+    LoadBoard(LessonFile("tutor", Lesson), Model_.Game); // a missing file leaves the loaded half as it was
+    StartLoadedLesson(Lesson);
+}
+
+bool TSession::BeginFile(const std::string& BoardFile) {
+    if (!LoadBoard(BoardFile, Model_.Game))
+        return false;
+    StartLoadedLesson(std::nullopt);
+    return true;
+}
+
+void TSession::BeginBoard(std::string_view BoardFile) {
+    LoadBoardFromBytes(BoardFile, Model_.Game);
+    StartLoadedLesson(std::nullopt);
+}
+
+void TSession::StartLoadedLesson(std::optional<std::int16_t> TextLesson) {
+    if (Lessons != nullptr)
+        Lessons->ClearAroundBoard();
+    TutorialComplete = false;
+    Moves.Clear();
+    Rules_.StartLoadedLesson([this, TextLesson] {
+        // The position is complete now; the drawing that follows changes only what is painted.
+        Moves.Begin(Model_.Game);
+        if (Lessons != nullptr && TextLesson)
+            Lessons->ReadLessonText(LessonFile("tuttxt", *TextLesson));
+    });
+}
+
+bool TSession::PlayTurn(std::optional<TStep> Step) {
+    const TGameRec Before = Model_.Game;
+    if (!Rules_.PlayTurn(Step))
+        return false;
+    Moves.Record(*Step, Before, Model_.Game);
+    TutorialComplete = false;
+    return true;
+}
+
+bool TSession::NextIfFinished() {
+    if (!Model_.Game.Finished)
+        return false;
+    Next();
+    // Past the last lesson no board file opens, and the solved lesson starts again.
+    TutorialComplete = !Model_.LessonLoaded;
+    return true;
+}
+
+bool TSession::PlayKey(std::optional<TStep> Step) {
+    const bool Moved = PlayTurn(Step);
+    return NextIfFinished() || Moved; // the next lesson starts before the board is drawn
+}
+
+void TSession::Next() {
+    LoadNextLesson(Model_, DataDir); // a missing board file leaves Lesson and the loaded board as they were
+    StartLoadedLesson(Model_.LessonLoaded ? std::optional(Model_.Game.Lesson) : std::nullopt);
+}
+
+void TSession::Prev() {
+    // From lesson 0 this shows lesson 0 again.
+    if (Model_.Game.Lesson < 1)
+        Model_.Game.Lesson = 1;
+    Model_.Game.Lesson = Low16(Model_.Game.Lesson - 2);
+    Next();
+}
+
+void TSession::Reset() {
+    // The same lesson again from its board file; its text stays where it was scrolled.
+    Model_.Game.Lesson = Low16(Model_.Game.Lesson - 1);
+    LoadNextLesson(Model_, DataDir);
+    StartLoadedLesson(std::nullopt);
+}
+
+void TSession::JumpTo(std::int16_t Lesson) {
+    Model_.Game.Lesson = Low16(Lesson - 1);
+    Next();
+}
+
+bool TSession::Undo() {
+    if (!Moves.Undo(Model_))
+        return false;
+    ShowPosition();
+    return true;
+}
+
+bool TSession::Redo() {
+    if (!Moves.Redo(Model_))
+        return false;
+    ShowPosition();
+    return true;
+}
+
+void TSession::ShowPosition() {
+    Model_.LaterCells.ClearAll();
+    TutorialComplete = false;
+    if (Model_.Game.Dead)
+        View.ShowDeathLabels();
+    else
+        View.HideDeathLabels();
+    View.SetDeadText(Model_.Game.KilledBy);
+}
+
+TStatusFacts TSession::Status() const {
+    const TGameRec& Game = Model_.Game;
+    // What the lesson asks for is known from its start; without one (a lesson that did not start), from now.
+    const TGameRec& Start = Moves.StartRecord() != nullptr ? *Moves.StartRecord() : Game;
+    TStatusFacts Facts;
+    Facts.TutorialComplete = TutorialComplete;
+    Facts.MoneyCollected = Game.MoneyCollected;
+    Facts.MoneyTotal = Game.MoneyTotal;
+    Facts.MonstersLeft = Game.MonstersLeft;
+    if (Start.BabiesToCage > 0)
+        Facts.BabiesToCage = Game.BabiesToCage;
+    if (Start.TimeLeft != -1)
+        Facts.MovesLeft = Game.TimeLeft;
+    return Facts;
+}
+
+std::string TSession::LessonFile(const char* Name, std::int16_t Lesson) const {
+    return DataDir + "tutor/" + Name + "." + std::to_string(Lesson);
+}
+
+} // namespace kelvarn

@@ -1,0 +1,320 @@
+// The tutorial session without a window: the lesson sequence over lesson files on disk, a key that solves a
+// lesson, undo and redo with their labels, and the facts of the status line.
+#include "board/board_file.h"
+#include "board/tests/board_text.h"
+#include "board/tests/temp_folder.h"
+#include "rules/turn_log.h"
+#include "session/session.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace kelvarn {
+
+namespace {
+
+// The lesson texts the session asked for, as their first lines; a text file that cannot be opened throws, as
+// the window's reading does.
+class TTextLog : public TLessonView {
+public:
+    void ClearAroundBoard() override { ++BoardsCleared; }
+    void ReadLessonText(const std::string& FileName) override {
+        std::ifstream File(FileName, std::ios::binary);
+        if (!File)
+            throw std::runtime_error("Cannot open file " + FileName);
+        std::string Line;
+        std::getline(File, Line);
+        Read.push_back(Line);
+    }
+
+    std::vector<std::string> Read;
+    int BoardsCleared = 0;
+};
+
+class SessionTest : public ::testing::Test {
+protected:
+    // tutor/tutor.N with the board rows (missing ones empty) and the time limit, and tutor/tuttxt.N saying
+    // "lesson N" unless told otherwise.
+    void WriteLesson(int Lesson, const std::vector<std::string>& Rows, const std::string& TimeLimit = "0",
+                     bool WithText = true) {
+        std::string Bytes;
+        for (int Y = 0; Y < BoardHeight; ++Y)
+            Bytes +=
+                (static_cast<std::size_t>(Y) < Rows.size() ? Rows[static_cast<std::size_t>(Y)] : "") + "\r\n";
+        Folder.Write("tutor/tutor." + std::to_string(Lesson), Bytes + TimeLimit + "\r\n");
+        if (WithText)
+            Folder.Write("tutor/tuttxt." + std::to_string(Lesson), "lesson " + std::to_string(Lesson) + "\n");
+    }
+
+    // Key presses as the window's character handler plays them: the key, then the drawing.
+    void Keys(std::string_view Pressed) {
+        for (const char Key : Pressed) {
+            Session.PlayKey(CharacterKeyStep(Key));
+            Session.DrawBoard(false);
+        }
+    }
+
+    const TGameRec& Game() const { return Session.Game(); }
+
+    TTempFolder Folder;
+    TTurnLog Log;
+    TTextLog Texts;
+    TSession Session{Log, &Texts, Folder.Dir()};
+};
+
+// Three lessons whose player starts in column lesson + 1.
+class LessonSequence : public SessionTest {
+protected:
+    void SetUp() override {
+        for (int Lesson = 0; Lesson <= 2; ++Lesson)
+            WriteLesson(Lesson, {std::string(static_cast<std::size_t>(Lesson), ' ') + "@  :"});
+        Session.Begin(0);
+    }
+};
+
+// Commands: 'N' Next, 'P' Prev, 'R' Reset, a digit the Tutorial menu's jump to that lesson, anything else a
+// key press.
+struct TSequenceCase {
+    const char* Name;
+    const char* Commands;
+    std::int16_t Lesson;
+    std::int16_t PlayerX;
+    std::vector<std::string> Texts;
+};
+
+void PrintTo(const TSequenceCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class LessonCommands : public LessonSequence, public ::testing::WithParamInterface<TSequenceCase> {};
+
+TEST_P(LessonCommands, StartTheirLessonWithItsText) {
+    const TSequenceCase& Case = GetParam();
+    for (const char* Command = Case.Commands; *Command != '\0'; ++Command) {
+        switch (*Command) {
+        case 'N':
+            Session.Next();
+            break;
+        case 'P':
+            Session.Prev();
+            break;
+        case 'R':
+            Session.Reset();
+            break;
+        default:
+            if (*Command >= '0' && *Command <= '9')
+                Session.JumpTo(static_cast<std::int16_t>(*Command - '0'));
+            else
+                Keys(std::string(1, *Command));
+            break;
+        }
+    }
+    EXPECT_EQ(Game().Lesson, Case.Lesson);
+    EXPECT_EQ(Game().PlayerX, Case.PlayerX);
+    EXPECT_EQ(Game().At(Case.PlayerX, 1), ckPlayer);
+    EXPECT_EQ(Texts.Read, Case.Texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LessonCommands,
+    ::testing::Values(
+        TSequenceCase{"the start", "", 0, 1, {"lesson 0"}},
+        TSequenceCase{"next and prev", "NNP", 1, 2, {"lesson 0", "lesson 1", "lesson 2", "lesson 1"}},
+        TSequenceCase{"prev on the first lesson shows it again", "lP", 0, 1, {"lesson 0", "lesson 0"}},
+        TSequenceCase{"next on the last lesson restarts it and keeps its text",
+                      "NNlN",
+                      2,
+                      3,
+                      {"lesson 0", "lesson 1", "lesson 2"}},
+        TSequenceCase{"reset restarts the lesson and keeps its text", "NllR", 1, 2, {"lesson 0", "lesson 1"}},
+        TSequenceCase{"the menu jumps to its lesson", "2", 2, 3, {"lesson 0", "lesson 2"}},
+        TSequenceCase{"a jump to a missing lesson restarts the board loaded last",
+                      "1l7",
+                      6,
+                      2,
+                      {"lesson 0", "lesson 1"}},
+        TSequenceCase{
+            "after a jump to a missing lesson, next tries it again", "17N", 6, 2, {"lesson 0", "lesson 1"}}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Name;
+        for (char& Ch : Name)
+            if (!std::isalnum(static_cast<unsigned char>(Ch)))
+                Ch = '_';
+        return Name;
+    });
+
+TEST_F(LessonSequence, EveryStartClearsAroundTheBoard) {
+    Session.Next();
+    Session.Reset();
+    EXPECT_EQ(Texts.BoardsCleared, 3);
+}
+
+TEST_F(SessionTest, AKeyThatSolvesTheLessonStartsTheNextOne) {
+    WriteLesson(0, {"@X"});
+    WriteLesson(1, {"  @", "", "*"});
+    Session.Begin(0);
+    EXPECT_TRUE(Session.PlayKey(TStep{1, 0}));
+    EXPECT_EQ(Game().Lesson, 1);
+    EXPECT_FALSE(Game().Finished);
+    EXPECT_EQ(Game().PlayerX, 3);
+    EXPECT_EQ(Texts.Read, (std::vector<std::string>{"lesson 0", "lesson 1"}));
+    EXPECT_FALSE(Session.CanUndo()) << "the new lesson has no moves yet";
+}
+
+// Solving the last lesson starts it again (there is no next board file); the tutorial is complete until the
+// next move.
+TEST_F(SessionTest, SolvingTheLastLessonCompletesTheTutorial) {
+    WriteLesson(0, {"@X", "*"});
+    Session.Begin(0);
+    Keys("jkl");
+    EXPECT_EQ(Game().Lesson, 0);
+    EXPECT_EQ(Game().PlayerX, 1) << "the lesson started again";
+    EXPECT_TRUE(Session.Status().TutorialComplete);
+    EXPECT_EQ(StatusText(Session.Status()), "Tutorial complete!");
+    Keys("x");
+    EXPECT_TRUE(Session.Status().TutorialComplete) << "a key that makes no move";
+    Keys("j");
+    EXPECT_FALSE(Session.Status().TutorialComplete);
+}
+
+// A lesson whose text cannot be opened: the command ends there, with the new lesson started and its moves
+// kept from its start.
+TEST_F(SessionTest, AMissingTextEndsTheCommandWithTheLessonStarted) {
+    WriteLesson(0, {"@"});
+    WriteLesson(1, {" @  "}, "0", false);
+    Session.Begin(0);
+    EXPECT_THROW(Session.Next(), std::runtime_error);
+    EXPECT_EQ(Game().Lesson, 1);
+    EXPECT_EQ(Game().PlayerX, 2);
+    Keys("l");
+    EXPECT_TRUE(Session.Undo());
+    EXPECT_EQ(Game().PlayerX, 2);
+}
+
+// The loaded half of a fresh record is all outside cells, and so is the board started from it.
+TEST_F(SessionTest, WithoutTheFirstBoardFileTheFreshBoardStartsAndTheTextIsRead) {
+    Folder.Write("tutor/tuttxt.0", "welcome\n");
+    Session.Begin(0);
+    EXPECT_EQ(Texts.Read, std::vector<std::string>{"welcome"});
+    EXPECT_EQ(BoardToText(Game().Board), BoardToText(TGameRec{}.Board));
+    EXPECT_EQ(Game().TimeLeft, -1);
+}
+
+TEST_F(SessionTest, ABadNumberInTheFirstBoardFileStartsNothing) {
+    WriteLesson(0, {"@ O"}, "abc");
+    EXPECT_THROW(Session.Begin(0), EConvertError);
+    EXPECT_TRUE(Texts.Read.empty());
+    EXPECT_EQ(BoardToText(Game().Board), BoardPicture({}));
+    Keys("l");
+    EXPECT_FALSE(Session.CanUndo());
+}
+
+TEST_F(SessionTest, ABoardFileOfAnyNameStartsWithoutAText) {
+    Folder.Write("elsewhere", LessonFile({" @"}));
+    EXPECT_FALSE(Session.BeginFile(Folder.Dir() + "missing"));
+    EXPECT_TRUE(Session.BeginFile(Folder.Dir() + "elsewhere"));
+    EXPECT_EQ(Game().PlayerX, 2);
+    EXPECT_TRUE(Texts.Read.empty());
+    Keys("l");
+    EXPECT_TRUE(Session.CanUndo());
+}
+
+// Undo and redo put the position's labels up: a death shows them, the move before it hides them again.
+TEST_F(SessionTest, UndoAndRedoShowThePositionsLabels) {
+    WriteLesson(0, {"@ !"});
+    Session.Begin(0);
+    Keys("ll");
+    ASSERT_TRUE(Game().Dead);
+    ASSERT_TRUE(Log.DeathLabelsShown);
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_FALSE(Game().Dead);
+    EXPECT_FALSE(Log.DeathLabelsShown);
+    ASSERT_TRUE(Session.Redo());
+    EXPECT_TRUE(Log.DeathLabelsShown);
+    EXPECT_FALSE(Session.CanRedo());
+}
+
+// The cells an explosion held back belong to the position undone: none waits for the timer.
+TEST_F(SessionTest, UndoForgetsTheCellsHeldBackByAnExplosion) {
+    WriteLesson(0, {"", "", "  O", "  @", "", "", "  B"});
+    Session.Begin(0);
+    Keys("l");
+    ASSERT_EQ(Log.Explosions.size(), 1u);
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_EQ(Game().At(3, 7), ckBomb);
+    for (int X = 0; X < TBitVect::Columns; ++X)
+        for (int Y = 0; Y < TBitVect::Rows; ++Y)
+            ASSERT_FALSE(Session.Model().LaterCells.GetBit(X, Y)) << X << "," << Y;
+}
+
+struct TStatusCase {
+    const char* Name;
+    std::vector<std::string> Rows;
+    const char* TimeLimit;
+    const char* Keys;
+    const char* Status;
+};
+
+void PrintTo(const TStatusCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+// The player at (2, 2); a monster walled in at the far corner, where it cannot reach the player.
+std::vector<std::string> Corner(const std::string& SecondRow) {
+    return {"",
+            " @" + SecondRow,
+            "",
+            "",
+            "",
+            "",
+            "",
+            "",
+            std::string(28, ' ') + "==",
+            std::string(28, ' ') + "=M"};
+}
+
+class StatusLine : public SessionTest, public ::testing::WithParamInterface<TStatusCase> {};
+
+TEST_P(StatusLine, ShowsTheCountersAfterEveryKey) {
+    const TStatusCase& Case = GetParam();
+    WriteLesson(0, Case.Rows, Case.TimeLimit);
+    Session.Begin(0);
+    Keys(Case.Keys);
+    EXPECT_EQ(StatusText(Session.Status()), Case.Status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lessons, StatusLine,
+    ::testing::Values(
+        TStatusCase{"at the start", Corner("  **"), "0", "", "Money: 0 of 2\nMonsters left: 1"},
+        TStatusCase{"after collecting money", Corner("*  *"), "0", "l", "Money: 1 of 2\nMonsters left: 1"},
+        TStatusCase{"a key that makes no move", Corner("*"), "0", "x", "Money: 0 of 1\nMonsters left: 1"},
+        TStatusCase{"a timed lesson at its start", Corner(""), "20", "",
+                    "Money: 0 of 0\nMonsters left: 1\nMoves left: 20"},
+        TStatusCase{"a timed lesson after three moves and a wait", Corner(""), "20", "lj h",
+                    "Money: 0 of 0\nMonsters left: 1\nMoves left: 16"},
+        TStatusCase{"baby monsters to cage",
+                    {" @", "", "", "", "         S", "", "           +"},
+                    "0",
+                    "l",
+                    "Money: 0 of 0\nMonsters left: 0\nBabies to cage: 1"},
+        TStatusCase{"baby monsters without a cage",
+                    {" @", "", "", "", "         S"},
+                    "0",
+                    "",
+                    "Money: 0 of 0\nMonsters left: 0"}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Name;
+        for (char& Ch : Name)
+            if (!std::isalnum(static_cast<unsigned char>(Ch)))
+                Ch = '_';
+        return Name;
+    });
+
+} // namespace
+
+} // namespace kelvarn
