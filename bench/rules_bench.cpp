@@ -146,7 +146,8 @@ void BM_UndoAfterMoves(benchmark::State& State) {
     State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2);
     State.counters["moves"] = Moves;
 }
-BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000)->Arg(100000);
+// 100095 moves lie 255 past a checkpoint: the redo replays the most moves any undo or redo replays.
+BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(100095);
 
 // Every move undone one by one back to the lesson's start, then redone one by one.
 void BM_UndoAllMoves(benchmark::State& State) {

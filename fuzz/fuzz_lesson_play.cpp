@@ -255,13 +255,15 @@ private:
         }
     }
 
-    // While the board holds the position the moves played gave (no turn abandoned since), the move undone
-    // comes back exactly when it is redone.
+    // While the board holds the position the moves played gave (no turn abandoned since), a move undone comes
+    // back exactly when it is redone. (An undo at the start of a restarted lesson brings back the list before
+    // the restart, whose own redo is another move.)
     void Undo() {
         const TGameRec Before = Game();
+        const bool UndoesAMove = Session.MovesPlayed() > 0;
         if (!Session.Undo())
             return;
-        if (TurnsComplete) {
+        if (TurnsComplete && UndoesAMove) {
             Require(Session.Redo(), "a move undone cannot be redone");
             Require(Game() == Before, "redoing an undone move gives another position");
             Session.Undo();

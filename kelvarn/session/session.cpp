@@ -14,29 +14,33 @@ TSession::TSession(TTurnView& TurnView, TLessonView* LessonView, std::string Dir
 void TSession::Begin(std::int16_t Lesson) {
     Model_.Game.Lesson = Lesson;
     LoadBoard(LessonFile("tutor", Lesson), Model_.Game); // a missing file leaves the loaded half as it was
-    StartLoadedLesson(Lesson);
+    StartLoadedLesson(Lesson, false);
 }
 
 bool TSession::BeginFile(const std::string& BoardFile) {
     if (!LoadBoard(BoardFile, Model_.Game))
         return false;
-    StartLoadedLesson(std::nullopt);
+    StartLoadedLesson(std::nullopt, false);
     return true;
 }
 
 void TSession::BeginBoard(std::string_view BoardFile) {
     LoadBoardFromBytes(BoardFile, Model_.Game);
-    StartLoadedLesson(std::nullopt);
+    StartLoadedLesson(std::nullopt, false);
 }
 
-void TSession::StartLoadedLesson(std::optional<std::int16_t> TextLesson) {
+void TSession::StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Restart) {
     if (Lessons != nullptr)
         Lessons->ClearAroundBoard();
     TutorialComplete = false;
-    Moves.Clear();
-    Rules_.StartLoadedLesson([this, TextLesson] {
+    if (!Restart)
+        Moves.Clear();
+    Rules_.StartLoadedLesson([this, TextLesson, Restart] {
         // The position is complete now; the drawing that follows changes only what is painted.
-        Moves.Begin(Model_.Game);
+        if (Restart)
+            Moves.Restart(Model_.Game);
+        else
+            Moves.Begin(Model_.Game);
         if (Lessons != nullptr && TextLesson)
             Lessons->ReadLessonText(LessonFile("tuttxt", *TextLesson));
     });
@@ -46,7 +50,9 @@ bool TSession::PlayTurn(std::optional<TStep> Step) {
     const TGameRec Before = Model_.Game;
     if (!Rules_.PlayTurn(Step))
         return false;
-    Moves.Record(*Step, Before, Model_.Game);
+    // The drawing after the turn begins with it: the move list keeps the position the next turn finds.
+    Model_.ArrivalSpotStep();
+    Moves.RecordTurn(*Step, Before, Model_.Game);
     TutorialComplete = false;
     return true;
 }
@@ -66,33 +72,45 @@ bool TSession::PlayKey(std::optional<TStep> Step) {
 }
 
 void TSession::Next() {
-    LoadNextLesson(Model_, DataDir); // a missing board file leaves Lesson and the loaded board as they were
-    StartLoadedLesson(Model_.LessonLoaded ? std::optional(Model_.Game.Lesson) : std::nullopt);
+    LoadAndStart(Model_.Game.Lesson, true);
 }
 
 void TSession::Prev() {
+    const std::int16_t Playing = Model_.Game.Lesson;
     // From lesson 0 this shows lesson 0 again.
     if (Model_.Game.Lesson < 1)
         Model_.Game.Lesson = 1;
     Model_.Game.Lesson = Low16(Model_.Game.Lesson - 2);
-    Next();
+    LoadAndStart(Playing, true);
 }
 
 void TSession::Reset() {
     // The same lesson again from its board file; its text stays where it was scrolled.
+    const std::int16_t Playing = Model_.Game.Lesson;
     Model_.Game.Lesson = Low16(Model_.Game.Lesson - 1);
-    LoadNextLesson(Model_, DataDir);
-    StartLoadedLesson(std::nullopt);
+    LoadAndStart(Playing, false);
 }
 
 void TSession::JumpTo(std::int16_t Lesson) {
+    const std::int16_t Playing = Model_.Game.Lesson;
     Model_.Game.Lesson = Low16(Lesson - 1);
-    Next();
+    LoadAndStart(Playing, true);
+}
+
+void TSession::LoadAndStart(std::int16_t Playing, bool WithText) {
+    LoadNextLesson(Model_, DataDir); // a missing board file leaves Lesson and the loaded board as they were
+    // The lesson being played starts again when no other board file was loaded: an undoable step.
+    const bool Restart = !Model_.LessonLoaded || Model_.Game.Lesson == Playing;
+    const bool ShowText = WithText && Model_.LessonLoaded;
+    StartLoadedLesson(ShowText ? std::optional(Model_.Game.Lesson) : std::nullopt, Restart);
 }
 
 bool TSession::Undo() {
     if (!Moves.Undo(Model_))
         return false;
+    // A finished lesson moved on at once, so its last position is never shown: undo goes one move further.
+    if (Model_.Game.Finished)
+        Moves.Undo(Model_);
     ShowPosition();
     return true;
 }
@@ -101,6 +119,8 @@ bool TSession::Redo() {
     if (!Moves.Redo(Model_))
         return false;
     ShowPosition();
+    // The move redone finished the lesson, as it did when it was played.
+    NextIfFinished();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "session/move_list.h"
 #include "session/status.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,13 +66,19 @@ public:
     void Reset();
     // A lesson of the Tutorial menu, as Next does it.
     void JumpTo(std::int16_t Lesson);
+    // A start of the lesson being played (Reset, Prev on lesson 0, Next past the last lesson or onto a
+    // missing one) is a step of the move list: undo right after it brings back the position before, with its
+    // moves and the moves it could redo. A start of another lesson begins a new move list.
 
-    // Undo and redo of moves, back to the lesson's start. Another position is then on the board, with its
-    // labels: the caller paints the board whole. False, and nothing changed, when there is no such move.
+    // Undo and redo of moves, back to the lesson's start and past its restarts. Another position is then on
+    // the board, with its labels: the caller paints the board whole. A redone move that finishes the lesson
+    // starts the next one, as the move did. False, and nothing changed, when there is no such move.
     bool Undo();
     bool Redo();
     bool CanUndo() const { return Moves.CanUndo(); }
     bool CanRedo() const { return Moves.CanRedo(); }
+    // The moves played since the lesson started or last started again.
+    std::size_t MovesPlayed() const { return Moves.MovesPlayed(); }
 
     TStatusFacts Status() const;
 
@@ -80,8 +87,12 @@ public:
     const TGameRules& Rules() const { return Rules_; }
 
 private:
-    // Starts the lesson loaded last: a new move list, and the text of TextLesson when given.
-    void StartLoadedLesson(std::optional<std::int16_t> TextLesson);
+    // Loads the board file after Lesson's and starts it, or the board loaded last when it cannot be opened.
+    // Playing is the lesson that was being played; WithText shows the text of a lesson that was loaded.
+    void LoadAndStart(std::int16_t Playing, bool WithText);
+    // Starts the lesson loaded last, with the text of TextLesson when given: a restart of the lesson being
+    // played (Restart) or a new move list.
+    void StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Restart);
     // Undo and redo have put another position on the board: nothing of the one before waits for the timer,
     // and the labels say whether this one's player is dead.
     void ShowPosition();

@@ -13,34 +13,33 @@ TCellKind KindOfChar(char Ch) {
     return ckEmpty;
 }
 
-void TurnFixture::SetBoard(const std::vector<std::string>& Lines, int TimeLimit) {
-    // The lesson file of the board. The two kinds that no lesson file can put on the playing board, outside
-    // cells and start cells, are set once the lesson has started.
-    struct TLaterCell {
-        int X, Y;
-        TCellKind Kind;
-    };
-    std::vector<TLaterCell> Later;
+bool NoLessonFileHolds(TCellKind Kind) {
+    return Kind == ckOutside || Kind == ckPlayerStart;
+}
+
+std::string LessonFileOf(const std::vector<std::string>& Lines, int TimeLimit) {
     std::string File;
-    Height = static_cast<int>(Lines.size());
-    Width = 0;
     for (int Y = 1; Y <= BoardHeight; ++Y) {
-        const std::string Line = Y <= Height ? Lines[static_cast<std::size_t>(Y - 1)] : std::string();
-        Width = std::max(Width, static_cast<int>(Line.size()));
-        for (int X = 1; X <= static_cast<int>(Line.size()); ++X) {
-            const char Ch = Line[static_cast<std::size_t>(X - 1)];
-            const TCellKind Kind = KindOfChar(Ch);
-            const bool Unwritable = Kind == ckOutside || Kind == ckPlayerStart;
-            if (Unwritable)
-                Later.push_back({X, Y, Kind});
-            File += Unwritable ? ' ' : Ch;
-        }
+        if (Y <= static_cast<int>(Lines.size()))
+            for (const char Ch : Lines[static_cast<std::size_t>(Y - 1)])
+                File += NoLessonFileHolds(KindOfChar(Ch)) ? ' ' : Ch;
         File += "\r\n";
     }
-    File += std::to_string(TimeLimit) + "\r\n";
-    Model = StartedLesson(File);
-    for (const TLaterCell& Cell : Later)
-        Game.At(Cell.X, Cell.Y) = Cell.Kind;
+    return File + std::to_string(TimeLimit) + "\r\n";
+}
+
+void TurnFixture::SetBoard(const std::vector<std::string>& Lines, int TimeLimit) {
+    Model = StartedLesson(LessonFileOf(Lines, TimeLimit));
+    Height = static_cast<int>(Lines.size());
+    Width = 0;
+    for (int Y = 1; Y <= Height; ++Y) {
+        const std::string& Line = Lines[static_cast<std::size_t>(Y - 1)];
+        Width = std::max(Width, static_cast<int>(Line.size()));
+        for (int X = 1; X <= static_cast<int>(Line.size()); ++X)
+            if (const TCellKind Kind = KindOfChar(Line[static_cast<std::size_t>(X - 1)]);
+                NoLessonFileHolds(Kind))
+                Game.At(X, Y) = Kind;
+    }
     Log.Clear();
 }
 

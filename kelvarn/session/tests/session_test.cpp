@@ -58,6 +58,36 @@ protected:
         }
     }
 
+    // Commands: 'N' Next, 'P' Prev, 'R' Reset, a digit the Tutorial menu's jump to that lesson, 'u' undo,
+    // 'y' redo, anything else a key press.
+    void Run(std::string_view Commands) {
+        for (const char Command : Commands) {
+            switch (Command) {
+            case 'N':
+                Session.Next();
+                break;
+            case 'P':
+                Session.Prev();
+                break;
+            case 'R':
+                Session.Reset();
+                break;
+            case 'u':
+                Session.Undo();
+                break;
+            case 'y':
+                Session.Redo();
+                break;
+            default:
+                if (Command >= '0' && Command <= '9')
+                    Session.JumpTo(static_cast<std::int16_t>(Command - '0'));
+                else
+                    Keys(std::string(1, Command));
+                break;
+            }
+        }
+    }
+
     const TGameRec& Game() const { return Session.Game(); }
 
     TTempFolder Folder;
@@ -76,8 +106,6 @@ protected:
     }
 };
 
-// Commands: 'N' Next, 'P' Prev, 'R' Reset, a digit the Tutorial menu's jump to that lesson, anything else a
-// key press.
 struct TSequenceCase {
     const char* Name;
     const char* Commands;
@@ -94,25 +122,7 @@ class LessonCommands : public LessonSequence, public ::testing::WithParamInterfa
 
 TEST_P(LessonCommands, StartTheirLessonWithItsText) {
     const TSequenceCase& Case = GetParam();
-    for (const char* Command = Case.Commands; *Command != '\0'; ++Command) {
-        switch (*Command) {
-        case 'N':
-            Session.Next();
-            break;
-        case 'P':
-            Session.Prev();
-            break;
-        case 'R':
-            Session.Reset();
-            break;
-        default:
-            if (*Command >= '0' && *Command <= '9')
-                Session.JumpTo(static_cast<std::int16_t>(*Command - '0'));
-            else
-                Keys(std::string(1, *Command));
-            break;
-        }
-    }
+    Run(Case.Commands);
     EXPECT_EQ(Game().Lesson, Case.Lesson);
     EXPECT_EQ(Game().PlayerX, Case.PlayerX);
     EXPECT_EQ(Game().At(Case.PlayerX, 1), ckPlayer);
@@ -147,6 +157,73 @@ INSTANTIATE_TEST_SUITE_P(
         return Name;
     });
 
+// A start of the lesson being played is a step of the move list: undo brings back the position before it,
+// with its moves and the move it could redo. After "ll" and an undo the player stands one cell right of its
+// start, with one move to redo.
+struct TRestartCase {
+    const char* Name;
+    const char* Before; // up to the position before the restart
+    const char* Restart;
+    bool Undoable;
+    std::int16_t Lesson;  // the lesson before the restart
+    std::int16_t PlayerX; // where the player starts after it
+};
+
+void PrintTo(const TRestartCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class LessonRestarts : public LessonSequence, public ::testing::WithParamInterface<TRestartCase> {};
+
+TEST_P(LessonRestarts, AreUndoneWithTheListBeforeThem) {
+    const TRestartCase& Case = GetParam();
+    Run(Case.Before);
+    const TGameRec Before = Game();
+    ASSERT_EQ(Before.PlayerX, Case.Lesson + 2);
+    Run(Case.Restart);
+    ASSERT_EQ(Game().PlayerX, Case.PlayerX);
+    EXPECT_EQ(Session.CanUndo(), Case.Undoable);
+    if (!Case.Undoable)
+        return;
+    EXPECT_FALSE(Session.CanRedo());
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_TRUE(Game() == Before);
+    EXPECT_EQ(Game().Lesson, Case.Lesson);
+    ASSERT_TRUE(Session.CanRedo());
+    ASSERT_TRUE(Session.Redo());
+    EXPECT_EQ(Game().PlayerX, Case.Lesson + 3);
+    EXPECT_TRUE(Session.CanUndo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, LessonRestarts,
+    ::testing::Values(TRestartCase{"reset", "Nllu", "R", true, 1, 2},
+                      TRestartCase{"prev on the first lesson", "llu", "P", true, 0, 1},
+                      TRestartCase{"next on the last lesson", "NNllu", "N", true, 2, 3},
+                      TRestartCase{"a jump to a missing lesson", "Nllu", "7", true, 1, 2},
+                      TRestartCase{"a jump to the lesson being played", "Nllu", "1", true, 1, 2},
+                      TRestartCase{"next onto another lesson begins a new list", "Nllu", "N", false, 1, 3}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Name;
+        for (char& Ch : Name)
+            if (!std::isalnum(static_cast<unsigned char>(Ch)))
+                Ch = '_';
+        return Name;
+    });
+
+// After Reset, the moves made and undone: the next undo goes back before the Reset.
+TEST_F(LessonSequence, UndoGoesBackPastTheMovesAfterAReset) {
+    Run("lRll");
+    EXPECT_TRUE(Session.Undo());
+    EXPECT_TRUE(Session.Undo());
+    EXPECT_EQ(Game().PlayerX, 1);
+    EXPECT_TRUE(Session.Undo());
+    EXPECT_EQ(Game().PlayerX, 2);
+    EXPECT_TRUE(Session.Undo());
+    EXPECT_EQ(Game().PlayerX, 1);
+    EXPECT_FALSE(Session.CanUndo());
+}
+
 TEST_F(LessonSequence, EveryStartClearsAroundTheBoard) {
     Session.Next();
     Session.Reset();
@@ -179,6 +256,24 @@ TEST_F(SessionTest, SolvingTheLastLessonCompletesTheTutorial) {
     EXPECT_TRUE(Session.Status().TutorialComplete) << "a key that makes no move";
     Keys("j");
     EXPECT_FALSE(Session.Status().TutorialComplete);
+}
+
+// The solved last lesson started again at once; undo goes back to the position before the finishing move,
+// and redoing that move finishes the lesson again.
+TEST_F(SessionTest, UndoAfterTheLastLessonGoesBackBeforeTheFinishingMove) {
+    WriteLesson(0, {"@X", "*"});
+    Session.Begin(0);
+    Keys("jkl");
+    ASSERT_TRUE(Session.Status().TutorialComplete);
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_FALSE(Game().Finished);
+    EXPECT_EQ(Game().PlayerX, 1);
+    EXPECT_EQ(Game().MoneyCollected, 1);
+    EXPECT_FALSE(Session.Status().TutorialComplete);
+    ASSERT_TRUE(Session.Redo());
+    EXPECT_FALSE(Game().Finished);
+    EXPECT_EQ(Game().MoneyCollected, 0) << "the lesson started again";
+    EXPECT_TRUE(Session.Status().TutorialComplete);
 }
 
 // A lesson whose text cannot be opened: the command ends there, with the new lesson started and its moves
