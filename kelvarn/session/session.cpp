@@ -12,12 +12,14 @@ TSession::TSession(TTurnView& TurnView, TLessonView* LessonView, std::string Dir
     : View(TurnView), Lessons(LessonView), DataDir(std::move(Dir)), Rules_(Model_, TurnView) {}
 
 void TSession::Begin(std::int16_t Lesson) {
+    ForgetFinish();
     Model_.Game.Lesson = Lesson;
     LoadBoard(LessonFile("tutor", Lesson), Model_.Game); // a missing file leaves the loaded half as it was
     StartLoadedLesson(Lesson, false);
 }
 
 bool TSession::BeginFile(const std::string& BoardFile) {
+    ForgetFinish();
     if (!LoadBoard(BoardFile, Model_.Game))
         return false;
     StartLoadedLesson(std::nullopt, false);
@@ -25,6 +27,7 @@ bool TSession::BeginFile(const std::string& BoardFile) {
 }
 
 void TSession::BeginBoard(std::string_view BoardFile) {
+    ForgetFinish();
     LoadBoardFromBytes(BoardFile, Model_.Game);
     StartLoadedLesson(std::nullopt, false);
 }
@@ -32,7 +35,6 @@ void TSession::BeginBoard(std::string_view BoardFile) {
 void TSession::StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Restart) {
     if (Lessons != nullptr)
         Lessons->ClearAroundBoard();
-    TutorialComplete = false;
     if (!Restart)
         Moves.Clear();
     Rules_.StartLoadedLesson([this, TextLesson, Restart] {
@@ -53,17 +55,23 @@ bool TSession::PlayTurn(std::optional<TStep> Step) {
     // The drawing after the turn begins with it: the move list keeps the position the next turn finds.
     Model_.ArrivalSpotStep();
     Moves.RecordTurn(*Step, Before, Model_.Game);
-    TutorialComplete = false;
+    ForgetFinish();
     return true;
 }
 
 bool TSession::NextIfFinished() {
     if (!Model_.Game.Finished)
         return false;
-    Next();
+    Finish = TLessonFinish{Model_.Game.Lesson, Moves.MovesPlayed(), std::nullopt};
+    LoadAndStart(Model_.Game.Lesson, true);
     // Past the last lesson no board file opens, and the solved lesson starts again.
     TutorialComplete = !Model_.LessonLoaded;
     return true;
+}
+
+void TSession::ForgetFinish() {
+    Finish.reset();
+    TutorialComplete = false;
 }
 
 bool TSession::PlayKey(std::optional<TStep> Step) {
@@ -72,10 +80,12 @@ bool TSession::PlayKey(std::optional<TStep> Step) {
 }
 
 void TSession::Next() {
+    ForgetFinish();
     LoadAndStart(Model_.Game.Lesson, true);
 }
 
 void TSession::Prev() {
+    ForgetFinish();
     const std::int16_t Playing = Model_.Game.Lesson;
     // From lesson 0 this shows lesson 0 again.
     if (Model_.Game.Lesson < 1)
@@ -86,12 +96,14 @@ void TSession::Prev() {
 
 void TSession::Reset() {
     // The same lesson again from its board file; its text stays where it was scrolled.
+    ForgetFinish();
     const std::int16_t Playing = Model_.Game.Lesson;
     Model_.Game.Lesson = Low16(Model_.Game.Lesson - 1);
     LoadAndStart(Playing, false);
 }
 
 void TSession::JumpTo(std::int16_t Lesson) {
+    ForgetFinish();
     const std::int16_t Playing = Model_.Game.Lesson;
     Model_.Game.Lesson = Low16(Lesson - 1);
     LoadAndStart(Playing, true);
@@ -126,7 +138,7 @@ bool TSession::Redo() {
 
 void TSession::ShowPosition() {
     Model_.LaterCells.ClearAll();
-    TutorialComplete = false;
+    ForgetFinish();
     if (Model_.Game.Dead)
         View.ShowDeathLabels();
     else
@@ -139,7 +151,10 @@ TStatusFacts TSession::Status() const {
     // What the lesson asks for is known from its start; without one (a lesson that did not start), from now.
     const TGameRec& Start = Moves.StartRecord() != nullptr ? *Moves.StartRecord() : Game;
     TStatusFacts Facts;
+    Facts.Lesson = Game.Lesson;
+    Facts.Finish = Finish;
     Facts.TutorialComplete = TutorialComplete;
+    Facts.MovesPlayed = Moves.MovesPlayed();
     Facts.MoneyCollected = Game.MoneyCollected;
     Facts.MoneyTotal = Game.MoneyTotal;
     Facts.MonstersLeft = Game.MonstersLeft;

@@ -93,6 +93,8 @@ private:
     // Starts the lesson loaded last, with the text of TextLesson when given: a restart of the lesson being
     // played (Restart) or a new move list.
     void StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Restart);
+    // A move or a command: the finish of the last lesson is no longer news.
+    void ForgetFinish();
     // Undo and redo have put another position on the board: nothing of the one before waits for the timer,
     // and the labels say whether this one's player is dead.
     void ShowPosition();
@@ -104,7 +106,8 @@ private:
     TBoardModel Model_;
     TGameRules Rules_;
     TMoveList Moves;
-    bool TutorialComplete = false; // the last lesson was solved; the next move forgets it
+    std::optional<TLessonFinish> Finish; // the lesson the last move finished; the next move forgets it
+    bool TutorialComplete = false;       // that lesson was the last one
 };
 
 } // namespace kelvarn

@@ -24,8 +24,8 @@ constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 404;
 // The lesson text's eight lines, left of its scroll bar, where the mouse wheel scrolls it.
 const QRect HelpTextArea(32, 10, 512, 20 * TQuelForm::HelpRows);
-// Right of the board, from below the scroll bar to above the buttons.
-const QRect StatusArea(520, 176, 120, 80);
+// Right of the board, from below the scroll bar to above the buttons: five lines of the window's font.
+const QRect StatusArea(514, 168, 126, 96);
 
 // Virtual key codes of the keys that have one besides letters, digits and function keys.
 constexpr std::pair<int, int> NamedVirtualKeys[] = {

@@ -251,7 +251,7 @@ TEST_F(SessionTest, SolvingTheLastLessonCompletesTheTutorial) {
     EXPECT_EQ(Game().Lesson, 0);
     EXPECT_EQ(Game().PlayerX, 1) << "the lesson started again";
     EXPECT_TRUE(Session.Status().TutorialComplete);
-    EXPECT_EQ(StatusText(Session.Status()), "Tutorial complete!");
+    EXPECT_EQ(StatusText(Session.Status()), "Lesson 1 finished in 3 moves\nTutorial complete!");
     Keys("x");
     EXPECT_TRUE(Session.Status().TutorialComplete) << "a key that makes no move";
     Keys("j");
@@ -346,6 +346,76 @@ TEST_F(SessionTest, UndoForgetsTheCellsHeldBackByAnExplosion) {
             ASSERT_FALSE(Session.Model().LaterCells.GetBit(X, Y)) << X << "," << Y;
 }
 
+// After a finish the status line says so, with the lesson now on the board, until the next move or command.
+TEST_F(SessionTest, AFinishIsShownUntilTheNextMove) {
+    WriteLesson(0, {"@ X"});
+    WriteLesson(1, {"@ X"});
+    WriteLesson(2, {"@ X"});
+    Session.Begin(0);
+    Keys("ll");
+    const TStatusFacts Finished = Session.Status();
+    ASSERT_TRUE(Finished.Finish);
+    EXPECT_EQ(*Finished.Finish, (TLessonFinish{0, 2, std::nullopt}));
+    EXPECT_EQ(StatusText(Finished), "Lesson 1 finished in 2 moves\nLesson 2 of 8");
+    Keys("x");
+    EXPECT_TRUE(Session.Status().Finish) << "a key that makes no move";
+    Keys("l");
+    EXPECT_FALSE(Session.Status().Finish);
+    Keys("l");
+    EXPECT_TRUE(Session.Status().Finish);
+    Session.Reset();
+    EXPECT_FALSE(Session.Status().Finish);
+}
+
+struct TStatusTextCase {
+    const char* Name;
+    TStatusFacts Facts;
+    const char* Text;
+};
+
+void PrintTo(const TStatusTextCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class StatusLineText : public ::testing::TestWithParam<TStatusTextCase> {};
+
+TEST_P(StatusLineText, SaysWhatTheFactsSay) {
+    EXPECT_EQ(StatusText(GetParam().Facts), GetParam().Text);
+}
+
+TStatusFacts FactsOf(std::int16_t Lesson, std::optional<TLessonFinish> Finish = std::nullopt,
+                     bool Complete = false) {
+    TStatusFacts Result;
+    Result.Lesson = Lesson;
+    Result.Finish = Finish;
+    Result.TutorialComplete = Complete;
+    Result.MovesPlayed = 7;
+    return Result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Facts, StatusLineText,
+    ::testing::Values(TStatusTextCase{"the last lesson", FactsOf(7),
+                                      "Lesson 8 of 8\nMoney: 0 of 0\nMonsters left: 0\nMoves: 7"},
+                      TStatusTextCase{"a lesson after the tutorial's", FactsOf(8),
+                                      "Lesson 9\nMoney: 0 of 0\nMonsters left: 0\nMoves: 7"},
+                      TStatusTextCase{"a lesson before the first", FactsOf(-1),
+                                      "Lesson 0\nMoney: 0 of 0\nMonsters left: 0\nMoves: 7"},
+                      TStatusTextCase{"a finish in one move", FactsOf(3, TLessonFinish{2, 1, std::nullopt}),
+                                      "Lesson 3 finished in 1 move\nLesson 4 of 8"},
+                      TStatusTextCase{"a finish of a lesson finished before",
+                                      FactsOf(2, TLessonFinish{1, 48, 45}),
+                                      "Lesson 2 finished in 48 moves (best 45)\nLesson 3 of 8"},
+                      TStatusTextCase{"the tutorial complete", FactsOf(7, TLessonFinish{7, 43, 43}, true),
+                                      "Lesson 8 finished in 43 moves (best 43)\nTutorial complete!"}),
+    [](const auto& Info) {
+        std::string Name = Info.param.Name;
+        for (char& Ch : Name)
+            if (!std::isalnum(static_cast<unsigned char>(Ch)))
+                Ch = '_';
+        return Name;
+    });
+
 struct TStatusCase {
     const char* Name;
     std::vector<std::string> Rows;
@@ -384,24 +454,27 @@ TEST_P(StatusLine, ShowsTheCountersAfterEveryKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lessons, StatusLine,
-    ::testing::Values(
-        TStatusCase{"at the start", Corner("  **"), "0", "", "Money: 0 of 2\nMonsters left: 1"},
-        TStatusCase{"after collecting money", Corner("*  *"), "0", "l", "Money: 1 of 2\nMonsters left: 1"},
-        TStatusCase{"a key that makes no move", Corner("*"), "0", "x", "Money: 0 of 1\nMonsters left: 1"},
-        TStatusCase{"a timed lesson at its start", Corner(""), "20", "",
-                    "Money: 0 of 0\nMonsters left: 1\nMoves left: 20"},
-        TStatusCase{"a timed lesson after three moves and a wait", Corner(""), "20", "lj h",
-                    "Money: 0 of 0\nMonsters left: 1\nMoves left: 16"},
-        TStatusCase{"baby monsters to cage",
-                    {" @", "", "", "", "         S", "", "           +"},
-                    "0",
-                    "l",
-                    "Money: 0 of 0\nMonsters left: 0\nBabies to cage: 1"},
-        TStatusCase{"baby monsters without a cage",
-                    {" @", "", "", "", "         S"},
-                    "0",
-                    "",
-                    "Money: 0 of 0\nMonsters left: 0"}),
+    ::testing::Values(TStatusCase{"at the start", Corner("  **"), "0", "",
+                                  "Lesson 1 of 8\nMoney: 0 of 2\nMonsters left: 1\nMoves: 0"},
+                      TStatusCase{"after collecting money", Corner("*  *"), "0", "l",
+                                  "Lesson 1 of 8\nMoney: 1 of 2\nMonsters left: 1\nMoves: 1"},
+                      TStatusCase{"a key that makes no move", Corner("*"), "0", "x",
+                                  "Lesson 1 of 8\nMoney: 0 of 1\nMonsters left: 1\nMoves: 0"},
+                      TStatusCase{"a timed lesson at its start", Corner(""), "20", "",
+                                  "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 1\nMoves left: 20"},
+                      TStatusCase{"a timed lesson after three moves and a wait", Corner(""), "20", "lj h",
+                                  "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 1\nMoves left: 16"},
+                      TStatusCase{
+                          "baby monsters to cage",
+                          {" @", "", "", "", "         S", "", "           +"},
+                          "0",
+                          "l",
+                          "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 0\nBabies to cage: 1\nMoves: 1"},
+                      TStatusCase{"baby monsters without a cage",
+                                  {" @", "", "", "", "         S"},
+                                  "0",
+                                  "",
+                                  "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 0\nMoves: 0"}),
     [](const auto& Info) {
         std::string Name = Info.param.Name;
         for (char& Ch : Name)
