@@ -362,12 +362,13 @@ void TQuelForm::PlaySound() {
     try {
         Sound.PlaySound();
     } catch (const EMediaError& Error) {
-        // The rules go on with the move; the sound flags stay set, so no further sound is tried.
+        // The rules go on with the move, in silence.
         KeepSoundError(Error);
     }
 }
 
 void TQuelForm::KeepSoundError(const EMediaError& Error) {
+    SoundMItm->setChecked(Sound.SoundChecked()); // the failure switched the sound off
     if (!SoundError)
         SoundError = Error;
 }
