@@ -86,9 +86,21 @@ def private_runtime_folder():
     return tempfile.mkdtemp(prefix="bench-runtime-")
 
 
+_config_folder = None
+
+
+def private_config_folder():
+    # An empty configuration folder of the run's own: Kelvarn starts as on a first run, whatever the settings
+    # file of the user running the benchmarks holds, and writes nothing there.
+    global _config_folder
+    if _config_folder is None:
+        _config_folder = tempfile.mkdtemp(prefix="bench-config-")
+    return _config_folder
+
+
 def quiet_env(**extra):
     env = dict(os.environ)
-    env.update(SDL_AUDIODRIVER="dummy")
+    env.update(SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=private_config_folder())
     env.update(extra)
     return env
 

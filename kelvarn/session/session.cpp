@@ -62,7 +62,9 @@ bool TSession::PlayTurn(std::optional<TStep> Step) {
 bool TSession::NextIfFinished() {
     if (!Model_.Game.Finished)
         return false;
-    Finish = TLessonFinish{Model_.Game.Lesson, Moves.MovesPlayed(), std::nullopt};
+    const std::int16_t Lesson = Model_.Game.Lesson;
+    const std::size_t Played = Moves.MovesPlayed();
+    Finish = TLessonFinish{Lesson, Played, Progress_.Finish(Lesson, Played)};
     LoadAndStart(Model_.Game.Lesson, true);
     // Past the last lesson no board file opens, and the solved lesson starts again.
     TutorialComplete = !Model_.LessonLoaded;

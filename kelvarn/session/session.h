@@ -1,5 +1,5 @@
 // The tutorial session: the lesson being played, the key -> turn -> next lesson sequence, the moves behind
-// undo and redo, and the facts of the status line.
+// undo and redo, the facts of the status line and the progress.
 #pragma once
 
 #include "board/game_record.h"
@@ -8,6 +8,7 @@
 #include "rules/turn_view.h"
 #include "session/lesson_view.h"
 #include "session/move_list.h"
+#include "session/progress.h"
 #include "session/status.h"
 
 #include <cstddef>
@@ -82,6 +83,11 @@ public:
 
     TStatusFacts Status() const;
 
+    // The lessons finished and the fewest moves each took. A front end that keeps them from one run to the
+    // next gives them back at the start.
+    const TProgress& Progress() const { return Progress_; }
+    void SetProgress(const TProgress& Remembered) { Progress_ = Remembered; }
+
     const TBoardModel& Model() const { return Model_; }
     const TGameRec& Game() const { return Model_.Game; }
     const TGameRules& Rules() const { return Rules_; }
@@ -106,6 +112,7 @@ private:
     TBoardModel Model_;
     TGameRules Rules_;
     TMoveList Moves;
+    TProgress Progress_;
     std::optional<TLessonFinish> Finish; // the lesson the last move finished; the next move forgets it
     bool TutorialComplete = false;       // that lesson was the last one
 };

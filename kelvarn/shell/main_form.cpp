@@ -81,11 +81,19 @@ template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
     return Completed;
 }
 
-TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
+TQuelForm::TQuelForm(std::string Dir, std::int16_t FirstLesson, QWidget* Parent)
     : QMainWindow(Parent), DataDir(std::move(Dir)), Session(*this, this, DataDir), Sound(MediaPlyr, DataDir) {
+    RestoreSettings();
     CreateComponents();
     CreateMenus();
-    FormCreate();
+    FormCreate(FirstLesson);
+}
+
+void TQuelForm::RestoreSettings() {
+    SavedProgress = Settings.Progress();
+    Session.SetProgress(SavedProgress);
+    if (Settings.SoundOn() == false)
+        Sound.SoundMItmClick(); // the switch starts on; nothing plays yet
 }
 
 // FormDestroy: the session, the lesson text, the pictures and the dialogs are members and go with the window.
@@ -187,24 +195,27 @@ void TQuelForm::CreateMenus() {
     };
     QMenu* Tutorial = menuBar()->addMenu(QStringLiteral("&Tutorial"));
     Tutorial->setObjectName(QStringLiteral("Tutorial1"));
-    AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("&Welcome"),
-            &TQuelForm::WelcomeMItmClick);
+    LessonMItms[0] = AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("&Welcome"),
+                             &TQuelForm::WelcomeMItmClick);
     AddItem(Tutorial, QStringLiteral("LegendMItm"), QStringLiteral("&Legend"), &TQuelForm::LegendMItmClick,
             {QKeySequence(Qt::Key_F1)});
-    AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("&Money, Dirt and Rocks"),
-            &TQuelForm::MoneyMItmClick);
-    AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("&Arrows and Sliders"),
-            &TQuelForm::ArrowsMItmClick);
-    AddItem(Tutorial, QStringLiteral("BallonMItm"), QStringLiteral("&Ballons, Rugs and Bombs"),
-            &TQuelForm::BallonMItmClick);
-    AddItem(Tutorial, QStringLiteral("TeleportMItm"), QStringLiteral("&Teleport Booths and Time Capsules"),
-            &TQuelForm::TeleportMItmClick);
-    AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("M&onsters"),
-            &TQuelForm::MonsterMItmClick);
-    AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and &Cages"),
-            &TQuelForm::BabyMItmClick);
-    AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("&History"),
-            &TQuelForm::HistoryMItmClick);
+    LessonMItms[1] = AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("&Money, Dirt and Rocks"),
+                             &TQuelForm::MoneyMItmClick);
+    LessonMItms[2] = AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("&Arrows and Sliders"),
+                             &TQuelForm::ArrowsMItmClick);
+    LessonMItms[3] = AddItem(Tutorial, QStringLiteral("BallonMItm"),
+                             QStringLiteral("&Ballons, Rugs and Bombs"), &TQuelForm::BallonMItmClick);
+    LessonMItms[4] =
+        AddItem(Tutorial, QStringLiteral("TeleportMItm"),
+                QStringLiteral("&Teleport Booths and Time Capsules"), &TQuelForm::TeleportMItmClick);
+    LessonMItms[5] = AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("M&onsters"),
+                             &TQuelForm::MonsterMItmClick);
+    LessonMItms[6] = AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and &Cages"),
+                             &TQuelForm::BabyMItmClick);
+    LessonMItms[7] = AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("&History"),
+                             &TQuelForm::HistoryMItmClick);
+    for (QAction* Item : LessonMItms)
+        Item->setCheckable(true); // checked once its lesson was finished
     Tutorial->addSeparator();
     UndoMItm =
         AddItem(Tutorial, QStringLiteral("UndoMItm"), QStringLiteral("&Undo move"), &TQuelForm::UndoMItmClick,
@@ -248,12 +259,12 @@ void TQuelForm::BuildPictureTables() {
         ExplodeRects[static_cast<std::size_t>(I)] = ExplosionFrameRect(I);
 }
 
-void TQuelForm::FormCreate() {
+void TQuelForm::FormCreate(std::int16_t FirstLesson) {
     move(0, 0);
     // The session's model starts zero-filled with an empty playfield, no monsters and lesson 0.
     BuildPictureTables();
     HlpBar->setFocus();
-    const bool Started = RunHandler([this] { Session.Begin(0); });
+    const bool Started = RunHandler([this, FirstLesson] { Session.Begin(FirstLesson); });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
     ShowPlayState();
@@ -344,6 +355,7 @@ void TQuelForm::AboutMItmClick() {
 void TQuelForm::SoundMItmClick() {
     Sound.SoundMItmClick();
     SoundMItm->setChecked(Sound.SoundChecked());
+    Settings.SaveSound(Sound.SoundChecked());
 }
 
 void TQuelForm::MediaPlyrNotify() {

@@ -9,6 +9,7 @@
 #include "session/session.h"
 #include "shell/art/artwork.h"
 #include "shell/input_hold.h"
+#include "shell/settings_store.h"
 #include "shell/sound/media_player.h"
 #include "shell/sound/sound_queue.h"
 
@@ -47,8 +48,10 @@ public:
     // The number of lines of lesson text shown at once.
     static constexpr int HelpRows = 8;
 
-    // DataDir is the folder that holds tutor/ and sound/, ending in '/'.
-    explicit TQuelForm(std::string DataDir = ProgramDir(), QWidget* Parent = nullptr);
+    // DataDir is the folder that holds tutor/ and sound/, ending in '/'. The tutorial starts with FirstLesson
+    // (counted from 0).
+    explicit TQuelForm(std::string DataDir = ProgramDir(), std::int16_t FirstLesson = 0,
+                       QWidget* Parent = nullptr);
     ~TQuelForm() override;
 
     // Key handlers. FormKeyDown sees every key press as a virtual key code (arrows 37 to 40) and sets Key to
@@ -123,11 +126,13 @@ private:
     void ClearAroundBoard() override { EraseLeftovers(); }
     void ReadLessonText(const std::string& FileName) override { ReadHelp(FileName); }
 
-    // Creation: the components, the menus, and then the start of lesson 0.
+    // Creation: what the settings file remembers, the components, the menus, and then the start of the first
+    // lesson.
+    void RestoreSettings();
     void CreateComponents();
     void CreateMenus();
     void BuildPictureTables();
-    void FormCreate();
+    void FormCreate(std::int16_t FirstLesson);
 
     // Runs a command of the window: a key, a click, a menu item, a timer tick, the end of a sound or a
     // paint. When it ends in the error box, the whole board is painted again, as a window is when a box that
@@ -145,7 +150,8 @@ private:
 
     // Undo or redo has put another position on the board: it is shown whole.
     void ShowPosition();
-    // The status line and the undo and redo items, after every command.
+    // The status line, the undo and redo items and the finished lessons' check marks, after every command; a
+    // change of the progress goes into the settings file.
     void ShowPlayState();
     // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
     bool IsHistoryKey(const QKeyEvent& Event) const;
@@ -165,6 +171,8 @@ private:
     TMediaPlayer MediaPlyr;
     TSoundQueue Sound;
     TInputHold Hold;
+    TSettingsStore Settings;
+    TProgress SavedProgress; // what the settings file holds of the progress
 
     // The picture sheet, the explosion picture (taken at the first explosion) and their rectangle tables.
     QImage CellImages;
@@ -187,6 +195,7 @@ private:
     THelpBar* HlpBar = nullptr;
     std::array<QLabel*, HelpRows> HelpLabels{};
     QAction* SoundMItm = nullptr;
+    std::array<QAction*, TutorialLessons> LessonMItms{}; // the Tutorial menu's lessons, in lesson order
     QAction* UndoMItm = nullptr;
     QAction* RedoMItm = nullptr;
     QLabel* StatusLbl = nullptr;

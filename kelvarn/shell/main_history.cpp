@@ -1,4 +1,4 @@
-// The main window's moves: undo and redo, and the status line of the lesson being played.
+// The main window's moves: undo and redo, the status line of the lesson being played and the progress.
 #include "shell/main_form.h"
 
 #include <QAction>
@@ -30,6 +30,13 @@ void TQuelForm::ShowPlayState() {
         StatusLbl->setText(Status);
     UndoMItm->setEnabled(Session.CanUndo());
     RedoMItm->setEnabled(Session.CanRedo());
+    const TProgress& Progress = Session.Progress();
+    for (std::size_t Lesson = 0; Lesson < LessonMItms.size(); ++Lesson)
+        LessonMItms[Lesson]->setChecked(Progress.Finished(static_cast<std::int16_t>(Lesson)));
+    if (Progress != SavedProgress) {
+        Settings.SaveProgress(Progress);
+        SavedProgress = Progress;
+    }
 }
 
 bool TQuelForm::IsHistoryKey(const QKeyEvent& Event) const {

@@ -367,6 +367,32 @@ TEST_F(SessionTest, AFinishIsShownUntilTheNextMove) {
     EXPECT_FALSE(Session.Status().Finish);
 }
 
+// Every finish goes into the progress; a lesson finished before shows its fewest moves in the finish line.
+TEST_F(SessionTest, FinishesKeepTheFewestMoves) {
+    WriteLesson(0, {"@ X"});
+    TProgress Remembered;
+    Remembered.Finish(0, 4);
+    Session.SetProgress(Remembered);
+    Session.Begin(0);
+    Keys("ll");
+    EXPECT_EQ(Session.Status().Finish, (TLessonFinish{0, 2, 2}));
+    EXPECT_EQ(Session.Progress().FewestMoves(), (std::map<std::int16_t, std::size_t>{{0, 2}}));
+    Keys("j lk hl l"); // a wait that changes nothing is no move
+    EXPECT_EQ(Session.Status().Finish, (TLessonFinish{0, 6, 2}));
+    EXPECT_EQ(Session.Progress().FewestMoves().at(0), 2u);
+}
+
+TEST(Progress, KeepsTheFewestMovesOfEachLesson) {
+    TProgress Progress;
+    EXPECT_EQ(Progress.Finish(3, 50), std::nullopt) << "the first finish";
+    EXPECT_EQ(Progress.Finish(3, 60), 50u);
+    EXPECT_EQ(Progress.Finish(3, 41), 41u);
+    EXPECT_EQ(Progress.Finish(1, 9), std::nullopt);
+    EXPECT_TRUE(Progress.Finished(1));
+    EXPECT_FALSE(Progress.Finished(0));
+    EXPECT_EQ(Progress.FewestMoves(), (std::map<std::int16_t, std::size_t>{{1, 9}, {3, 41}}));
+}
+
 struct TStatusTextCase {
     const char* Name;
     TStatusFacts Facts;
