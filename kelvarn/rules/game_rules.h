@@ -18,8 +18,8 @@ class TGameRules {
 public:
     TGameRules(TBoardModel& Model, TTurnView& View);
 
-    // The two entry points every front end calls (lesson_play.cpp), so that the window, the replay tool, the
-    // tests and the benchmarks play a lesson alike.
+    // The two entry points of a lesson's play (lesson_play.cpp). The tutorial session calls them for every
+    // front end, and StartedLesson for the tests and benchmarks, so that all of them play a lesson alike.
     //
     // Starts the lesson loaded last: StartLesson, the baby monsters' first headings, then the first full
     // drawing, which shows the player on its start cell and plays the pending sound. BeforeDrawing, when

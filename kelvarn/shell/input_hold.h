@@ -31,9 +31,6 @@ public:
     // Lets the application handle the events that are waiting, holding input back.
     void ProcessPendingEvents();
 
-    // Events held back and not yet handed out.
-    std::size_t HeldCount() const { return Held.size(); }
-
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 

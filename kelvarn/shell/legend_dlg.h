@@ -5,7 +5,7 @@
 
 namespace kelvarn {
 
-// Modeless: it stays open beside the main window while the user plays. Created hidden at start-up and kept
+// Modeless: it stays open beside the main window while the user plays. Created when first asked for and kept
 // until the program ends; showing and hiding never re-create it.
 class TLegendDlg : public QDialog {
     Q_OBJECT
