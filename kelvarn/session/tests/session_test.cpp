@@ -6,6 +6,7 @@
 #include "rules/turn_log.h"
 #include "session/session.h"
 
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -16,6 +17,14 @@
 namespace kelvarn {
 
 namespace {
+
+// A case's name as a test name: every character but letters and digits becomes '_'.
+std::string TestName(std::string Name) {
+    for (char& Ch : Name)
+        if (!std::isalnum(static_cast<unsigned char>(Ch)))
+            Ch = '_';
+    return Name;
+}
 
 // The lesson texts the session asked for, as their first lines; a text file that cannot be opened throws, as
 // the window's reading does.
@@ -149,13 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"lesson 0", "lesson 1"}},
         TSequenceCase{
             "after a jump to a missing lesson, next tries it again", "17N", 6, 2, {"lesson 0", "lesson 1"}}),
-    [](const auto& Info) {
-        std::string Name = Info.param.Name;
-        for (char& Ch : Name)
-            if (!std::isalnum(static_cast<unsigned char>(Ch)))
-                Ch = '_';
-        return Name;
-    });
+    [](const auto& Info) { return TestName(Info.param.Name); });
 
 // A start of the lesson being played is a step of the move list: undo brings back the position before it,
 // with its moves and the move it could redo. After "ll" and an undo the player stands one cell right of its
@@ -203,13 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TRestartCase{"a jump to a missing lesson", "Nllu", "7", true, 1, 2},
                       TRestartCase{"a jump to the lesson being played", "Nllu", "1", true, 1, 2},
                       TRestartCase{"next onto another lesson begins a new list", "Nllu", "N", false, 1, 3}),
-    [](const auto& Info) {
-        std::string Name = Info.param.Name;
-        for (char& Ch : Name)
-            if (!std::isalnum(static_cast<unsigned char>(Ch)))
-                Ch = '_';
-        return Name;
-    });
+    [](const auto& Info) { return TestName(Info.param.Name); });
 
 // After Reset, the moves made and undone: the next undo goes back before the Reset.
 TEST_F(LessonSequence, UndoGoesBackPastTheMovesAfterAReset) {
@@ -434,13 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Lesson 2 finished in 48 moves (best 45)\nLesson 3 of 8"},
                       TStatusTextCase{"the tutorial complete", FactsOf(7, TLessonFinish{7, 43, 43}, true),
                                       "Lesson 8 finished in 43 moves (best 43)\nTutorial complete!"}),
-    [](const auto& Info) {
-        std::string Name = Info.param.Name;
-        for (char& Ch : Name)
-            if (!std::isalnum(static_cast<unsigned char>(Ch)))
-                Ch = '_';
-        return Name;
-    });
+    [](const auto& Info) { return TestName(Info.param.Name); });
 
 struct TStatusCase {
     const char* Name;
@@ -501,13 +492,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "0",
                                   "",
                                   "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 0\nMoves: 0"}),
-    [](const auto& Info) {
-        std::string Name = Info.param.Name;
-        for (char& Ch : Name)
-            if (!std::isalnum(static_cast<unsigned char>(Ch)))
-                Ch = '_';
-        return Name;
-    });
+    [](const auto& Info) { return TestName(Info.param.Name); });
 
 } // namespace
 
