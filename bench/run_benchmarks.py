@@ -253,6 +253,111 @@ def rules_and_loads(table, bench_dir, args):
     )
 
 
+def solver_runs(program, *options):
+    """The per-lesson reports of one run of bench_solver, and the peak resident memory of the run in KiB."""
+    run = subprocess.run([str(program), *options], env=quiet_env(), check=True, capture_output=True, text=True)
+    reports = [json.loads(line) for line in run.stdout.splitlines() if line.startswith("{")]
+    lessons = [report for report in reports if "lesson" in report]
+    if not lessons:
+        raise ValueError(f"{program.name} reported no lessons")
+    return lessons, max(report.get("process_peak_kib", 0) for report in reports)
+
+
+def outcomes(lesson):
+    text = f"{lesson['found']} found, {lesson['none']} lost, {lesson['dead']} dead"
+    if lesson["not_found"]:
+        text += f", {lesson['not_found']} undecided"
+    if lesson["wrong"]:
+        text += f", {lesson['wrong']} WRONG"
+    return text
+
+
+def decided_row(table, measure, lesson):
+    table.add(measure, lesson["decided_share"], f"{100 * lesson['decided_share']:.1f} %", "the goal", 0.99, "99 %")
+
+
+def solver(table, bench_dir, args):
+    """The solver from each lesson's start, and from positions that random key runs reach (bench_solver)."""
+    program = bench_dir / "bench_solver"
+    if not program.exists():
+        table.missing("The solver", "bench_solver not built (needs the solver library)")
+        return
+    say(f"== {program.name}")
+    lessons, short_peak = solver_runs(program, f"--positions={args.solver_positions}")
+    first = lessons[0]
+
+    table.section("Solver: a way from each lesson's start")
+    for lesson in lessons:
+        table.add(
+            f"Lesson {lesson['lesson']} ({lesson['start_positions']} positions, "
+            f"{format_time(lesson['start_ms'] / 1000)}, {format_kib(lesson['start_peak_bytes'] / 1024)})",
+            lesson["start_keys"] if lesson["start_solved"] else None,
+            f"{lesson['start_keys']} keys" if lesson["start_solved"] else "none found",
+            "its solution in solutions.txt",
+            lesson["reference_keys"],
+            f"{lesson['reference_keys']} keys",
+        )
+
+    table.section(
+        f"Solver: {first['positions']} positions per lesson after up to {first['longest_run']} random keys, "
+        f"{format_time(first['limit_ms'] / 1000)} and 256 MiB each"
+    )
+    for lesson in lessons:
+        decided_row(table, f"Lesson {lesson['lesson']}: decided ({outcomes(lesson)})", lesson)
+    for lesson in lessons:
+        median = lesson["median_ms"] / 1000
+        table.add(
+            f"Lesson {lesson['lesson']}: median time of a search (99th percentile "
+            f"{format_time(lesson['p99_ms'] / 1000)}, longest {format_time(lesson['max_ms'] / 1000)})",
+            median,
+            format_time(median),
+            "the goal",
+            0.050,
+            format_time(0.050),
+        )
+    for lesson in lessons:
+        peak = lesson["peak_bytes"] / 1024
+        table.add(f"Lesson {lesson['lesson']}: peak memory of a search", peak, format_kib(peak), "the goal",
+                  256 * 1024, "256 MiB")
+    quick = format_time(first["quick_ms"] / 1000)
+    for lesson in lessons:
+        if lesson["lost"]:
+            table.add(
+                f"Lesson {lesson['lesson']}: lost positions (dead ones included) that a {quick} search proves "
+                f"lost (the loss test alone: {lesson['lost_seen_cheaply']}, "
+                f"median {lesson['check_median_us']:.1f} µs)",
+                lesson["lost_seen_quickly"],
+                f"{lesson['lost_seen_quickly']}",
+                "the lost positions",
+                lesson["lost"],
+                f"{lesson['lost']}",
+            )
+
+    longest, repeat = 500, 80
+    say(f"== {program.name}, long runs")
+    long_runs, long_peak = solver_runs(
+        program, f"--positions={max(1, args.solver_positions // 2)}", f"--longest-run={longest}", f"--repeat={repeat}"
+    )
+    table.section(
+        f"Solver: {long_runs[0]['positions']} positions per lesson after up to {longest} random keys, each the key "
+        f"before again with {repeat} %"
+    )
+    for lesson in long_runs:
+        decided_row(
+            table,
+            f"Lesson {lesson['lesson']}: decided ({outcomes(lesson)}; "
+            f"median {format_time(lesson['median_ms'] / 1000)}, longest {format_time(lesson['max_ms'] / 1000)}, "
+            f"peak {format_kib(lesson['peak_bytes'] / 1024)})",
+            lesson,
+        )
+    table.note(
+        "Solver positions: each lesson's start followed by random key presses (the four steps and the wait alike), "
+        "drawn again when they finish the lesson; every way found is played back through the rules and must "
+        "finish it. Search times are wall time; the memory of a search is that of its own tables, and the whole "
+        f"bench_solver run peaked at {format_kib(max(short_peak, long_peak))} resident."
+    )
+
+
 def drawing(table, bench_dir, args):
     table.section("Drawing (Qt offscreen)")
     program = bench_dir / "bench_drawing"
@@ -821,7 +926,7 @@ def silent_install(table, build, bench_dir, args):
 # ------------------------------------------------------------------------------------------------- main
 
 
-SECTIONS = ("rules", "drawing", "startup", "idle", "installer", "silent")
+SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "installer", "silent")
 
 
 def main():
@@ -839,6 +944,12 @@ def main():
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
+    parser.add_argument(
+        "--solver-positions",
+        type=int,
+        default=1000,
+        help="random positions per lesson for the solver (default 1000; half as many long runs)",
+    )
     parser.add_argument("--repetitions", type=int, default=5, help="Google Benchmark repetitions (default 5)")
     parser.add_argument("--min-time", default="0.2", help="Google Benchmark seconds per repetition")
     parser.add_argument("--big-mib", type=int, default=200, help="size of the large copy files (default 200)")
@@ -864,6 +975,7 @@ def main():
     )
     parts = {
         "rules": lambda: rules_and_loads(table, bench_dir, args),
+        "solver": lambda: solver(table, bench_dir, args),
         "drawing": lambda: drawing(table, bench_dir, args),
         "startup": lambda: start_up(table, build, bench_dir, args),
         "idle": lambda: idle_and_memory(table, build, bench_dir, args),

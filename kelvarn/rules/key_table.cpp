@@ -28,6 +28,13 @@ std::optional<TStep> CharacterKeyStep(char Key) {
     }
 }
 
+char StepKey(TStep Step) {
+    for (char Key : {'h', 'j', 'k', 'l', ' '})
+        if (CharacterKeyStep(Key) == Step)
+            return Key;
+    return '?';
+}
+
 std::optional<TStep> ArrowKeyStep(int VirtualKey) {
     switch (VirtualKey) {
     case 37: // left

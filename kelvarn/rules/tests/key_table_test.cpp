@@ -2,6 +2,7 @@
 #include "rules/key_table.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace kelvarn {
 
@@ -25,6 +26,18 @@ TEST(KeyTable, CharacterKeys) {
     }
     for (char Key : {'a', 'x', '5', '0', '\n', '\0', '\x7f', static_cast<char>(0xe4)})
         EXPECT_FALSE(CharacterKeyStep(Key).has_value()) << static_cast<int>(Key);
+}
+
+// The replay alphabet's key of each step gives the step back; the five steps are all different.
+TEST(KeyTable, StepKeysGiveTheirStepsBack) {
+    std::string Keys;
+    for (const TStep& Step : AllSteps) {
+        const char Key = StepKey(Step);
+        Keys += Key;
+        EXPECT_EQ(CharacterKeyStep(Key), Step) << Key;
+    }
+    EXPECT_EQ(Keys, "hjkl ");
+    EXPECT_EQ(StepKey(TStep{1, 1}), '?');
 }
 
 TEST(KeyTable, ArrowKeys) {
