@@ -37,6 +37,7 @@ void TSession::StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Re
         Lessons->ClearAroundBoard();
     if (!Restart)
         Moves.Clear();
+    PositionChanged(false);
     Rules_.StartLoadedLesson([this, TextLesson, Restart] {
         // The position is complete now; the drawing that follows changes only what is painted.
         if (Restart)
@@ -56,6 +57,7 @@ bool TSession::PlayTurn(std::optional<TStep> Step) {
     Model_.ArrivalSpotStep();
     Moves.RecordTurn(*Step, Before, Model_.Game);
     ForgetFinish();
+    PositionChanged(true);
     return true;
 }
 
@@ -74,6 +76,46 @@ bool TSession::NextIfFinished() {
 void TSession::ForgetFinish() {
     Finish.reset();
     TutorialComplete = false;
+}
+
+void TSession::PositionChanged(bool ByAMove) {
+    ++Position;
+    CheckDue = ByAMove;
+    Way = wnNone;
+}
+
+THintOutcome TSession::Hint(const TSolveLimits& Limits) {
+    if (Way == wnNoWay)
+        return hoNoWay;
+    if (Plan.empty() || !PlanFrom || !(*PlanFrom == Model_.Game)) {
+        TSolveResult Found = Solve(Model_.Game, Limits);
+        if (Found.Outcome != soFound || Found.Steps.empty()) {
+            Way = Found.Outcome == soNone ? wnNoWay : wnNotFound;
+            return Way == wnNoWay ? hoNoWay : hoNotFound;
+        }
+        Plan = std::move(Found.Steps);
+    }
+    const TStep Step = Plan.front();
+    Plan.erase(Plan.begin());
+    PlayTurn(Step);
+    if (NextIfFinished()) {
+        Plan.clear();
+        return hoFinished;
+    }
+    PlanFrom = Model_.Game;
+    return hoMoved;
+}
+
+std::optional<TSession::TPositionToCheck> TSession::TakePositionToCheck() {
+    if (!CheckDue)
+        return std::nullopt;
+    CheckDue = false;
+    return TPositionToCheck{Position, Model_.Game};
+}
+
+void TSession::NoWayFound(std::uint64_t Number) {
+    if (Number == Position)
+        Way = wnNoWay;
 }
 
 bool TSession::PlayKey(std::optional<TStep> Step) {
@@ -141,6 +183,7 @@ bool TSession::Redo() {
 void TSession::ShowPosition() {
     Model_.LaterCells.ClearAll();
     ForgetFinish();
+    PositionChanged(true);
     if (Model_.Game.Dead)
         View.ShowDeathLabels();
     else
@@ -157,6 +200,7 @@ TStatusFacts TSession::Status() const {
     Facts.Finish = Finish;
     Facts.TutorialComplete = TutorialComplete;
     Facts.MovesPlayed = Moves.MovesPlayed();
+    Facts.Way = Way;
     Facts.MoneyCollected = Game.MoneyCollected;
     Facts.MoneyTotal = Game.MoneyTotal;
     Facts.MonstersLeft = Game.MonstersLeft;

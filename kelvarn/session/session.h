@@ -9,6 +9,7 @@
 #include "session/lesson_view.h"
 #include "session/move_list.h"
 #include "session/progress.h"
+#include "session/solver.h"
 #include "session/status.h"
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelvarn {
 
@@ -81,6 +83,25 @@ public:
     // The moves played since the lesson started or last started again.
     std::size_t MovesPlayed() const { return Moves.MovesPlayed(); }
 
+    // Hint: the next move of a way that finishes the lesson from the position on the board, made as a key
+    // press makes it (an ordinary move, undoable; a move that finishes the lesson starts the next one). The
+    // way is searched with Limits and kept: while the board holds the position its last move made, the next
+    // hint plays on from it without a search, so that Solve, a hint after another, costs one search. When
+    // no way exists, or none was found within the limits, nothing moves and the status line says so; where
+    // no way is known to exist, a hint does nothing more.
+    THintOutcome Hint(const TSolveLimits& Limits);
+
+    // A position that a move, an undo or a redo made and that no search has looked at yet, for a front end
+    // that looks for lost positions in the background; each is handed out once. NoWayFound(Number) then says
+    // that a search proved that no way finishes the lesson from it; the status line says so while the
+    // position is on the board.
+    struct TPositionToCheck {
+        std::uint64_t Number = 0;
+        TGameRec Game;
+    };
+    std::optional<TPositionToCheck> TakePositionToCheck();
+    void NoWayFound(std::uint64_t Number);
+
     TStatusFacts Status() const;
 
     // The lessons finished and the fewest moves each took. A front end that keeps them from one run to the
@@ -101,6 +122,8 @@ private:
     void StartLoadedLesson(std::optional<std::int16_t> TextLesson, bool Restart);
     // A move or a command: the finish of the last lesson is no longer news.
     void ForgetFinish();
+    // Another position is on the board; ByAMove when a move, an undo or a redo put it there.
+    void PositionChanged(bool ByAMove);
     // Undo and redo have put another position on the board: nothing of the one before waits for the timer,
     // and the labels say whether this one's player is dead.
     void ShowPosition();
@@ -115,6 +138,11 @@ private:
     TProgress Progress_;
     std::optional<TLessonFinish> Finish; // the lesson the last move finished; the next move forgets it
     bool TutorialComplete = false;       // that lesson was the last one
+    std::uint64_t Position = 0;          // counts the positions put on the board
+    bool CheckDue = false;               // a move, an undo or a redo put the position there
+    TWayNote Way = wnNone;               // what a search found of the position on the board
+    std::vector<TStep> Plan; // the rest of the way the last hint found, from the position PlanFrom
+    std::optional<TGameRec> PlanFrom;
 };
 
 } // namespace kelvarn

@@ -30,6 +30,10 @@ std::string StatusText(const TStatusFacts& Facts) {
     if (Facts.Finish)
         return FinishText(*Facts.Finish) + "\n" +
                (Facts.TutorialComplete ? std::string("Tutorial complete!") : LessonTitle(Facts.Lesson));
+    if (Facts.Way == wnNoWay)
+        return LessonTitle(Facts.Lesson) + "\nNo way to finish from here: undo or reset";
+    if (Facts.Way == wnNotFound)
+        return LessonTitle(Facts.Lesson) + "\nNo way found in time";
     std::string Text = LessonTitle(Facts.Lesson) + "\nMoney: " + std::to_string(Facts.MoneyCollected) +
                        " of " + std::to_string(Facts.MoneyTotal) +
                        "\nMonsters left: " + std::to_string(Facts.MonstersLeft);

@@ -7,6 +7,7 @@
 #include "session/session.h"
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -388,6 +389,89 @@ TEST(Progress, KeepsTheFewestMovesOfEachLesson) {
     EXPECT_TRUE(Progress.Finished(1));
     EXPECT_FALSE(Progress.Finished(0));
     EXPECT_EQ(Progress.FewestMoves(), (std::map<std::int16_t, std::size_t>{{1, 9}, {3, 41}}));
+}
+
+// Hints play a way to the finish, the first one searched and the rest kept; the last one starts the next
+// lesson. Every hint is an ordinary move, undone like any other.
+TEST_F(SessionTest, HintsPlayAWayToTheFinish) {
+    WriteLesson(0, {"@ *", "", "  X"});
+    WriteLesson(1, {" @"});
+    Session.Begin(0);
+    EXPECT_EQ(Session.Hint({}), hoMoved);
+    EXPECT_EQ(Session.MovesPlayed(), 1u);
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_EQ(Session.MovesPlayed(), 0u);
+    int Hints = 1;
+    THintOutcome Outcome = hoMoved;
+    while (Outcome == hoMoved && Hints < 20) {
+        Outcome = Session.Hint({});
+        ++Hints;
+    }
+    EXPECT_EQ(Outcome, hoFinished);
+    EXPECT_EQ(Hints, 5) << "one undone, then the four moves of the shortest way";
+    EXPECT_EQ(Game().Lesson, 1);
+    EXPECT_EQ(Session.Status().Finish, (TLessonFinish{0, 4, std::nullopt}));
+}
+
+// A hint from where the player went off the way searches again.
+TEST_F(SessionTest, AHintAfterOtherMovesSearchesAgain) {
+    WriteLesson(0, {"@   ", " :::", "   X"});
+    Session.Begin(0);
+    ASSERT_EQ(Session.Hint({}), hoMoved);
+    Keys("hh");
+    THintOutcome Outcome = hoMoved;
+    for (int Hint = 0; Hint < 20 && Outcome == hoMoved; ++Hint)
+        Outcome = Session.Hint({});
+    EXPECT_EQ(Outcome, hoFinished);
+}
+
+// Money that stone walls shut in: no way, the status line says so, and nothing moves.
+TEST_F(SessionTest, WithoutAWayAHintMovesNothingAndTheStatusLineSaysSo) {
+    WriteLesson(0, {"   ###", "@  #*#", "   ###", "X"});
+    Session.Begin(0);
+    EXPECT_EQ(Session.Hint({}), hoNoWay);
+    EXPECT_EQ(Session.MovesPlayed(), 0u);
+    EXPECT_EQ(StatusText(Session.Status()), "Lesson 1 of 8\nNo way to finish from here: undo or reset");
+    EXPECT_EQ(Session.Hint({}), hoNoWay);
+    Keys("l");
+    EXPECT_EQ(Session.Status().Way, wnNone) << "a move forgets what the search found";
+}
+
+// Lesson 6's start takes some 23,000 positions to solve, far more than a millisecond.
+TEST_F(SessionTest, AHintThatRunsOutOfTimeMovesNothing) {
+    std::ifstream Lesson6(KELVARN_LESSON_FOLDER "/tutor.6", std::ios::binary);
+    Session.BeginBoard(std::string(std::istreambuf_iterator<char>(Lesson6), {}));
+    TSolveLimits Short;
+    Short.Time = std::chrono::milliseconds(1);
+    EXPECT_EQ(Session.Hint(Short), hoNotFound);
+    EXPECT_EQ(Session.MovesPlayed(), 0u);
+    EXPECT_EQ(StatusText(Session.Status()), "Lesson 1 of 8\nNo way found in time");
+    EXPECT_EQ(Session.Hint({}), hoMoved) << "with time enough";
+}
+
+// Positions for a search in the background: those that moves, undos and redos make, each once; what the
+// search found holds only while its position is on the board.
+TEST_F(SessionTest, PositionsToCheckComeFromMovesAndEachOnce) {
+    WriteLesson(0, {"@  ", " #", "X"});
+    Session.Begin(0);
+    EXPECT_FALSE(Session.TakePositionToCheck()) << "a lesson start is no move";
+    Keys("l");
+    const auto First = Session.TakePositionToCheck();
+    ASSERT_TRUE(First);
+    EXPECT_TRUE(First->Game == Game());
+    EXPECT_FALSE(Session.TakePositionToCheck());
+    Keys("l");
+    const auto Second = Session.TakePositionToCheck();
+    ASSERT_TRUE(Second);
+    Session.NoWayFound(First->Number);
+    EXPECT_EQ(Session.Status().Way, wnNone) << "the position searched is gone";
+    Session.NoWayFound(Second->Number);
+    EXPECT_EQ(Session.Status().Way, wnNoWay);
+    ASSERT_TRUE(Session.Undo());
+    EXPECT_EQ(Session.Status().Way, wnNone);
+    EXPECT_TRUE(Session.TakePositionToCheck());
+    Session.Reset();
+    EXPECT_FALSE(Session.TakePositionToCheck());
 }
 
 struct TStatusTextCase {
