@@ -96,8 +96,11 @@ void TQuelForm::RestoreSettings() {
         Sound.SoundMItmClick(); // the switch starts on; nothing plays yet
 }
 
-// FormDestroy: the session, the lesson text, the pictures and the dialogs are members and go with the window.
-TQuelForm::~TQuelForm() = default;
+// FormDestroy: the session, the lesson text, the pictures and the dialogs are members and go with the window;
+// a search in the background is told to stop, and the window waits for it.
+TQuelForm::~TQuelForm() {
+    CheckStop.request_stop();
+}
 
 void TQuelForm::CreateComponents() {
     setObjectName(QStringLiteral("QuelForm"));
@@ -173,6 +176,11 @@ void TQuelForm::CreateComponents() {
     Timer.setInterval(200);
     connect(&Timer, &QTimer::timeout, this, [this] { RunCommand([this] { TimerTimer(); }); });
     Timer.start(); // its first tick, with nothing held back, only switches it off
+    SolveTimer.setObjectName(QStringLiteral("SolveTimer"));
+    SolveTimer.setInterval(SolveStepMs);
+    connect(&SolveTimer, &QTimer::timeout, this, [this] { RunCommand([this] { SolveStep(); }); });
+    Checks.setMaxThreadCount(1);
+    Checks.setExpiryTimeout(-1); // the search thread waits for work without waking anybody
     connect(&MediaPlyr, &TMediaPlayer::Notify, this, [this] { RunCommand([this] { MediaPlyrNotify(); }); });
 
     Canvas = QImage(ClientWidth, ClientHeight, QImage::Format_RGB32);
@@ -223,6 +231,11 @@ void TQuelForm::CreateMenus() {
     RedoMItm =
         AddItem(Tutorial, QStringLiteral("RedoMItm"), QStringLiteral("&Redo move"), &TQuelForm::RedoMItmClick,
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Tutorial->addSeparator();
+    AddItem(Tutorial, QStringLiteral("HintMItm"), QStringLiteral("H&int"), &TQuelForm::HintMItmClick,
+            {QKeySequence(Qt::Key_F2)});
+    AddItem(Tutorial, QStringLiteral("SolveMItm"), QStringLiteral("&Solve"), &TQuelForm::SolveMItmClick,
+            {QKeySequence(Qt::SHIFT | Qt::Key_F2)});
     Tutorial->addSeparator();
     AddItem(Tutorial, QStringLiteral("QuitMItm"), QStringLiteral("&Quit"), &TQuelForm::QuitMItmClick,
             {QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -280,6 +293,8 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Solving && StopsSolving(*Event))
+        return true;
     if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
         RunCommand([this] { FormPaint(); });
     return QMainWindow::eventFilter(Watched, Event);
@@ -364,6 +379,10 @@ void TQuelForm::MediaPlyrNotify() {
     } catch (const EMediaError& Error) {
         KeepSoundError(Error);
     }
+}
+
+void TQuelForm::NoWayFound(std::uint64_t Number) {
+    RunCommand([this, Number] { Session.NoWayFound(Number); });
 }
 
 void TQuelForm::SetSound(const std::string& Name, bool Replace) {

@@ -18,11 +18,13 @@
 #include <QRect>
 #include <QRegion>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QAction;
@@ -82,6 +84,13 @@ public:
     // Undo and redo of moves, back to the lesson's start.
     void UndoMItmClick();
     void RedoMItmClick();
+    // Hint: the next move of a way to the finish. Solve: the rest of the way, about six moves a second, until
+    // a key or a click stops it.
+    void HintMItmClick();
+    void SolveMItmClick();
+
+    // How long Solve waits between two moves.
+    static constexpr int SolveStepMs = 166;
 
     // The secondary windows and the sound switch.
     void LegendMItmClick();
@@ -151,10 +160,23 @@ private:
     // Undo or redo has put another position on the board: it is shown whole.
     void ShowPosition();
     // The status line, the undo and redo items and the finished lessons' check marks, after every command; a
-    // change of the progress goes into the settings file.
+    // change of the progress goes into the settings file, and a position a move made is searched for a way.
     void ShowPlayState();
     // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
     bool IsHistoryKey(const QKeyEvent& Event) const;
+    // One hint's move, drawn; the outcome as the session gives it.
+    THintOutcome PlayHint();
+    // Solve's next move; Solve ends when no move of the way is left to make.
+    void SolveStep();
+    void StopSolving();
+    // While Solve plays, a key or a click stops it and does nothing else; other input waits as during an
+    // explosion. True for an event that is used up so.
+    bool StopsSolving(QEvent& Event);
+    // Looks for a way from the position that a move, an undo or a redo made, on the search thread: when it
+    // proves within 50 ms that none exists, the status line says so. A key press never waits for it.
+    void CheckForAWay(TSession::TPositionToCheck Position);
+    // The search proved that no way finishes the lesson from the position with this number.
+    void NoWayFound(std::uint64_t Number);
     // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
     void WheelHelp(int Delta);
 
@@ -211,6 +233,11 @@ private:
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
+    QTimer SolveTimer{this};               // runs while Solve plays, one move a tick
+    bool Solving = false;
+    std::stop_source CheckStop; // ends the search in the background when another position needs one
+    // Last, so that it goes first and waits for its search while the rest of the window is still there.
+    QThreadPool Checks;
 };
 
 } // namespace kelvarn

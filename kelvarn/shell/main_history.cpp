@@ -1,11 +1,30 @@
-// The main window's moves: undo and redo, the status line of the lesson being played and the progress.
+// The main window's moves: undo and redo, Hint and Solve, the search for a way in the background, the status
+// line of the lesson being played and the progress.
 #include "shell/main_form.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <chrono>
+#include <utility>
 
 namespace kelvarn {
+
+namespace {
+
+// What a hint's search may spend: a way for nearly every position of the lessons is found within a second.
+TSolveLimits HintLimits() {
+    TSolveLimits Limits;
+    Limits.Time = std::chrono::seconds(1);
+    return Limits;
+}
+
+// The search in the background after a move stops early: it must not keep a processor busy for long.
+constexpr std::chrono::milliseconds CheckTime{50};
+constexpr std::size_t CheckMemory = std::size_t{64} << 20;
+
+} // namespace
 
 void TQuelForm::UndoMItmClick() {
     if (Session.Undo())
@@ -15,6 +34,74 @@ void TQuelForm::UndoMItmClick() {
 void TQuelForm::RedoMItmClick() {
     if (Session.Redo())
         ShowPosition();
+}
+
+void TQuelForm::HintMItmClick() {
+    PlayHint();
+}
+
+void TQuelForm::SolveMItmClick() {
+    if (Solving)
+        return;
+    Solving = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    SolveStep(); // the first move at once, the others on the timer
+    if (Solving)
+        SolveTimer.start();
+}
+
+THintOutcome TQuelForm::PlayHint() {
+    TInputHold::TTurn Turn(Hold);
+    const THintOutcome Outcome = Session.Hint(HintLimits());
+    if (Outcome == hoMoved || Outcome == hoFinished)
+        DrawBoard(false);
+    return Outcome;
+}
+
+void TQuelForm::SolveStep() {
+    if (QApplication::activeModalWidget() != nullptr)
+        return; // an error box is open: Solve waits for it
+    if (PlayHint() != hoMoved)
+        StopSolving();
+}
+
+void TQuelForm::StopSolving() {
+    Solving = false;
+    SolveTimer.stop();
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool TQuelForm::StopsSolving(QEvent& Event) {
+    if (QApplication::activeModalWidget() != nullptr)
+        return false; // a box opened in the meantime takes its own input
+    switch (Event.type()) {
+    case QEvent::ShortcutOverride:
+        Event.accept(); // no shortcut: the key press itself follows, and stops Solve
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+        StopSolving();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TQuelForm::CheckForAWay(TSession::TPositionToCheck Position) {
+    CheckStop.request_stop(); // the search for the position before is no longer needed
+    CheckStop = std::stop_source();
+    TSolveLimits Limits;
+    Limits.Time = CheckTime;
+    Limits.MemoryBytes = CheckMemory;
+    Limits.Stop = CheckStop.get_token();
+    Checks.start([this, Limits, Position = std::move(Position)] {
+        if (Solve(Position.Game, Limits).Outcome != soNone)
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, Number = Position.Number] { NoWayFound(Number); }, Qt::QueuedConnection);
+    });
 }
 
 void TQuelForm::ShowPosition() {
@@ -37,6 +124,8 @@ void TQuelForm::ShowPlayState() {
         Settings.SaveProgress(Progress);
         SavedProgress = Progress;
     }
+    if (std::optional<TSession::TPositionToCheck> Position = Session.TakePositionToCheck())
+        CheckForAWay(std::move(*Position));
 }
 
 bool TQuelForm::IsHistoryKey(const QKeyEvent& Event) const {
