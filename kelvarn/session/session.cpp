@@ -1,4 +1,5 @@
-// The tutorial session: lesson starts and the lesson sequence, key presses, undo and redo, the status facts.
+// The tutorial session: lesson starts and the lesson sequence, key presses, undo and redo, hints, the status
+// facts.
 #include "session/session.h"
 
 #include "board/board_file.h"
@@ -67,10 +68,15 @@ bool TSession::NextIfFinished() {
     const std::int16_t Lesson = Model_.Game.Lesson;
     const std::size_t Played = Moves.MovesPlayed();
     Finish = TLessonFinish{Lesson, Played, Progress_.Finish(Lesson, Played)};
-    LoadAndStart(Model_.Game.Lesson, true);
+    LoadAndStart(Lesson, true);
     // Past the last lesson no board file opens, and the solved lesson starts again.
     TutorialComplete = !Model_.LessonLoaded;
     return true;
+}
+
+bool TSession::PlayKey(std::optional<TStep> Step) {
+    const bool Moved = PlayTurn(Step);
+    return NextIfFinished() || Moved; // the next lesson starts before the board is drawn
 }
 
 void TSession::ForgetFinish() {
@@ -82,45 +88,6 @@ void TSession::PositionChanged(bool ByAMove) {
     ++Position;
     CheckDue = ByAMove;
     Way = wnNone;
-}
-
-THintOutcome TSession::Hint(const TSolveLimits& Limits) {
-    if (Way == wnNoWay)
-        return hoNoWay;
-    if (Plan.empty() || !PlanFrom || !(*PlanFrom == Model_.Game)) {
-        TSolveResult Found = Solve(Model_.Game, Limits);
-        if (Found.Outcome != soFound || Found.Steps.empty()) {
-            Way = Found.Outcome == soNone ? wnNoWay : wnNotFound;
-            return Way == wnNoWay ? hoNoWay : hoNotFound;
-        }
-        Plan = std::move(Found.Steps);
-    }
-    const TStep Step = Plan.front();
-    Plan.erase(Plan.begin());
-    PlayTurn(Step);
-    if (NextIfFinished()) {
-        Plan.clear();
-        return hoFinished;
-    }
-    PlanFrom = Model_.Game;
-    return hoMoved;
-}
-
-std::optional<TSession::TPositionToCheck> TSession::TakePositionToCheck() {
-    if (!CheckDue)
-        return std::nullopt;
-    CheckDue = false;
-    return TPositionToCheck{Position, Model_.Game};
-}
-
-void TSession::NoWayFound(std::uint64_t Number) {
-    if (Number == Position)
-        Way = wnNoWay;
-}
-
-bool TSession::PlayKey(std::optional<TStep> Step) {
-    const bool Moved = PlayTurn(Step);
-    return NextIfFinished() || Moved; // the next lesson starts before the board is drawn
 }
 
 void TSession::Next() {
@@ -189,6 +156,40 @@ void TSession::ShowPosition() {
     else
         View.HideDeathLabels();
     View.SetDeadText(Model_.Game.KilledBy);
+}
+
+THintOutcome TSession::Hint(const TSolveLimits& Limits) {
+    if (Way == wnNoWay)
+        return hoNoWay;
+    if (Plan.empty() || !PlanFrom || !(*PlanFrom == Model_.Game)) {
+        TSolveResult Found = Solve(Model_.Game, Limits);
+        if (Found.Outcome != soFound || Found.Steps.empty()) {
+            Way = Found.Outcome == soNone ? wnNoWay : wnNotFound;
+            return Way == wnNoWay ? hoNoWay : hoNotFound;
+        }
+        Plan = std::move(Found.Steps);
+    }
+    const TStep Step = Plan.front();
+    Plan.erase(Plan.begin());
+    PlayTurn(Step);
+    if (NextIfFinished()) {
+        Plan.clear();
+        return hoFinished;
+    }
+    PlanFrom = Model_.Game;
+    return hoMoved;
+}
+
+std::optional<TSession::TPositionToCheck> TSession::TakePositionToCheck() {
+    if (!CheckDue)
+        return std::nullopt;
+    CheckDue = false;
+    return TPositionToCheck{Position, Model_.Game};
+}
+
+void TSession::NoWayFound(std::uint64_t Number) {
+    if (Number == Position)
+        Way = wnNoWay;
 }
 
 TStatusFacts TSession::Status() const {

@@ -293,8 +293,6 @@ void TQuelForm::showEvent(QShowEvent* Event) {
 }
 
 bool TQuelForm::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Solving && StopsSolving(*Event))
-        return true;
     if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed())
         RunCommand([this] { FormPaint(); });
     return QMainWindow::eventFilter(Watched, Event);

@@ -169,9 +169,6 @@ private:
     // Solve's next move; Solve ends when no move of the way is left to make.
     void SolveStep();
     void StopSolving();
-    // While Solve plays, a key or a click stops it and does nothing else; other input waits as during an
-    // explosion. True for an event that is used up so.
-    bool StopsSolving(QEvent& Event);
     // Looks for a way from the position that a move, an undo or a redo made, on the search thread: when it
     // proves within 50 ms that none exists, the status line says so. A key press never waits for it.
     void CheckForAWay(TSession::TPositionToCheck Position);
@@ -235,6 +232,9 @@ private:
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
     QTimer SolveTimer{this};               // runs while Solve plays, one move a tick
     bool Solving = false;
+    // While Solve plays, a key or a click stops it and does nothing else; other input waits as during an
+    // explosion.
+    TInputStop SolveStop{[this] { StopSolving(); }};
     std::stop_source CheckStop; // ends the search in the background when another position needs one
     // Last, so that it goes first and waits for its search while the rest of the window is still there.
     QThreadPool Checks;

@@ -44,7 +44,7 @@ void TQuelForm::SolveMItmClick() {
     if (Solving)
         return;
     Solving = true;
-    QCoreApplication::instance()->installEventFilter(this);
+    SolveStop.Watch();
     SolveStep(); // the first move at once, the others on the timer
     if (Solving)
         SolveTimer.start();
@@ -68,25 +68,7 @@ void TQuelForm::SolveStep() {
 void TQuelForm::StopSolving() {
     Solving = false;
     SolveTimer.stop();
-    QCoreApplication::instance()->removeEventFilter(this);
-}
-
-bool TQuelForm::StopsSolving(QEvent& Event) {
-    if (QApplication::activeModalWidget() != nullptr)
-        return false; // a box opened in the meantime takes its own input
-    switch (Event.type()) {
-    case QEvent::ShortcutOverride:
-        Event.accept(); // no shortcut: the key press itself follows, and stops Solve
-        return true;
-    case QEvent::KeyPress:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::NonClientAreaMouseButtonPress:
-        StopSolving();
-        return true;
-    default:
-        return false;
-    }
+    SolveStop.StopWatching();
 }
 
 void TQuelForm::CheckForAWay(TSession::TPositionToCheck Position) {
