@@ -232,8 +232,7 @@ private:
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
     QTimer SolveTimer{this};               // runs while Solve plays, one move a tick
     bool Solving = false;
-    // While Solve plays, a key or a click stops it and does nothing else; other input waits as during an
-    // explosion.
+    // While Solve plays, a key or a click stops it and does nothing else.
     TInputStop SolveStop{[this] { StopSolving(); }};
     std::stop_source CheckStop; // ends the search in the background when another position needs one
     // Last, so that it goes first and waits for its search while the rest of the window is still there.
