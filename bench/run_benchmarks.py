@@ -86,9 +86,21 @@ def private_runtime_folder():
     return tempfile.mkdtemp(prefix="bench-runtime-")
 
 
+_config_folder = None
+
+
+def private_config_folder():
+    # An empty configuration folder of the run's own: Kelvarn starts as on a first run, whatever the settings
+    # file of the user running the benchmarks holds, and writes nothing there.
+    global _config_folder
+    if _config_folder is None:
+        _config_folder = tempfile.mkdtemp(prefix="bench-config-")
+    return _config_folder
+
+
 def quiet_env(**extra):
     env = dict(os.environ)
-    env.update(SDL_AUDIODRIVER="dummy")
+    env.update(SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=private_config_folder())
     env.update(extra)
     return env
 
@@ -161,6 +173,10 @@ def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 # ------------------------------------------------------------------------------------- Google Benchmarks
 
 
+# The longest an undo may take, however many moves were played.
+UNDO_GOAL_SECONDS = 0.1e-3
+
+
 def frame_row(table, measure, seconds):
     table.add(measure, seconds, format_time(seconds), "one 60 Hz frame", FRAME_SECONDS, format_time(FRAME_SECONDS))
 
@@ -202,10 +218,21 @@ def rules_and_loads(table, bench_dir, args):
             ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
             ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
             ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
-            ("BM_UndoAfterMoves/10000", "bench_rules: undo and redo after 10000 moves, each replayed from the start"),
         ):
             if name in own:
                 frame_row(table, what, seconds_of(own[name]))
+        # Each iteration is one undo and one redo; the undo-all run undoes and redoes every move.
+        for name, steps, what in (
+            ("BM_UndoAfterMoves/1000", 2, "an undo or a redo after 1000 moves"),
+            ("BM_UndoAfterMoves/10000", 2, "an undo or a redo after 10000 moves"),
+            ("BM_UndoAfterMoves/100000", 2, "an undo or a redo after 100000 moves"),
+            ("BM_UndoAfterMoves/100095", 2, "an undo or a redo after 100095 moves (255 past a checkpoint)"),
+            ("BM_UndoAllMoves/2000", 4000, "all of 2000 moves undone one by one, then redone: a step"),
+        ):
+            if name in own:
+                step = seconds_of(own[name]) / steps
+                table.add(f"bench_rules: {what}", step, format_time(step), "the goal", UNDO_GOAL_SECONDS,
+                          format_time(UNDO_GOAL_SECONDS))
 
     table.section("Board load")
     for lesson in lessons:

@@ -86,8 +86,8 @@ void TQuelForm::EraseLeftovers() {
 }
 
 void TQuelForm::UpdateLabels() {
-    if (Model.Game.Dead)
-        SetDeadText(Model.Game.KilledBy);
+    if (Session.Game().Dead)
+        SetDeadText(Session.Game().KilledBy);
 }
 
 void TQuelForm::SetDeadText(const std::string& Text) {

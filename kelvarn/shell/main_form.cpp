@@ -27,8 +27,8 @@ constexpr int ClientWidth = 640;
 constexpr int ClientHeight = 404;
 // The lesson text's eight lines, left of its scroll bar, where the mouse wheel scrolls it.
 const QRect HelpTextArea(32, 10, 512, 20 * TQuelForm::HelpRows);
-// Right of the board, from below the scroll bar to above the buttons.
-const QRect StatusArea(520, 176, 120, 80);
+// Right of the board, from below the scroll bar to above the buttons: five lines of the window's font.
+const QRect StatusArea(514, 168, 126, 96);
 
 // Virtual key codes of the keys that have one besides letters, digits and function keys.
 constexpr std::pair<int, int> NamedVirtualKeys[] = {
@@ -110,15 +110,26 @@ template <class TBody> bool TQuelForm::RunCommand(TBody&& Body) {
     return Completed;
 }
 
-TQuelForm::TQuelForm(std::string Dir, QWidget* Parent)
-    : QMainWindow(Parent), DataDir(std::move(Dir)), Rules(Model, *this), Sound(MediaPlyr, DataDir) {
+TQuelForm::TQuelForm(std::string Dir, std::int16_t FirstLesson, QWidget* Parent)
+    : QMainWindow(Parent), DataDir(std::move(Dir)), Session(*this, this, DataDir), Sound(MediaPlyr, DataDir) {
+    RestoreSettings();
     CreateComponents();
     CreateMenus();
-    FormCreate();
+    FormCreate(FirstLesson);
 }
 
-// FormDestroy: the model, the lesson text, the pictures and the dialogs are members and go with the window.
-TQuelForm::~TQuelForm() = default;
+void TQuelForm::RestoreSettings() {
+    SavedProgress = Settings.Progress();
+    Session.SetProgress(SavedProgress);
+    if (Settings.SoundOn() == false)
+        Sound.SoundMItmClick(); // the switch starts on; nothing plays yet
+}
+
+// FormDestroy: the session, the lesson text, the pictures and the dialogs are members and go with the window;
+// a search in the background is told to stop, and the window waits for it.
+TQuelForm::~TQuelForm() {
+    CheckStop.request_stop();
+}
 
 void TQuelForm::CreateComponents() {
     setObjectName(QStringLiteral("QuelForm"));
@@ -202,6 +213,11 @@ void TQuelForm::CreateComponents() {
     Timer.setInterval(200);
     connect(&Timer, &QTimer::timeout, this, [this] { RunCommand([this] { TimerTimer(); }); });
     Timer.start(); // its first tick, with nothing held back, only switches it off
+    SolveTimer.setObjectName(QStringLiteral("SolveTimer"));
+    SolveTimer.setInterval(SolveStepMs);
+    connect(&SolveTimer, &QTimer::timeout, this, [this] { RunCommand([this] { SolveStep(); }); });
+    Checks.setMaxThreadCount(1);
+    Checks.setExpiryTimeout(-1); // the search thread waits for work without waking anybody
     connect(&MediaPlyr, &TMediaPlayer::Notify, this, [this] { RunCommand([this] { MediaPlyrNotify(); }); });
 
     Canvas = QImage(ClientWidth, ClientHeight, QImage::Format_RGB32);
@@ -226,24 +242,27 @@ void TQuelForm::CreateMenus() {
     };
     QMenu* Tutorial = menuBar()->addMenu(QStringLiteral("&Tutorial"));
     Tutorial->setObjectName(QStringLiteral("Tutorial1"));
-    AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("&Welcome"),
-            &TQuelForm::WelcomeMItmClick);
+    LessonMItms[0] = AddItem(Tutorial, QStringLiteral("WelcomeMItm"), QStringLiteral("&Welcome"),
+                             &TQuelForm::WelcomeMItmClick);
     AddItem(Tutorial, QStringLiteral("LegendMItm"), QStringLiteral("&Legend"), &TQuelForm::LegendMItmClick,
             {QKeySequence(Qt::Key_F1)});
-    AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("&Money, Dirt and Rocks"),
-            &TQuelForm::MoneyMItmClick);
-    AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("&Arrows and Sliders"),
-            &TQuelForm::ArrowsMItmClick);
-    AddItem(Tutorial, QStringLiteral("BallonMItm"), QStringLiteral("&Ballons, Rugs and Bombs"),
-            &TQuelForm::BallonMItmClick);
-    AddItem(Tutorial, QStringLiteral("TeleportMItm"), QStringLiteral("&Teleport Booths and Time Capsules"),
-            &TQuelForm::TeleportMItmClick);
-    AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("M&onsters"),
-            &TQuelForm::MonsterMItmClick);
-    AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and &Cages"),
-            &TQuelForm::BabyMItmClick);
-    AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("&History"),
-            &TQuelForm::HistoryMItmClick);
+    LessonMItms[1] = AddItem(Tutorial, QStringLiteral("MoneyMItm"), QStringLiteral("&Money, Dirt and Rocks"),
+                             &TQuelForm::MoneyMItmClick);
+    LessonMItms[2] = AddItem(Tutorial, QStringLiteral("ArrowsMItm"), QStringLiteral("&Arrows and Sliders"),
+                             &TQuelForm::ArrowsMItmClick);
+    LessonMItms[3] = AddItem(Tutorial, QStringLiteral("BallonMItm"),
+                             QStringLiteral("&Ballons, Rugs and Bombs"), &TQuelForm::BallonMItmClick);
+    LessonMItms[4] =
+        AddItem(Tutorial, QStringLiteral("TeleportMItm"),
+                QStringLiteral("&Teleport Booths and Time Capsules"), &TQuelForm::TeleportMItmClick);
+    LessonMItms[5] = AddItem(Tutorial, QStringLiteral("MonsterMItm"), QStringLiteral("M&onsters"),
+                             &TQuelForm::MonsterMItmClick);
+    LessonMItms[6] = AddItem(Tutorial, QStringLiteral("BabyMItm"), QStringLiteral("Baby Monsters and &Cages"),
+                             &TQuelForm::BabyMItmClick);
+    LessonMItms[7] = AddItem(Tutorial, QStringLiteral("HistoryMItm"), QStringLiteral("&History"),
+                             &TQuelForm::HistoryMItmClick);
+    for (QAction* Item : LessonMItms)
+        Item->setCheckable(true); // checked once its lesson was finished
     Tutorial->addSeparator();
     UndoMItm =
         AddItem(Tutorial, QStringLiteral("UndoMItm"), QStringLiteral("&Undo move"), &TQuelForm::UndoMItmClick,
@@ -251,6 +270,11 @@ void TQuelForm::CreateMenus() {
     RedoMItm =
         AddItem(Tutorial, QStringLiteral("RedoMItm"), QStringLiteral("&Redo move"), &TQuelForm::RedoMItmClick,
                 {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Tutorial->addSeparator();
+    AddItem(Tutorial, QStringLiteral("HintMItm"), QStringLiteral("H&int"), &TQuelForm::HintMItmClick,
+            {QKeySequence(Qt::Key_F2)});
+    AddItem(Tutorial, QStringLiteral("SolveMItm"), QStringLiteral("&Solve"), &TQuelForm::SolveMItmClick,
+            {QKeySequence(Qt::SHIFT | Qt::Key_F2)});
     Tutorial->addSeparator();
     AddItem(Tutorial, QStringLiteral("QuitMItm"), QStringLiteral("&Quit"), &TQuelForm::QuitMItmClick,
             {QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -289,20 +313,12 @@ void TQuelForm::BuildPictureTables() {
         ExplodeRects[static_cast<std::size_t>(I)] = ExplosionFrameRect(I);
 }
 
-void TQuelForm::FormCreate() {
+void TQuelForm::FormCreate(std::int16_t FirstLesson) {
     move(0, 0);
-    // The model starts zero-filled with an empty playfield, no monsters and lesson 0.
+    // The session's model starts zero-filled with an empty playfield, no monsters and lesson 0.
     BuildPictureTables();
-    Rules.InFlight = false;
     Board->setFocus();
-    const bool Started = RunHandler([this] {
-        LoadBoard(DataDir + "tutor/tutor.0", Model.Game); // a missing file leaves the board empty
-        StartLoadedLesson([this] {
-            if (!HasLessonFolder(DataDir)) // one message names the folders searched
-                throw EInOutError(NoLessonFolderMessage(DataDir));
-            ReadHelp(DataDir + "tutor/tuttxt.0");
-        });
-    });
+    const bool Started = RunHandler([this, FirstLesson] { Session.Begin(FirstLesson); });
     if (!Started)
         HideDeathLabels(); // the lesson did not start: the window shows the empty board and claims nothing
     ShowPlayState();
@@ -355,12 +371,7 @@ void TQuelForm::HandlePlainKey(QKeyEvent* Event, THelpBar* Bar) {
 
 void TQuelForm::FormKeyDown(int& Key) {
     TInputHold::TTurn Turn(Hold);
-    bool Handled = PlayMove(ArrowKeyStep(Key));
-    if (Model.Game.Finished) {
-        LessonSolved(); // the next lesson starts before the board is drawn
-        Handled = true;
-    }
-    if (Handled) {
+    if (Session.PlayKey(ArrowKeyStep(Key))) {
         DrawBoard(false);
         Key = 0; // HlpBar, which shares these handlers, must not act on it as well
     }
@@ -368,15 +379,13 @@ void TQuelForm::FormKeyDown(int& Key) {
 
 void TQuelForm::FormKeyPress(char Key) {
     TInputHold::TTurn Turn(Hold);
-    PlayMove(CharacterKeyStep(Key));
-    if (Model.Game.Finished)
-        LessonSolved();
+    Session.PlayKey(CharacterKeyStep(Key));
     DrawBoard(false);
 }
 
 void TQuelForm::TimerTimer() {
     Timer.stop();
-    Rules.TimerTimer();
+    Session.TimerTimer();
     ReleaseLeftovers();
 }
 
@@ -413,6 +422,7 @@ void TQuelForm::AboutMItmClick() {
 void TQuelForm::SoundMItmClick() {
     Sound.SoundMItmClick();
     SoundMItm->setChecked(Sound.SoundChecked());
+    Settings.SaveSound(Sound.SoundChecked());
 }
 
 void TQuelForm::MediaPlyrNotify() {
@@ -423,6 +433,10 @@ void TQuelForm::MediaPlyrNotify() {
     }
 }
 
+void TQuelForm::NoWayFound(std::uint64_t Number) {
+    RunCommand([this, Number] { Session.NoWayFound(Number); });
+}
+
 void TQuelForm::SetSound(const std::string& Name, bool Replace) {
     Sound.SetSound(Name, Replace);
 }
@@ -431,12 +445,13 @@ void TQuelForm::PlaySound() {
     try {
         Sound.PlaySound();
     } catch (const EMediaError& Error) {
-        // The rules go on with the move; the sound flags stay set, so no further sound is tried.
+        // The rules go on with the move, in silence.
         KeepSoundError(Error);
     }
 }
 
 void TQuelForm::KeepSoundError(const EMediaError& Error) {
+    SoundMItm->setChecked(Sound.SoundChecked()); // the failure switched the sound off
     if (!SoundError)
         SoundError = Error;
 }

@@ -2,6 +2,7 @@
 #include "board/board_file.h"
 #include "board_text.h"
 #include "generated_file.h"
+#include "temp_folder.h"
 
 #include <array>
 #include <cstdlib>
@@ -345,31 +346,6 @@ TEST(LoadBoard, LfCrLfAndCrTwinsLoadAlike) {
 }
 
 // Files
-
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string Pattern = (fs::temp_directory_path() / "board-test-XXXXXX").string();
-        if (::mkdtemp(Pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        Path = Pattern;
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    ~TTempFolder() {
-        std::error_code Ignored;
-        fs::remove_all(Path, Ignored);
-    }
-    // The folder as ProgramDir answers it: with a closing '/'.
-    std::string Dir() const { return Path.string() + '/'; }
-    void Write(const std::string& Name, std::string_view Bytes) const {
-        fs::create_directories((Path / Name).parent_path());
-        std::ofstream(Path / Name, std::ios::binary) << Bytes;
-    }
-
-private:
-    fs::path Path;
-};
 
 TEST(LoadBoardFile, ReadsTheFileAsItsBytes) {
     TTempFolder Folder;

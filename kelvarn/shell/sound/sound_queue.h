@@ -33,7 +33,7 @@ public:
     void SetSound(std::string_view Name, bool Replace);
     // Starts the pending sound, if any, unless one plays. Called after every redraw, by an explosion right
     // after its request, and by MediaPlyrNotify. Throws the player's EMediaError when the sound cannot be
-    // opened; the flags then stay set, so no further sound starts (requests only fill the waiting slot).
+    // opened or played; nothing is then pending, playing or waiting, and the switch is off.
     void PlaySound();
     // The player's end-of-play notification: closes the player, then starts the waiting sound, if any (and so
     // may throw as PlaySound does), or returns to idle.

@@ -117,6 +117,8 @@ std::vector<std::string> BoardWith(const std::vector<std::pair<std::pair<int, in
 
 void TFormTest::SetUp() {
     SetErrorBoxHandler([this](const QString& Message) { Errors.append(Message); });
+    // Every window starts as on a first run and remembers into a settings folder of its test only.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Folder.Path() + "config"));
 }
 
 void TFormTest::TearDown() {
@@ -126,7 +128,7 @@ void TFormTest::TearDown() {
 
 void TFormTest::Open(bool WithSound) {
     Form = std::make_unique<TQuelForm>(Folder.Path());
-    if (!WithSound)
+    if (MenuItem("SoundMItm")->isChecked() != WithSound)
         MenuItem("SoundMItm")->trigger(); // the lesson folders hold no sound files
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));

@@ -56,7 +56,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates and shows the window over the lesson folder, with the sound switched off unless asked for.
+    // Creates and shows the window over the lesson folder, with the sound switched off unless asked for (the
+    // switch is kept in the test's settings folder).
     void Open(bool WithSound = false);
 
     // A key press as the keyboard delivers it, to the widget that has the focus (the board, normally).

@@ -243,8 +243,9 @@ protected:
 
 // A sound that cannot be played gives one error box with the device's text, and the move that asked for it
 // is played out in full: here the bang's sound fails, and the explosion still clears its block. Afterwards
-// the game goes on in silence, without further messages.
-TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
+// Sound is switched off and the game goes on in silence, without further messages; switched on again, the
+// next sound is tried again.
+TEST_P(TSoundFailureTest, OneErrorBoxSwitchesTheSoundOffAndTheGameGoesOn) {
     if (GetParam().SoundFiles)
         Folder.AddSounds();
     WriteLesson();
@@ -265,6 +266,13 @@ TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
     EXPECT_EQ(Errors.size(), 1) << ErrorTexts();
     EXPECT_EQ(Game().PlayerX, StartX + 1) << "the moves after the error were not played";
     EXPECT_TRUE(Game().Dead);
+    EXPECT_FALSE(MenuItem("SoundMItm")->isChecked()) << "the menu shows the sound off";
+
+    MenuItem("SoundMItm")->trigger();
+    Form->findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    Press('l');
+    EXPECT_EQ(Errors.size(), 2) << "the bang's sound was tried again: " << ErrorTexts();
+    EXPECT_FALSE(MenuItem("SoundMItm")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TSoundFailureTest, ::testing::ValuesIn(FailureCases),

@@ -49,7 +49,8 @@ cp "$sounds"/*.wav "$work/game/sound/"
 printf 'Dig.\r\n' >"$work/game/tutor/tuttxt.0"
 
 start_xvfb "$work" || fail "Xvfb did not start"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+# A settings folder of its own: the run starts as a first run, with Sound on, and remembers nothing elsewhere.
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 
 "$work/game/kelvarn" >"$work/app.log" 2>&1 &
 app_pid=$!

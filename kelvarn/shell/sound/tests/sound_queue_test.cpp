@@ -189,8 +189,9 @@ TEST(SoundQueue, ReturnsToIdleWhenEverySoundHasPlayed) {
     EXPECT_TRUE(F.Player.OpenFile.empty()) << "the player is closed after the last sound";
 }
 
-// A file that cannot be opened: one error out of the call that started it, then silence for good.
-TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorThenSilence) {
+// A file that cannot be opened: one error out of the call that started it; the sound state is cleared and
+// the switch turned off, so that nothing more is asked of the player until the switch is turned on again.
+TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorAndSwitchesTheSoundOff) {
     TSoundFixture F;
     F.Player.FailingFile = SoundPath("dig");
     F.Run("dig-");
@@ -200,26 +201,35 @@ TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorThenSilence) {
     } catch (const EMediaError& E) {
         EXPECT_STREQ(E.what(), "Couldn't open /opt/kelvarn/sound/dig.wav");
     }
-    EXPECT_TRUE(F.Queue.CurrentState().SoundPending);
-    EXPECT_TRUE(F.Queue.CurrentState().SoundPlaying);
+    TSoundQueue::TState Off;
+    Off.SoundMItmChecked = false;
+    EXPECT_EQ(F.Queue.CurrentState(), Off);
 
     for (const char* Step : {"ching-", "draw", "tada+", "draw", "pop-", "draw"})
         F.Run(Step);
     EXPECT_EQ(F.Player.Opens, 1) << "nothing is opened again, so the error shows only once";
-    EXPECT_TRUE(F.Player.Played.empty());
-    EXPECT_EQ(F.Queue.CurrentState().QueuedSound, SoundPath("tada")) << "requests only fill the waiting slot";
+    EXPECT_EQ(F.Queue.CurrentState(), Off);
+
+    for (const char* Step : {"click", "ching-", "draw"})
+        F.Run(Step);
+    EXPECT_EQ(F.Player.Played, std::vector<std::string>{SoundPath("ching")})
+        << "switched on, the sounds play";
 }
 
+// A waiting sound that cannot be opened fails at the end of the one before it: one error, and the switch
+// goes off.
 TEST(SoundQueue, AWaitingFileThatCannotBeOpenedFailsAtTheEndOfTheFirst) {
     TSoundFixture F;
     F.Player.FailingFile = SoundPath("pop");
     for (const char* Step : {"dig-", "draw", "pop-"})
         F.Run(Step);
     EXPECT_THROW(F.Run("end"), EMediaError);
+    EXPECT_FALSE(F.Queue.SoundChecked());
     for (const char* Step : {"ching-", "draw"})
         F.Run(Step);
     EXPECT_EQ(F.Player.Played, std::vector<std::string>{SoundPath("dig")});
     EXPECT_EQ(F.Player.Opens, 2);
+    EXPECT_TRUE(F.Player.OpenFile.empty()) << "the player was closed";
 }
 
 } // namespace
