@@ -86,9 +86,21 @@ def private_runtime_folder():
     return tempfile.mkdtemp(prefix="bench-runtime-")
 
 
+_config_folder = None
+
+
+def private_config_folder():
+    # An empty configuration folder of the run's own: Kelvarn starts as on a first run, whatever the settings
+    # file of the user running the benchmarks holds, and writes nothing there.
+    global _config_folder
+    if _config_folder is None:
+        _config_folder = tempfile.mkdtemp(prefix="bench-config-")
+    return _config_folder
+
+
 def quiet_env(**extra):
     env = dict(os.environ)
-    env.update(SDL_AUDIODRIVER="dummy")
+    env.update(SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=private_config_folder())
     env.update(extra)
     return env
 
@@ -161,6 +173,10 @@ def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 # ------------------------------------------------------------------------------------- Google Benchmarks
 
 
+# The longest an undo may take, however many moves were played.
+UNDO_GOAL_SECONDS = 0.1e-3
+
+
 def frame_row(table, measure, seconds):
     table.add(measure, seconds, format_time(seconds), "one 60 Hz frame", FRAME_SECONDS, format_time(FRAME_SECONDS))
 
@@ -202,10 +218,21 @@ def rules_and_loads(table, bench_dir, args):
             ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
             ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
             ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
-            ("BM_UndoAfterMoves/10000", "bench_rules: undo and redo after 10000 moves, each replayed from the start"),
         ):
             if name in own:
                 frame_row(table, what, seconds_of(own[name]))
+        # Each iteration is one undo and one redo; the undo-all run undoes and redoes every move.
+        for name, steps, what in (
+            ("BM_UndoAfterMoves/1000", 2, "an undo or a redo after 1000 moves"),
+            ("BM_UndoAfterMoves/10000", 2, "an undo or a redo after 10000 moves"),
+            ("BM_UndoAfterMoves/100000", 2, "an undo or a redo after 100000 moves"),
+            ("BM_UndoAfterMoves/100095", 2, "an undo or a redo after 100095 moves (255 past a checkpoint)"),
+            ("BM_UndoAllMoves/2000", 4000, "all of 2000 moves undone one by one, then redone: a step"),
+        ):
+            if name in own:
+                step = seconds_of(own[name]) / steps
+                table.add(f"bench_rules: {what}", step, format_time(step), "the goal", UNDO_GOAL_SECONDS,
+                          format_time(UNDO_GOAL_SECONDS))
 
     table.section("Board load")
     for lesson in lessons:
@@ -370,28 +397,46 @@ def drawing(table, bench_dir, args):
 
 
 class Xvfb:
-    """An X server of our own on a free display, stopped by its own process id."""
+    """An X server of our own on a free display, with a session bus of its own beside it (without one, every Qt
+    program spends some 10 ms looking for a bus at start, which would hide the differences measured); both
+    stopped by their own process ids. env holds what a client needs to find them."""
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
+        self.proc, number = start_announcing(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
         )
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()  # written once the server accepts connections
-        if not number:
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
+        self.env = {"DISPLAY": self.display}
+        self.bus = None
+        if shutil.which("dbus-daemon"):
+            self.bus, address = start_announcing(
+                lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={fd}"]
+            )
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait()
+        for proc in (self.bus, self.proc):
+            if proc:
+                proc.terminate()
+                proc.wait()
+
+
+def start_announcing(argv_for_fd):
+    """Starts the server argv_for_fd(fd) gives, which writes one line to fd once it serves: its process and
+    that line."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(
+        argv_for_fd(write_end), pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        line = announced.readline().strip()  # written once the server accepts connections
+    if not line:
+        proc.kill()
+        proc.wait()
+        raise RuntimeError(f"{argv_for_fd(0)[0]} did not start")
+    return proc, line
 
 
 def first_paint_times(programs, env, runs, pause):
@@ -437,7 +482,7 @@ def start_up(table, build, bench_dir, args):
             try:
                 if server:
                     with Xvfb() as x:
-                        medians = first_paint_times(programs, dict(env, DISPLAY=x.display), args.runs, pause)
+                        medians = first_paint_times(programs, dict(env, **x.env), args.runs, pause)
                 else:
                     medians = first_paint_times(programs, env, args.runs, pause)
             except TimeoutError:
@@ -578,11 +623,12 @@ def idle_and_memory(table, build, bench_dir, args):
         return
     work = Path(tempfile.mkdtemp(prefix="bench-idle-"))
     runtime = private_runtime_folder()
-    settle = 2.5  # past the window's first timer tick and the sound device's idle time
+    settle = 2.5  # past the window's first timer tick
+    device_idle = 11  # past the sound device's idle time (TMediaPlayer::DeviceIdleMs, 10 s after the last key)
     rows, memory = [], {}
     try:
         with Xvfb() as x:
-            env = quiet_env(QT_QPA_PLATFORM="xcb", DISPLAY=x.display, XDG_RUNTIME_DIR=runtime, HOME=str(work))
+            env = quiet_env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, HOME=str(work), **x.env)
             say("== idle: kelvarn")
             game = dig_lesson_folder(kelvarn, build, work)
             with Running([game], env) as run:
@@ -594,7 +640,7 @@ def idle_and_memory(table, build, bench_dir, args):
                 press_keys(x.display, window, "h")  # digs: the first sound
                 time.sleep(0.3)
                 rows.append(("kelvarn, the first 0.5 s after a sound", *wakeups_per_second(run.pid, 0.5)))
-                time.sleep(settle)
+                time.sleep(device_idle)
                 rows.append(("kelvarn, after a sound, no input", *wakeups_per_second(run.pid, seconds)))
             for name, peer in peers_of(bench_dir):
                 if peer.exists():
@@ -629,6 +675,89 @@ def idle_and_memory(table, build, bench_dir, args):
                 "kelvarn", memory["kelvarn"], format_kib(memory["kelvarn"]), name, memory[name],
                 format_kib(memory[name]),
             )
+
+
+# ------------------------------------------------------------------------------------------------ sound
+
+
+class PulseAudio:
+    """A PulseAudio server of our own with one null sink, in a runtime folder of its own; stopped by its own
+    process id."""
+
+    def __enter__(self):
+        self.runtime = private_runtime_folder()
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        self.proc = subprocess.Popen(
+            [
+                "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                "--load=module-native-protocol-unix auth-anonymous=1",
+                # norewinds: without it the null sink holds two seconds of sound before the monitor.
+                "--load=module-null-sink sink_name=nullsink rate=48000 channels=2 norewinds=1",
+            ],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                self.__exit__()
+                raise RuntimeError("pulseaudio did not start")
+            time.sleep(0.02)
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+SOUND_GOAL_SECONDS = 0.030  # a sound within 30 ms of its key is heard with the move
+SOUND_ROWS = (
+    ("first_sound_of_the_program", "the program's first sound (its sound libraries loaded then)"),
+    ("first_key_after_a_long_pause", "a sound on the first key after a long pause (the device closed)"),
+    ("first_sound_of_a_burst_after_a_long_pause", "the first sound of a burst after a long pause (two quiet keys first)"),
+    ("sound_after_a_3_s_pause", "a sound after a pause of 3 s"),
+    ("sound_in_a_row_of_moves", "a sound in a row of moves"),
+)
+
+
+def sound_latency(table, build, bench_dir, args):
+    table.section(
+        f"Sound: key to the first sample through PulseAudio's null sink (median and worst of {args.sound_runs} runs)"
+    )
+    probe = bench_dir / "bench_sound_latency"
+    if not probe.exists():
+        table.missing("Sound latency", "bench_sound_latency not built")
+        return
+    if not shutil.which("pulseaudio") or not shutil.which("parec"):
+        table.missing("Sound latency", "pulseaudio and parec are needed (pulseaudio, pulseaudio-utils)")
+        return
+    say("== sound latency")
+    with PulseAudio() as server:
+        env = dict(server.env, SDL_AUDIODRIVER="pulseaudio", QT_QPA_PLATFORM="offscreen")
+        out = subprocess.run(
+            [str(probe), str(build / "bin" / "sound"), "nullsink.monitor", str(args.sound_runs)],
+            env=env, check=True, capture_output=True, text=True, timeout=600,
+        ).stdout
+    figures = {}
+    for line in out.splitlines():
+        name, *pairs = line.split()
+        figures[name] = dict(pair.split("=") for pair in pairs)
+    for name, measure in SOUND_ROWS:
+        row = figures[name]
+        median, worst = float(row["median_ms"]) / 1000, float(row["max_ms"]) / 1000
+        missed = f", {row['missed']} not heard" if row["missed"] != "0" else ""
+        table.add(
+            f"{measure}, {row['runs']} runs{missed}",
+            median,
+            f"{format_time(median)} (worst {format_time(worst)})",
+            "goal",
+            SOUND_GOAL_SECONDS,
+            format_time(SOUND_GOAL_SECONDS),
+        )
+    table.note(
+        "Sound latency: the window offscreen, SDL's PulseAudio driver, a recorder (parec, 2 ms pieces) on the "
+        "null sink's monitor; each figure runs from the key press to the first loud sample recorded."
+    )
 
 
 # -------------------------------------------------------------------------------------------- installer
@@ -899,7 +1028,7 @@ def silent_install(table, build, bench_dir, args):
 # ------------------------------------------------------------------------------------------------- main
 
 
-SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "installer", "silent")
+SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "sound", "installer", "silent")
 
 
 def main():
@@ -914,6 +1043,7 @@ def main():
     )
     parser.add_argument("--idle-seconds", type=float, default=10, help="length of each idle count (default 10)")
     parser.add_argument("--small-files", type=int, default=2000, help="files of the small-file install (default 2000)")
+    parser.add_argument("--sound-runs", type=int, default=10, help="runs of each sound latency case (default 10)")
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
@@ -952,6 +1082,7 @@ def main():
         "drawing": lambda: drawing(table, bench_dir, args),
         "startup": lambda: start_up(table, build, bench_dir, args),
         "idle": lambda: idle_and_memory(table, build, bench_dir, args),
+        "sound": lambda: sound_latency(table, build, bench_dir, args),
         "installer": lambda: installer(table, bench_dir, args),
         "silent": lambda: silent_install(table, build, bench_dir, args),
     }

@@ -2,8 +2,8 @@
 #include "replay/replay.h"
 
 #include "board/board_file.h"
-#include "rules/game_rules.h"
 #include "rules/turn_log.h"
+#include "session/session.h"
 #include "session/solver.h"
 
 #include <iomanip>
@@ -108,11 +108,10 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
 
     // Start-up as the window does it: a fresh record, the board loaded and started (first headings, a full
     // drawing whose only effect on the board is the arrival-spot step).
-    TBoardModel Model;
     TTurnLog Log;
-    TGameRules Rules(Model, Log);
+    TSession Session(Log, nullptr, ProgramDir());
     try {
-        if (!LoadBoard(BoardFile, Model.Game)) {
+        if (!Session.BeginFile(BoardFile)) {
             Err << "kelvarn-replay: cannot open " << BoardFile << '\n';
             return 2;
         }
@@ -120,19 +119,18 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
         Err << Error.what() << '\n';
         return 1;
     }
-    Rules.StartLoadedLesson();
 
     int KeysProcessed = 0;
     for (char Key : Keys) {
-        Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
-        Rules.DrawBoard(false);
+        Session.PlayTurn(CharacterKeyStep(Key));
+        Session.DrawBoard(false);
         ++KeysProcessed;
-        if (Model.Game.Finished)
+        if (Session.Game().Finished)
             break; // the window would move on to the next lesson here
     }
     if (Solving)
-        return PrintSolution(Model.Game, Out);
-    Out << Report(Model.Game, Log, KeysProcessed);
+        return PrintSolution(Session.Game(), Out);
+    Out << Report(Session.Game(), Log, KeysProcessed);
     return 0;
 }
 

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The system install: `cmake --install` into a staging folder (DESTDIR), then the installed programs run from
 # there. The installed kelvarn must show lesson 0 exactly as the build tree's kelvarn does, from its data under
-# share/kelvarn; without that data it must show the "Cannot open file" box and keep running. The installed
-# kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the installed
-# item under Games, with its icon. The item names the program by its path under the prefix, not the staging
-# folder; installed into a prefix whose path needs quoting, it starts Kelvarn through GLib without the games
-# folder on PATH, as a desktop's menu does.
+# share/kelvarn; without that data it must show the box that names the folders searched and keep running. The
+# installed kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the
+# installed item under Games, with its icon. The item names the program by its path under the prefix, not the
+# staging folder; installed into a prefix whose path needs quoting, it starts Kelvarn through GLib without the
+# games folder on PATH, as a desktop's menu does.
 #
 #   installed_kelvarn.sh <build folder> <kelvarn in the build tree> <solutions file> <replay check script>
 #                        <app id> <games folder under the prefix> <data folder of the configured prefix>
@@ -138,8 +138,8 @@ stop_app
 [ "$started" = "$prefix/$games_dir/kelvarn" ] || fail "the menu item of $prefix started $started"
 echo "the menu item started $prefix/$games_dir/kelvarn through GLib, the games folder not on PATH"
 
-# Without its data the program reports the missing file and keeps running; it would find the data of the
-# prefix it was built for, if that prefix had them.
+# Without its data the program reports the folders it searched and keeps running; it would find the data of
+# the prefix it was built for, if that prefix had them.
 if [ -d "$configured_data/tutor" ]; then
     echo "not checked without its lessons: $configured_data holds lessons"
     exit 0

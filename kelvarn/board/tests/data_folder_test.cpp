@@ -79,4 +79,29 @@ TEST(DataFolder, FoundFromAnyProgramFolderOfThePrefix) {
     EXPECT_EQ(DataFolderFor(Prefix.Folder("share/kelvarn"), Installed), Prefix.Folder("share/kelvarn"));
 }
 
+// With tutor/ in none of the places, the message names every folder searched, in the order searched, and
+// each is a place whose tutor/ would have been found.
+TEST(DataFolder, TheMessageForNoLessonsNamesEveryPlaceSearched) {
+    const TPrefix Prefix({"games"}, {});
+    const std::string Program = Prefix.Folder("games");
+    const std::string Installed = Prefix.Folder("installed");
+    EXPECT_EQ(kelvarn::NoLessonFolderMessage(Program, Installed),
+              "No lessons found: there is no folder tutor in\n" + Program + "\n" +
+                  Prefix.Folder("share/kelvarn") + "\n" + Installed);
+    for (const std::string& Place : kelvarn::DataFolderPlaces(Program, Installed)) {
+        fs::create_directories(Place + "tutor");
+        EXPECT_EQ(DataFolderFor(Program, Installed), Place);
+        fs::remove(Place + "tutor");
+    }
+}
+
+// A program installed into the prefix it was built for finds the installed folder as its ../share/kelvarn/:
+// the message names that folder once.
+TEST(DataFolder, TheInstalledFolderIsSearchedOnce) {
+    const TPrefix Prefix({"games"}, {});
+    const std::string Program = Prefix.Folder("games");
+    EXPECT_EQ(kelvarn::DataFolderPlaces(Program, Prefix.Folder("share/kelvarn")),
+              (std::vector<std::string>{Program, Prefix.Folder("share/kelvarn")}));
+}
+
 } // namespace

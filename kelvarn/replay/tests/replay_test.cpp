@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -141,7 +142,7 @@ TEST_F(Replay, OtherCharactersMakeNoMove) {
 
 struct TErrorCase {
     const char* Name;
-    std::string Board; // empty: the file does not exist
+    std::string Board; // empty: the file does not exist; "folder", "fifo", "device": a file of that kind
     int Code;
     std::string Err; // "%s" stands for the path
 };
@@ -158,6 +159,11 @@ TEST_P(ReplayErrors, PrintTheMessageAlone) {
     if (Case.Board == "folder") {
         Path = (Dir / "folder").string();
         fs::create_directories(Path);
+    } else if (Case.Board == "fifo") {
+        Path = (Dir / "fifo").string(); // no writer: reading it would wait for ever
+        ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+    } else if (Case.Board == "device") {
+        Path = "/dev/null";
     } else if (!Case.Board.empty()) {
         Path = WriteBoard("bad", Case.Board);
     }
@@ -174,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReplayErrors,
     ::testing::Values(TErrorCase{"MissingFile", "", 2, "kelvarn-replay: cannot open %s\n"},
                       TErrorCase{"Folder", "folder", 2, "kelvarn-replay: cannot open %s\n"},
+                      TErrorCase{"Fifo", "fifo", 2, "kelvarn-replay: cannot open %s\n"},
+                      TErrorCase{"Device", "device", 2, "kelvarn-replay: cannot open %s\n"},
                       TErrorCase{"BadTimeLimit", Lesson({"@"}, "soon\r\n"), 1, "Invalid numeric input\n"},
                       TErrorCase{"BadRecordNumber", Lesson({"@"}, "9\r\nd 5-3 2\r\n"), 1,
                                  "'5-3' is not a valid integer value\n"}));

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -27,11 +28,12 @@ void Press(TGameRules& Rules, TStep Step) {
     Rules.DrawBoard(false);
 }
 
-// A lesson started as the window starts it, then Keys pressed (up to the one that finishes it).
-TGameRec Played(TBoardModel Model, std::string_view Keys) {
+// A lesson started from its board file as the window starts it, then Keys pressed (up to the one that
+// finishes it).
+TGameRec Played(std::string_view BoardFile, std::string_view Keys) {
+    TBoardModel Model = StartedLesson(BoardFile);
     TQuietView View;
     TGameRules Rules(Model, View);
-    Rules.StartLoadedLesson();
     for (char Key : Keys) {
         if (Model.Game.Finished)
             break;
@@ -41,20 +43,19 @@ TGameRec Played(TBoardModel Model, std::string_view Keys) {
     return Model.Game;
 }
 
-TBoardModel LessonFile(int Lesson) {
-    TBoardModel Model;
-    EXPECT_TRUE(LoadBoard(KELVARN_LESSON_FOLDER "/tutor." + std::to_string(Lesson), Model.Game));
-    return Model;
+// The board file of a shipped lesson.
+std::string LessonFile(int Lesson) {
+    std::ifstream File(KELVARN_LESSON_FOLDER "/tutor." + std::to_string(Lesson), std::ios::binary);
+    EXPECT_TRUE(File.is_open()) << "lesson " << Lesson;
+    return {std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>()};
 }
 
-// A board of rows (missing rows and the rest of a row stay empty), then its time limit and records.
-TBoardModel Board(const std::vector<std::string>& Rows, int TimeLimit = 0, const std::string& Records = "") {
+// A board file of rows (missing rows and the rest of a row stay empty), then its time limit and records.
+std::string Board(const std::vector<std::string>& Rows, int TimeLimit = 0, const std::string& Records = "") {
     std::string Bytes;
     for (std::size_t Y = 0; Y < BoardHeight; ++Y)
         Bytes += (Y < Rows.size() ? Rows[Y] : "") + "\r\n";
-    TBoardModel Model;
-    LoadBoardFromBytes(Bytes + std::to_string(TimeLimit) + "\r\n" + Records, Model.Game);
-    return Model;
+    return Bytes + std::to_string(TimeLimit) + "\r\n" + Records;
 }
 
 std::string KeysOf(const std::vector<TStep>& Steps) {
@@ -97,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Lessons, SolverLessonStart, ::testing::Range(0, 8));
 
 struct TPositionCase {
     const char* Name;
-    TBoardModel Lesson;
-    std::string Keys; // pressed after the start
+    std::string Lesson; // the board file
+    std::string Keys;   // pressed after the start
     TSolveOutcome Outcome;
     TLoss Loss = lsNone;      // the cheap test's, and the search's for soNone
     std::size_t MostKeys = 0; // for soFound: the shortest way's length, when known
@@ -284,7 +285,7 @@ int ShortestWay(const TGameRec& Start, std::size_t MostPositions) {
 
 // A small lesson of random cells in the top left corner, walled in, with a clock now and then and creature
 // records of every kind a lesson file can hold.
-TBoardModel RandomSmallLesson(std::mt19937& Rng) {
+std::string RandomSmallLesson(std::mt19937& Rng) {
     const auto Below = [&Rng](int N) { return std::uniform_int_distribution<int>(0, N - 1)(Rng); };
     const std::string Common = "       ::::OO**#MS+=^<>~BTC!/\\X";
     std::vector<std::string> Rows(BoardHeight, std::string(BoardWidth, '#'));
@@ -312,7 +313,7 @@ TEST(Solver, AgreesWithAPlainSearchOnSmallRandomLessons) {
     std::mt19937 Rng(26);
     int Ways = 0, Nones = 0;
     for (int Trial = 0; Trial < 400; ++Trial) {
-        const TBoardModel Lesson = RandomSmallLesson(Rng);
+        const std::string Lesson = RandomSmallLesson(Rng);
         const TGameRec Start = Played(Lesson, "");
         const int Shortest = ShortestWay(Start, 20000);
         if (Shortest == -2)
