@@ -1,13 +1,13 @@
 // Copies with expansion, the copy command, folder paths, and programs awaited while events run.
 #include "installer/file_ops.h"
 
+#include "files/file_status.h"
 #include "installer/folder_search.h"
 #include "installer/lz_file.h"
-#include "installer/path_text.h"
-#include "installer/pending_file.h"
 #include "installer/program_start.h"
-#include "script/script_text.h"
 #include "text/letter_case.h"
+#include "text/path_text.h"
+#include "text/text_limit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -36,14 +36,6 @@ ECopyError CopyError(std::string_view What, std::string_view Path, int Reason = 
         Message += std::strerror(Reason);
     }
     return ECopyError(Message);
-}
-
-// The process's file-creation mask. Reading it means setting it for a moment, which is safe as no other
-// thread of the installer creates files.
-mode_t CurrentUmask() {
-    const mode_t Mask = ::umask(0);
-    ::umask(Mask);
-    return Mask;
 }
 
 bool IsHiddenName(std::string_view Path) {
@@ -97,7 +89,7 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
     if (!Source) {
         throw CopyError("Error opening source file", SrcPath, errno);
     }
-    TPendingFile Dest;
+    TAtomicFile Dest;
     if (!Dest.Create(FileSystemPath(DstPath))) {
         throw CopyError("Error opening destination file", DstPath, errno);
     }

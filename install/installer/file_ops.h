@@ -1,7 +1,7 @@
 // The installer's file operations: copies with expansion, the copy command, folder paths, awaited programs.
 #pragma once
 
-#include "installer/pending_file.h"
+#include "files/atomic_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -35,11 +35,11 @@ class TCopyStaging {
 public:
     virtual ~TCopyStaging() = default;
     // The copy's temporary file has been made; Written follows with the bytes written so far.
-    virtual void Begin(TPendingFile& File) = 0;
+    virtual void Begin(TAtomicFile& File) = 0;
     virtual void Written(std::uint64_t Bytes) = 0;
     // Takes the complete copy File of DstPath (as the caller gave it), gives it the permission bits
     // Permissions and keeps it for later. False when that fails; File is then discarded.
-    virtual bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) = 0;
+    virtual bool Take(TAtomicFile& File, mode_t Permissions, const std::string& DstPath) = 0;
     // Deletes the source file Path (a file-system path) once the install has succeeded.
     virtual void RemoveSourceLater(const std::string& Path) = 0;
 };

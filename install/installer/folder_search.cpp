@@ -1,8 +1,8 @@
 // Wildcard matching and the folder search behind the copy command.
 #include "installer/folder_search.h"
 
-#include "installer/path_text.h"
 #include "text/letter_case.h"
+#include "text/path_text.h"
 
 #include <algorithm>
 #include <cerrno>

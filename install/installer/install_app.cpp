@@ -1,7 +1,7 @@
 // The installer's application object and its message boxes.
 #include "installer/install_app.h"
 
-#include "progman/group_manager.h"
+#include "text/decoding.h"
 
 #include <QMessageBox>
 #include <QStyleHints>
@@ -72,7 +72,7 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler) {
 }
 
 QString DisplayText(const std::string& Bytes) {
-    return QString::fromStdString(progman::Utf8FromLegacyText(Bytes));
+    return QString::fromStdString(Utf8FromLegacyText(Bytes));
 }
 
 } // namespace install

@@ -3,8 +3,8 @@
 
 #include "installer/folder_search.h"
 #include "installer/lz_file.h"
-#include "installer/path_text.h"
 #include "script/install_script.h"
+#include "text/path_text.h"
 
 #include <cstdio>
 #include <map>

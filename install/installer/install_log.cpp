@@ -1,7 +1,8 @@
 // The install log's text, read and written.
 #include "installer/install_log.h"
 
-#include "progman/group_manager.h"
+#include "files/whole_file.h"
+#include "text/text_length.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +27,7 @@ std::string Escaped(std::string_view Text) {
         const auto Lead = static_cast<unsigned char>(Text[I]);
         if (Lead >= 0xC0)
             Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
-        const bool Valid =
-            Lead < 0x80 || (I + Length <= Text.size() && progman::IsValidUtf8(Text.substr(I, Length)));
+        const bool Valid = Lead < 0x80 || (I + Length <= Text.size() && IsUtf8Text(Text.substr(I, Length)));
         if (!Valid) {
             char Hex[8];
             std::snprintf(Hex, sizeof Hex, "\\x%02x", Lead);
@@ -139,21 +139,6 @@ std::optional<TWrittenFile> ParseFileRecord(std::string_view Rest) {
     return File;
 }
 
-std::optional<std::string> ReadText(const std::string& Path) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (Fd < 0)
-        return std::nullopt;
-    std::string Text;
-    char Block[8192];
-    ssize_t Got = 0;
-    while ((Got = ::read(Fd, Block, sizeof Block)) > 0)
-        Text.append(Block, static_cast<std::size_t>(Got));
-    ::close(Fd);
-    if (Got < 0)
-        return std::nullopt;
-    return Text;
-}
-
 } // namespace
 
 std::string InstallLogText(const TInstallLog& Log) {
@@ -238,7 +223,7 @@ std::string LogPathOf(const std::string& Folder) {
 }
 
 std::optional<TInstallLog> ReadInstallLog(const std::string& Folder) {
-    const auto Text = ReadText(LogPathOf(Folder));
+    const auto Text = ReadWholeFile(LogPathOf(Folder));
     if (!Text)
         return std::nullopt;
     return ParseInstallLog(*Text);

@@ -1,8 +1,12 @@
 // One install's changes: staged copies put in place together, and everything undone on failure.
 #include "installer/install_transaction.h"
 
-#include "installer/pending_file.h"
-#include "installer/sha256.h"
+#include "files/digest.h"
+#include "files/file_status.h"
+#include "files/folder.h"
+#include "files/temporary_name.h"
+#include "files/whole_file.h"
+#include "text/path_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,24 +29,6 @@ namespace {
 
 // The menu's files carry this vendor prefix; the install writes no other menu files.
 constexpr std::string_view MenuFilePrefix = "install-";
-constexpr std::string_view TemporaryPrefix = ".install-";
-
-std::string FolderOf(const std::string& Path) {
-    const std::size_t Slash = Path.rfind('/');
-    if (Slash == std::string::npos)
-        return ".";
-    return Slash == 0 ? "/" : Path.substr(0, Slash);
-}
-
-std::string NameOf(const std::string& Path) {
-    const std::size_t Slash = Path.rfind('/');
-    return Slash == std::string::npos ? Path : Path.substr(Slash + 1);
-}
-
-bool Exists(const std::string& Path) {
-    struct stat Info {};
-    return ::lstat(Path.c_str(), &Info) == 0;
-}
 
 ECopyError WriteError(const std::string& Shown, int Error) {
     std::string Message = "Error writing destination file \"" + Shown + "\"";
@@ -53,60 +39,15 @@ ECopyError WriteError(const std::string& Shown, int Error) {
 
 // A fresh hidden name in Folder, reserved by an empty file that a rename may then replace.
 std::optional<std::string> ReserveAsideName(const std::string& Folder) {
-    std::string Name = Folder + "/" + std::string(TemporaryPrefix) + "XXXXXX";
-    const int Fd = ::mkostemp(Name.data(), O_CLOEXEC);
-    if (Fd < 0)
-        return std::nullopt;
-    ::close(Fd);
-    return Name;
-}
-
-class TFolderFd {
-public:
-    explicit TFolderFd(const std::string& Folder)
-        : Fd(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
-    ~TFolderFd() {
-        if (Fd >= 0)
-            ::close(Fd);
+    const TFolder Dir = TFolder::Open(Folder);
+    for (int Attempt = 0; Dir.IsOpen() && Attempt < 100; ++Attempt) {
+        const std::string Name = NewTemporaryName();
+        if (CreateNewFile(Dir.Fd(), Name, 0600))
+            return Dir.PathOf(Name);
+        if (errno != EEXIST)
+            break;
     }
-    TFolderFd(const TFolderFd&) = delete;
-    TFolderFd& operator=(const TFolderFd&) = delete;
-    int Fd;
-};
-
-std::optional<std::string> ReadWholeFile(const std::string& Path) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (Fd < 0)
-        return std::nullopt;
-    std::string Text;
-    char Block[8192];
-    for (;;) {
-        const ssize_t Got = ::read(Fd, Block, sizeof Block);
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (Got <= 0) {
-            ::close(Fd);
-            if (Got < 0)
-                return std::nullopt;
-            return Text;
-        }
-        Text.append(Block, static_cast<std::size_t>(Got));
-    }
-}
-
-bool WriteWholeFile(const std::string& Path, std::string_view Text, mode_t Mode) {
-    TPendingFile File;
-    if (!File.Create(Path))
-        return false;
-    while (!Text.empty()) {
-        const ssize_t Done = ::write(File.Fd(), Text.data(), Text.size());
-        if (Done < 0 && errno == EINTR)
-            continue;
-        if (Done <= 0)
-            return false;
-        Text.remove_prefix(static_cast<std::size_t>(Done));
-    }
-    return File.Commit(Mode);
+    return std::nullopt;
 }
 
 // The regular files of Folder whose names start with the menu's prefix, with their content and mode.
@@ -396,7 +337,7 @@ void TInstallTransaction::DigestsDone() {
     }
 }
 
-bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) {
+bool TInstallTransaction::Take(TAtomicFile& File, mode_t Permissions, const std::string& DstPath) {
     if (::fchmod(File.Fd(), Permissions) != 0)
         return false;
     struct stat Info {};
@@ -427,7 +368,7 @@ bool TInstallTransaction::Take(TPendingFile& File, mode_t Permissions, const std
     return true;
 }
 
-void TInstallTransaction::Begin(TPendingFile& File) {
+void TInstallTransaction::Begin(TAtomicFile& File) {
     if (!Digests)
         Digests = std::make_unique<TDigests>();
     Writing = File.Fd();
@@ -476,17 +417,11 @@ void TInstallTransaction::DeleteFile(const std::string& Path) {
 }
 
 void TInstallTransaction::StageText(const std::string& Path, std::string_view Text, mode_t Mode) {
-    TPendingFile File;
+    TAtomicFile File;
     if (!File.Create(Path))
         throw ECopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
-    for (std::string_view Rest = Text; !Rest.empty();) {
-        const ssize_t Done = ::write(File.Fd(), Rest.data(), Rest.size());
-        if (Done < 0 && errno == EINTR)
-            continue;
-        if (Done <= 0)
-            throw WriteError(Path, Done < 0 ? errno : ENOSPC);
-        Rest.remove_prefix(static_cast<std::size_t>(Done));
-    }
+    if (!WriteAll(File.Fd(), Text))
+        throw WriteError(Path, errno);
     if (!Take(File, Mode, Path))
         throw WriteError(Path, errno);
 }
@@ -509,13 +444,13 @@ void TInstallTransaction::FlushFileSystems() {
         const std::string Folder = FolderOf(File.TempPath);
         if (!Folders.insert(Folder).second)
             continue;
-        TFolderFd Dir(Folder);
+        const TFolder Dir = TFolder::Open(Folder);
         struct stat Info {};
-        if (Dir.Fd < 0 || ::fstat(Dir.Fd, &Info) != 0)
+        if (!Dir.IsOpen() || ::fstat(Dir.Fd(), &Info) != 0)
             throw WriteError(File.Shown, errno);
         if (Flushed.contains(Info.st_dev))
             continue;
-        if (::syncfs(Dir.Fd) != 0)
+        if (::syncfs(Dir.Fd()) != 0)
             throw WriteError(File.Shown, errno);
         Flushed.insert(Info.st_dev);
     }
@@ -547,25 +482,25 @@ void TInstallTransaction::PutInPlace() {
 // is exchanged with the staged file in one step, so its name always holds a complete file and the old one
 // stays under the temporary name; where the file system cannot exchange, the old file is renamed aside first.
 void TInstallTransaction::PutFolderInPlace(const std::string& Folder, const std::vector<TStaged*>& Files) {
-    TFolderFd Dir(Folder);
-    if (Dir.Fd < 0)
+    const TFolder Dir = TFolder::Open(Folder);
+    if (!Dir.IsOpen())
         throw WriteError(Files.front()->Shown, errno);
     for (TStaged* File : Files) {
-        const std::string Temp = NameOf(File->TempPath);
-        const std::string Name = NameOf(File->Path);
+        const std::string Temp(NameOf(File->TempPath));
+        const std::string Name(NameOf(File->Path));
         // From here on the temporary name belongs to the change recorded, not to the staged file: after an
         // exchange it holds the old file.
-        if (::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_NOREPLACE) == 0) {
+        if (::renameat2(Dir.Fd(), Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_NOREPLACE) == 0) {
             File->Placed = true;
             Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
             continue;
         }
         struct stat Existing {};
-        if (errno == EEXIST && ::fstatat(Dir.Fd, Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (errno == EEXIST && ::fstatat(Dir.Fd(), Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(Existing.st_mode))
             throw WriteError(File->Shown, EISDIR); // a folder made meanwhile under the file's name
         if (errno == EEXIST &&
-            ::renameat2(Dir.Fd, Temp.c_str(), Dir.Fd, Name.c_str(), RENAME_EXCHANGE) == 0) {
+            ::renameat2(Dir.Fd(), Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_EXCHANGE) == 0) {
             File->Placed = true;
             Changes.push_back(TChange{TKind::FileReplaced, File->Path, File->TempPath, {}, 0, File->Written});
             continue;
@@ -573,7 +508,7 @@ void TInstallTransaction::PutFolderInPlace(const std::string& Folder, const std:
         if (errno != EINVAL && errno != ENOSYS)
             throw WriteError(File->Shown, errno);
         // No exchange on this file system.
-        if (Exists(File->Path)) {
+        if (PathExists(File->Path)) {
             const std::optional<std::string> Aside = ReserveAsideName(Folder);
             if (!Aside || ::rename(File->Path.c_str(), Aside->c_str()) != 0)
                 throw WriteError(File->Shown, errno);
@@ -588,7 +523,7 @@ void TInstallTransaction::PutFolderInPlace(const std::string& Folder, const std:
             Changes.push_back(TChange{TKind::FileCreated, File->Path, {}, {}, 0, File->Written});
         }
     }
-    if (::fsync(Dir.Fd) != 0)
+    if (::fsync(Dir.Fd()) != 0)
         throw WriteError(Files.front()->Shown, errno);
 }
 
@@ -600,11 +535,11 @@ void TInstallTransaction::WatchMenu(const progman::TXdgFolders& Folders) {
     State->GnomeLink = (Folders.ConfigHome / "menus" / "gnome-applications-merged").string();
     std::set<std::string> Missing;
     for (const std::string& Folder : State->Folders) {
-        for (std::string Each = Folder; Each.size() > 1 && !Exists(Each); Each = FolderOf(Each))
+        for (std::string Each = Folder; Each.size() > 1 && !PathExists(Each); Each = FolderOf(Each))
             Missing.insert(Each);
         State->Before[Folder] = MenuFilesIn(Folder);
     }
-    State->GnomeLinkExisted = Exists(State->GnomeLink);
+    State->GnomeLinkExisted = PathExists(State->GnomeLink);
     // Parents sort before their children.
     State->MissingFolders.assign(Missing.begin(), Missing.end());
     Menu = std::move(State);
@@ -615,10 +550,10 @@ void TInstallTransaction::MenuWritten() {
         return;
     const std::unique_ptr<TMenuState> State = std::move(Menu);
     for (const std::string& Folder : State->MissingFolders) {
-        if (Exists(Folder))
+        if (PathExists(Folder))
             Changes.push_back(TChange{TKind::MenuFolderMade, Folder, {}, {}, 0, {}});
     }
-    if (!State->GnomeLinkExisted && Exists(State->GnomeLink))
+    if (!State->GnomeLinkExisted && PathExists(State->GnomeLink))
         Changes.push_back(TChange{TKind::MenuFileMade, State->GnomeLink, {}, {}, 0, {}});
     for (const std::string& Folder : State->Folders) {
         const auto& Before = State->Before[Folder];
@@ -678,7 +613,7 @@ void TInstallTransaction::UndoChange(const TChange& Change) {
         ::rename(Change.Aside.c_str(), Change.Path.c_str());
         break;
     case TKind::MenuFileChanged:
-        WriteWholeFile(Change.Path, Change.OldText, Change.OldMode);
+        WriteFileAtomically(Change.Path, Change.OldText, Change.OldMode);
         break;
     }
 }

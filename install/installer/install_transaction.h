@@ -36,9 +36,9 @@ public:
     TInstallTransaction(const TInstallTransaction&) = delete;
     TInstallTransaction& operator=(const TInstallTransaction&) = delete;
 
-    void Begin(TPendingFile& File) override;
+    void Begin(TAtomicFile& File) override;
     void Written(std::uint64_t Bytes) override;
-    bool Take(TPendingFile& File, mode_t Permissions, const std::string& DstPath) override;
+    bool Take(TAtomicFile& File, mode_t Permissions, const std::string& DstPath) override;
     void RemoveSourceLater(const std::string& Path) override;
 
     // Makes the folder Path (a file-system path); a folder made here is recorded. False, with errno set,

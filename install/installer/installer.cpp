@@ -1,19 +1,19 @@
 // The installer's work: the start-up and install passes and the commands of the script.
 #include "installer/installer.h"
 
-#include "installer/folder_lock.h"
+#include "files/folder_lock.h"
 #include "installer/lz_file.h"
-#include "installer/path_text.h"
 #include "progman/desktop_menu.h"
 #include "progman/group_manager.h"
-#include "script/script_text.h"
+#include "text/home_folder.h"
+#include "text/path_text.h"
+#include "text/text_limit.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <pwd.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,7 +58,7 @@ bool IsAbsoluteFolder(std::string_view Folder) {
 // before a run statement changes the current folder under the copies.
 std::string InstallFolderPath(const std::string& Folder) {
     if (Folder == "~" || Folder.starts_with("~/")) {
-        const std::string Home = HomeFolder();
+        const std::string Home = HomeFolder().value_or("");
         return Folder == "~" ? (Home.empty() ? "/" : Home) : Home + Folder.substr(1);
     }
     if (Folder.empty() || IsAbsoluteFolder(Folder))
@@ -167,17 +167,6 @@ std::string ProgramFolder() {
     return Path.substr(0, Path.rfind('/') + 1);
 }
 
-std::string HomeFolder() {
-    std::string Home;
-    if (const char* Env = std::getenv("HOME"); Env != nullptr && *Env != '\0')
-        Home = Env;
-    else if (const passwd* User = ::getpwuid(::getuid()); User != nullptr && User->pw_dir != nullptr)
-        Home = User->pw_dir;
-    while (!Home.empty() && Home.back() == '/')
-        Home.pop_back();
-    return Home;
-}
-
 TInstaller::TInstaller(progman::TDdeConnector Connector)
     : ProgMan_([this, Connector = std::move(Connector)](std::string_view Service, std::string_view Topic)
                    -> std::unique_ptr<progman::TDdeServerConv> {
@@ -199,7 +188,7 @@ void TInstaller::ReadDefaults(const std::string& SourceFolder) {
     SourceDir = SourceFolder;
     InstallState.IconCount = 0;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder());
+    VarTab.PutVar("home", HomeFolder().value_or(""));
     Lexer.OpenScript(FileSystemPath(SourceDir + "manifest"));
     Script.ReadConfig(ssDefaults);
     const std::optional<std::string> CleanupValue = Variable("cleanup");
@@ -223,7 +212,7 @@ void TInstaller::Restart() {
 void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
     SourceDir = ScriptFolder;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder());
+    VarTab.PutVar("home", HomeFolder().value_or(""));
     VarTab.PutVar("dstdir", Log.DstDir);
     VarTab.PutVar("group", Log.Group);
     InstallState.InstallDir = Log.Folder;
@@ -287,8 +276,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     // Before anything is written: what the pass will copy, whether it fits, whether this is an update.
     const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
     const std::string ScriptPath = FileSystemPath(SourceDir + "manifest");
-    Estimate =
-        install::EstimateCopies(ScriptPath, {SourceDir, HomeFolder(), InstallState.InstallDir, ChosenGroup});
+    Estimate = install::EstimateCopies(
+        ScriptPath, {SourceDir, HomeFolder().value_or(""), InstallState.InstallDir, ChosenGroup});
     const std::optional<install::TInstallLog> OldLog = install::ReadInstallLog(InstallFolder);
     // The log keeps a copy of the script, which needs a script that is a file.
     struct stat ScriptInfo {};

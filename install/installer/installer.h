@@ -21,8 +21,6 @@ namespace install {
 
 // The folder of the running program file, ending in '/'.
 std::string ProgramFolder();
-// The user's home folder without a final '/' (empty for the root folder).
-std::string HomeFolder();
 
 // One install from start to end. The start-up pass reads the script's defaults; the install pass, which the
 // form's OK or the silent run starts once, carries out its install section and makes the program group. The

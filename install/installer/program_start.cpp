@@ -1,7 +1,9 @@
 // Program start with posix_spawn, and the end of a started program seen through its process descriptor.
 #include "installer/program_start.h"
 
-#include "installer/path_text.h"
+#include "files/file_status.h"
+#include "text/command_line.h"
+#include "text/path_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,10 +22,6 @@ extern char** environ;
 namespace install {
 
 namespace {
-
-bool IsBlank(char C) {
-    return C == ' ' || C == '\t';
-}
 
 std::int16_t StartErrorOf(int Error) {
     switch (Error) {
@@ -140,32 +138,6 @@ void SleepMs(int Ms) {
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view CommandLine) {
-    std::vector<std::string> Words;
-    std::string Word;
-    bool InWord = false;
-    bool InQuotes = false;
-    for (const char C : CommandLine) {
-        if (C == '"') {
-            InQuotes = !InQuotes;
-            InWord = true;
-        } else if (IsBlank(C) && !InQuotes) {
-            if (InWord) {
-                Words.push_back(std::move(Word));
-                Word.clear();
-                InWord = false;
-            }
-        } else {
-            Word += C;
-            InWord = true;
-        }
-    }
-    if (InWord) {
-        Words.push_back(std::move(Word));
-    }
-    return Words;
-}
-
 TStartedProgram::~TStartedProgram() {
     if (!Ended) {
         int Status = 0;
@@ -212,19 +184,6 @@ void TStartedProgram::WaitForEnd(int TimeoutMs) {
 
 namespace {
 
-// A command line that names an existing executable file as a whole ('\\' read as '/', blanks at either end
-// left out) is that program alone, blanks and all: "run $dstdir/setup" in a folder with a blank.
-std::optional<std::string> WholeProgram(std::string_view CommandLine) {
-    std::string Whole = FileSystemPath(CommandLine);
-    const auto First = Whole.find_first_not_of(" \t");
-    if (First == std::string::npos)
-        return std::nullopt;
-    Whole = Whole.substr(First, Whole.find_last_not_of(" \t") - First + 1);
-    if (Examine(Whole) != TCandidate::cnExecutable)
-        return std::nullopt;
-    return Whole.find('/') == std::string::npos ? "./" + Whole : Whole;
-}
-
 TStartResult StartFile(const std::string& File, const std::vector<std::string>& Words) {
     TStartResult Result;
     pid_t Pid = 0;
@@ -242,13 +201,10 @@ TStartResult StartFile(const std::string& File, const std::vector<std::string>& 
 
 TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
     TStartResult Result;
-    if (const auto Whole = WholeProgram(CommandLine))
-        return StartFile(*Whole, {*Whole});
-    std::vector<std::string> Words = SplitCommandLine(CommandLine);
+    const std::vector<std::string> Words = CommandWords(CommandLine, IsExecutableFile);
     if (Words.empty()) {
         return Result;
     }
-    Words.front() = FileSystemPath(Words.front());
     const std::string& Name = Words.front();
     std::string File = Name;
     if (Name.find('/') == std::string::npos) {

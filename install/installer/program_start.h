@@ -19,10 +19,6 @@ inline constexpr std::int16_t StartOutOfMemory = 8;
 inline constexpr std::int16_t StartBadFormat = 11;
 inline constexpr std::int16_t StartedOk = 32;
 
-// Blanks (space, TAB) separate the words of a command line; double quotes group blanks into a word and are
-// removed ("a b"c is the one word a bc, "" an empty word). An unclosed quote runs to the end of the line.
-std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
-
 // A started program. Destroying the object forgets the program without stopping it.
 class TStartedProgram {
 public:

@@ -1,22 +1,22 @@
 // Uninstall from the install log.
 #include "installer/uninstall.h"
 
-#include "installer/folder_lock.h"
+#include "files/atomic_file.h"
+#include "files/digest.h"
+#include "files/file_status.h"
+#include "files/folder_lock.h"
+#include "files/whole_file.h"
 #include "installer/installer.h"
-#include "installer/path_text.h"
-#include "installer/sha256.h"
-#include "progman/atomic_file.h"
 #include "progman/desktop_entry.h"
 #include "progman/desktop_menu.h"
+#include "text/path_text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,22 +35,8 @@ std::string AbsoluteFolder(const std::string& Folder) {
     return Text;
 }
 
-bool Exists(const std::string& Path) {
-    struct stat Info {};
-    return ::lstat(Path.c_str(), &Info) == 0;
-}
-
 std::runtime_error RemoveError(const std::string& Path, int Error) {
     return std::runtime_error("Cannot remove \"" + Path + "\": " + std::strerror(Error));
-}
-
-std::optional<std::string> ReadSmall(const std::string& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-        return std::nullopt;
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    return Text.str();
 }
 
 bool EndsWith(const std::string& Text, std::string_view Suffix) {
@@ -79,9 +65,9 @@ std::vector<TWrittenFile> RemoveMenuEntries(const std::vector<TWrittenFile>& Men
             Remove(File);
     }
     for (const TWrittenFile& File : MenuFiles) {
-        if (!EndsWith(File.Path, ".menu") || !Exists(File.Path))
+        if (!EndsWith(File.Path, ".menu") || !PathExists(File.Path))
             continue;
-        const auto Text = ReadSmall(File.Path);
+        const auto Text = ReadWholeFile(File.Path);
         if (!Text) {
             Failed.push_back(File.Path);
             Left.push_back(File);
@@ -91,7 +77,7 @@ std::vector<TWrittenFile> RemoveMenuEntries(const std::vector<TWrittenFile>& Men
         std::vector<std::string> Launchers;
         for (const std::string& Launcher : progman::MenuElementTexts(*Text, "Filename")) {
             const bool Ours = std::any_of(MenuFiles.begin(), MenuFiles.end(), [&](const TWrittenFile& F) {
-                return EndsWith(F.Path, ".desktop") && FileName(F.Path) == Launcher && !Exists(F.Path);
+                return EndsWith(F.Path, ".desktop") && FileName(F.Path) == Launcher && !PathExists(F.Path);
             });
             if (!Ours)
                 Launchers.push_back(Launcher);
@@ -104,8 +90,8 @@ std::vector<TWrittenFile> RemoveMenuEntries(const std::vector<TWrittenFile>& Men
             }
             continue;
         }
-        if (progman::WriteFileAtomically(File.Path, progman::MergedMenuText(Id, Id + ".directory", Launchers),
-                                         progman::TWriteMode::Replace) != progman::TWriteResult::Written)
+        if (WriteFileAtomically(File.Path, progman::MergedMenuText(Id, Id + ".directory", Launchers),
+                                0644 & ~CurrentUmask()) != TWriteResult::Written)
             Failed.push_back(File.Path);
     }
     return Left;
@@ -161,14 +147,14 @@ std::vector<std::string> CarryOutUninstall(const std::string& Folder) {
         std::optional<TFolderLock> MenuLock;
         if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
             const std::string MenuFolder = (Xdg->ConfigHome / "menus" / "applications-merged").string();
-            if (Exists(MenuFolder))
+            if (PathExists(MenuFolder))
                 MenuLock.emplace(MenuFolder);
         }
         Left.MenuFiles = RemoveMenuEntries(Plan.Log.MenuFiles, Failed);
     }
     if (!Failed.empty()) {
         // What is still installed, so that another uninstall finishes the work.
-        progman::WriteFileAtomically(LogPathOf(Absolute), InstallLogText(Left), progman::TWriteMode::Replace);
+        WriteFileAtomically(LogPathOf(Absolute), InstallLogText(Left), 0644 & ~CurrentUmask());
         throw RemoveError(Failed.front(), FirstError != 0 ? FirstError : EIO);
     }
     for (const char* Name : {"install", "manifest", "log"})

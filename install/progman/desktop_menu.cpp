@@ -1,17 +1,16 @@
 // The current user's freedesktop.org application menu: groups as submenus, program items as launchers.
 #include "progman/desktop_menu.h"
 
-#include "progman/atomic_file.h"
+#include "files/atomic_file.h"
+#include "files/file_status.h"
+#include "files/whole_file.h"
+#include "text/home_folder.h"
 #include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
-#include <pwd.h>
-#include <sstream>
-#include <unistd.h>
 
 namespace install::progman {
 
@@ -22,7 +21,7 @@ namespace {
 // How many ids "<slug>", "<slug>-2", ... are tried before a name counts as impossible to place.
 constexpr int MaxIdAttempts = 1000;
 // Menu and entry files are small; anything larger is not one of them.
-constexpr std::uintmax_t MaxReadSize = 1 << 20;
+constexpr std::size_t MaxReadSize = 1 << 20;
 
 std::optional<fs::path> AbsolutePathVariable(const char* Name) {
     const char* Value = std::getenv(Name);
@@ -53,37 +52,19 @@ std::vector<fs::path> PathListVariable(const char* Name, std::string_view Defaul
     return Paths.empty() ? AbsolutePaths(Default) : Paths;
 }
 
-std::optional<fs::path> HomeFolder() {
-    if (auto Home = AbsolutePathVariable("HOME"))
-        return Home;
-    std::array<char, 4096> Buffer{};
-    passwd Entry{};
-    passwd* Found = nullptr;
-    if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr &&
-        Found->pw_dir != nullptr && fs::path(Found->pw_dir).is_absolute())
-        return fs::path(Found->pw_dir);
-    return std::nullopt;
-}
-
 bool Exists(const fs::path& Path) {
-    std::error_code Error;
-    return fs::exists(fs::symlink_status(Path, Error));
+    return PathExists(Path.string());
 }
 
-// The whole content of a small regular file; nothing when it is missing, too large or unreadable.
+// The whole content of a small regular file; nothing when it is missing, too large or unreadable. The
+// system's menus may be links into other folders.
 std::optional<std::string> ReadSmallFile(const fs::path& Path) {
-    std::error_code Error;
-    const auto Size = fs::file_size(Path, Error);
-    if (Error || Size > MaxReadSize)
-        return std::nullopt;
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-        return std::nullopt;
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    if (In.bad())
-        return std::nullopt;
-    return Text.str();
+    return ReadWholeFile(Path.string(), TLinks::Follow, MaxReadSize);
+}
+
+// Writes a menu file as a user's file is made: 0644 less the umask.
+TWriteResult WriteMenuFile(const fs::path& Path, std::string_view Text, TWriteMode Mode) {
+    return WriteFileAtomically(Path.string(), Text, 0644 & ~CurrentUmask(), Mode);
 }
 
 std::string NumberedId(const std::string& Base, int Attempt) {
@@ -127,13 +108,14 @@ constexpr std::array<TMainCategory, 11> MainCategories = {{
 } // namespace
 
 std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
-    const auto Home = HomeFolder();
+    const std::optional<std::string> Home = HomeFolder();
+    const fs::path HomePath = Home ? fs::path(Home->empty() ? "/" : *Home) : fs::path();
     auto DataHome = AbsolutePathVariable("XDG_DATA_HOME");
     auto ConfigHome = AbsolutePathVariable("XDG_CONFIG_HOME");
     if (!DataHome && Home)
-        DataHome = *Home / ".local/share";
+        DataHome = HomePath / ".local/share";
     if (!ConfigHome && Home)
-        ConfigHome = *Home / ".config";
+        ConfigHome = HomePath / ".config";
     if (!DataHome || !ConfigHome)
         return std::nullopt;
     return TXdgFolders{*DataHome, *ConfigHome,
@@ -171,7 +153,7 @@ std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
                 return std::nullopt;
             return Id;
         }
-        switch (WriteFileAtomically(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
+        switch (WriteMenuFile(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
         case TWriteResult::Exists:
             continue; // made by someone else a moment ago
         case TWriteResult::Failed:
@@ -215,8 +197,8 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
         return false; // rewriting the menu now would drop the launchers it lists
     // A re-install replaces its own launcher instead of adding a second one.
     if (const auto Same = SameLauncher(*Launchers, Launcher))
-        return WriteFileAtomically(Xdg.DataHome / "applications" / *Same, LauncherFileText(Launcher),
-                                   TWriteMode::Replace) == TWriteResult::Written;
+        return WriteMenuFile(Xdg.DataHome / "applications" / *Same, LauncherFileText(Launcher),
+                             TWriteMode::Replace) == TWriteResult::Written;
     std::error_code Error;
     fs::create_directories(Xdg.DataHome / "applications", Error);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
@@ -224,7 +206,7 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
         const std::string Id = NumberedId(Base, Attempt);
         if (LauncherIdTaken(Id))
             continue;
-        switch (WriteFileAtomically(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
+        switch (WriteMenuFile(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
         case TWriteResult::Exists:
             continue;
         case TWriteResult::Failed:
@@ -257,8 +239,8 @@ std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::s
 }
 
 bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const {
-    return WriteFileAtomically(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
-                               TWriteMode::Replace) == TWriteResult::Written;
+    return WriteMenuFile(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
+                         TWriteMode::Replace) == TWriteResult::Written;
 }
 
 // GNOME's menu reads merged menus from gnome-applications-merged; where that menu exists, that folder is made

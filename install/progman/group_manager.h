@@ -50,9 +50,4 @@ private:
     std::string CurrentGroupName;
 };
 
-// True when Text is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
-bool IsValidUtf8(std::string_view Text);
-// Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
-std::string Utf8FromLegacyText(std::string_view Text);
-
 } // namespace install::progman

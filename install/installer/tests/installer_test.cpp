@@ -59,14 +59,6 @@ TEST_F(InstallerTest, CleanupIsSetOnlyByYesInAnyCase) {
     }
 }
 
-TEST_F(InstallerTest, HomeHasNoFinalSlash) {
-    for (const auto& [Home, Expected] : std::vector<std::pair<std::string, std::string>>{
-             {"/home/someone/", "/home/someone"}, {"/home/someone", "/home/someone"}, {"/", ""}}) {
-        ::setenv("HOME", Home.c_str(), 1);
-        EXPECT_EQ(HomeFolder(), Expected) << Home;
-    }
-}
-
 TEST_F(InstallerTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
     const std::string Folder = ProgramFolder();
     ASSERT_FALSE(Folder.empty());

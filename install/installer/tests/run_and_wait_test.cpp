@@ -30,28 +30,6 @@ std::vector<std::string> Lines(const std::string& Text) {
     return Result;
 }
 
-struct TSplitCase {
-    const char* CommandLine;
-    Words Expected;
-    friend void PrintTo(const TSplitCase& Case, std::ostream* Out) { *Out << '"' << Case.CommandLine << '"'; }
-};
-
-class SplitCommandLineTest : public ::testing::TestWithParam<TSplitCase> {};
-
-TEST_P(SplitCommandLineTest, Splits) {
-    EXPECT_EQ(SplitCommandLine(GetParam().CommandLine), GetParam().Expected) << GetParam().CommandLine;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, SplitCommandLineTest,
-    ::testing::Values(TSplitCase{"", {}}, TSplitCase{" \t ", {}}, TSplitCase{"prog", {"prog"}},
-                      TSplitCase{"  prog \t a   b ", {"prog", "a", "b"}},
-                      TSplitCase{"\"my prog\" \"two words\"", {"my prog", "two words"}},
-                      TSplitCase{"prog a\"b c\"d", {"prog", "ab cd"}},
-                      TSplitCase{"prog \"\" x", {"prog", "", "x"}},
-                      TSplitCase{"prog \"open to the end", {"prog", "open to the end"}},
-                      TSplitCase{"prog 'single' back\\slash", {"prog", "'single'", "back\\slash"}}));
-
 // Counts the rounds of event handling; can say that the application is ending.
 class CountingPump : public TEventPump {
 public:

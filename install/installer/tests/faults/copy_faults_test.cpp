@@ -1,8 +1,8 @@
 // Copies that go wrong on the way: a destination that fills up, a copier killed mid-file, sources that cannot
 // be read and destinations that cannot be written. Each stops with a clear error and loses nothing.
-#include "../temp_folder.h"
 #include "installer/file_ops.h"
 #include "scratch_mounts.h"
+#include "temp_folder.h"
 
 #include <csignal>
 #include <functional>

@@ -1,6 +1,8 @@
 // Advisory locks on folders, so that two installs (or an install and an uninstall) never write into one
-// folder or one menu at the same time, and the clean-up of temporary files that killed installs left behind.
+// folder or one menu at the same time.
 #pragma once
+
+#include "files/descriptor.h"
 
 #include <chrono>
 #include <stdexcept>
@@ -12,7 +14,7 @@ namespace install {
 inline constexpr std::chrono::milliseconds FolderLockWait{5000};
 
 // The folder is held by another install for longer than the wait allows, or cannot be locked at all.
-class TFolderBusyError : public std::runtime_error {
+class EFolderBusy : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -23,24 +25,21 @@ public:
 class TFolderLock {
 public:
     // Locks the existing folder Folder (a file-system path), waiting up to Wait while another process holds
-    // it. Throws TFolderBusyError: "Another install is using the folder "%s"" when the wait runs out, or
-    // "Error locking folder "%s": <reason>" when the folder cannot be opened or locked.
-    TFolderLock(const std::string& Folder, std::chrono::milliseconds Wait = FolderLockWait);
-    ~TFolderLock();
-    TFolderLock(const TFolderLock&) = delete;
-    TFolderLock& operator=(const TFolderLock&) = delete;
+    // it. Throws EFolderBusy: "Another install is using the folder "%s"" when the wait runs out, or "Error
+    // locking folder "%s": <reason>" when the folder cannot be opened or locked.
+    explicit TFolderLock(const std::string& Folder, std::chrono::milliseconds Wait = FolderLockWait);
 
     const std::string& Folder() const { return Folder_; }
 
 private:
     std::string Folder_;
-    int Fd_ = -1;
+    TFd Lock; // closing the last descriptor releases the lock
 };
 
-// Removes from Folder the temporary files of this system's copies (".install-" and six letters or digits,
-// regular files) that no running copy holds: each copy keeps a lock on its temporary file while it writes it,
-// so a file that can be locked here was left by a copy that was killed. Call it under the folder's lock.
-// Failures are silent; returns the number of files removed.
+// Removes from Folder the temporary files (TemporaryPrefix and six letters or digits, regular files) that no
+// running copy holds: each copy keeps a lock on its temporary file while it writes it, so a file that can be
+// locked here was left by a copy that was killed. Call it under the folder's lock. Failures are silent;
+// returns the number of files removed.
 int RemoveStaleCopies(const std::string& Folder);
 
 } // namespace install

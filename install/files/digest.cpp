@@ -1,5 +1,7 @@
 // SHA-256 digests through libcrypto.
-#include "installer/sha256.h"
+#include "files/digest.h"
+
+#include "files/descriptor.h"
 
 #include <array>
 #include <cerrno>
@@ -83,12 +85,10 @@ std::optional<std::string> Sha256OfFd(int Fd) {
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& Path) {
-    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (Fd < 0)
+    const TFd File(::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (!File)
         return std::nullopt;
-    std::optional<std::string> Digest = Sha256OfFd(Fd);
-    ::close(Fd);
-    return Digest;
+    return Sha256OfFd(File.Get());
 }
 
 std::string Sha256OfText(std::string_view Text) {

@@ -19,4 +19,9 @@ std::string FileSystemPath(std::string_view Path);
 // Index of the last separator in Path, or std::string_view::npos when it has none.
 std::size_t LastSeparator(std::string_view Path);
 
+// The folder of a file-system path (only '/' separates): "." for a bare name, "/" for a name in the root.
+std::string FolderOf(std::string_view Path);
+// The last part of a file-system path, after its last '/'.
+std::string_view NameOf(std::string_view Path);
+
 } // namespace install

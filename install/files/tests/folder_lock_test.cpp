@@ -1,5 +1,5 @@
 // Folder locks between installs, and the clean-up of temporary files that killed copies left behind.
-#include "installer/folder_lock.h"
+#include "files/folder_lock.h"
 #include "temp_folder.h"
 
 #include <fcntl.h>
@@ -19,13 +19,13 @@ TEST(FolderLockTest, ASecondLockWaitsThenGivesUpWithAClearMessage) {
         try {
             const TFolderLock Second(Folder.Path(), 100ms);
             ADD_FAILURE() << "the folder was locked twice";
-        } catch (const TFolderBusyError& Error) {
+        } catch (const EFolderBusy& Error) {
             EXPECT_EQ(std::string(Error.what()),
                       "Another install is using the folder \"" + Folder.Path() + "\"");
         }
     }
     EXPECT_NO_THROW(TFolderLock Again(Folder.Path(), 0ms)); // released with the first
-    EXPECT_THROW(TFolderLock Missing(Folder / "missing", 0ms), TFolderBusyError);
+    EXPECT_THROW(TFolderLock Missing(Folder / "missing", 0ms), EFolderBusy);
 }
 
 // Only this system's temporary copies that no running copy holds are removed.

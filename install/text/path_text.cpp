@@ -1,5 +1,5 @@
 // Joining and converting the path text of install scripts.
-#include "installer/path_text.h"
+#include "text/path_text.h"
 
 #include <algorithm>
 
@@ -22,6 +22,18 @@ std::string FileSystemPath(std::string_view Path) {
 
 std::size_t LastSeparator(std::string_view Path) {
     return Path.find_last_of("/\\");
+}
+
+std::string FolderOf(std::string_view Path) {
+    const std::size_t Slash = Path.rfind('/');
+    if (Slash == std::string_view::npos)
+        return ".";
+    return Slash == 0 ? "/" : std::string(Path.substr(0, Slash));
+}
+
+std::string_view NameOf(std::string_view Path) {
+    const std::size_t Slash = Path.rfind('/');
+    return Slash == std::string_view::npos ? Path : Path.substr(Slash + 1);
 }
 
 } // namespace install
