@@ -6,8 +6,8 @@
 
 namespace install {
 
-// The installer state that the statements read or change. The installer form owns the one instance; it sets
-// InstallDir and MakeIcons when OK is pressed and reads IconCount afterwards. Until then they keep the values
+// The installer state that the statements read or change. The installer owns the one instance; its install
+// pass sets InstallDir and MakeIcons and reads IconCount afterwards. Until then they keep the values
 // below, so a copy carried out by the start-up pass gets an empty folder and its icon statements add nothing.
 struct TInstallState {
     std::string InstallDir;     // destination folder: the default folder of copy, the current folder of run

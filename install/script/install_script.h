@@ -20,8 +20,8 @@ enum TScriptSection : unsigned {
 using TSectionSet = unsigned;
 
 // Carries out script statements over one lexer that is never rewound: the start-up call reads up to the end
-// of the first defaults section, and the install call goes on from there. The installer form owns it together
-// with the lexer, the variable table, the state and the commands it refers to.
+// of the first defaults section, and the install call goes on from there. The installer owns it together with
+// the lexer, the variable table, the state and the commands it refers to.
 class TInstallScript {
 public:
     TInstallScript(TLexer& ScriptLexer, TVarTab& Variables, TInstallState& InstallState,
