@@ -50,7 +50,7 @@ void Require(bool Condition, const char* What, std::string_view Detail = {}) {
         Fail(What, Detail);
 }
 
-constexpr std::string_view Vendor = "install";
+constexpr std::string_view Vendor = MenuVendor;
 
 std::vector<std::string> Lines(std::string_view Text) {
     std::vector<std::string> Result;
@@ -446,7 +446,7 @@ std::vector<std::string> CheckMenuFiles() {
 
 // The execute string and the group list, straight to the manager.
 void RunExecute(std::string_view Input) {
-    TProgramGroupManager Manager{TDesktopMenu(Folders().Xdg(), std::string(Vendor))};
+    TProgramGroupManager Manager{TDesktopMenu(Folders().Xdg())};
     {
         const fuzz::TFileChangeGuard Guard(
             [](fuzz::TFileChange Change, const fs::path& Path) { return Folders().Allows(Change, Path); });
@@ -463,7 +463,7 @@ void RunExecute(std::string_view Input) {
 void RunProgMan(std::string_view Input) {
     std::vector<std::string> Parts = Lines(Input);
     TProgMan ProgMan([](std::string_view, std::string_view) -> std::unique_ptr<TDdeServerConv> {
-        return std::make_unique<TProgramGroupManager>(TDesktopMenu(Folders().Xdg(), std::string(Vendor)));
+        return std::make_unique<TProgramGroupManager>(TDesktopMenu(Folders().Xdg()));
     });
     ProgMan.programGroup = Parts.empty() ? std::string() : Parts.front();
     if (!Parts.empty())

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,8 +62,6 @@ bool TAtomicFile::Create(const std::string& Path, const TFolder* Folder, const s
         const std::string Candidate = Name.empty() ? NewTemporaryName() : Name;
         File = CreateNewFile(FolderFd(), Candidate, 0600);
         if (File) {
-            // Locked while it is written, so that the clean-up of files left by killed installs passes it by.
-            ::flock(File.Get(), LOCK_EX | LOCK_NB);
             FinalPath = Path;
             TempName = Candidate;
             return true;

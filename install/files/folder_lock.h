@@ -28,6 +28,8 @@ public:
     // it. Throws EFolderBusy: "Another install is using the folder "%s"" when the wait runs out, or "Error
     // locking folder "%s": <reason>" when the folder cannot be opened or locked.
     explicit TFolderLock(const std::string& Folder, std::chrono::milliseconds Wait = FolderLockWait);
+    TFolderLock(TFolderLock&&) = default;
+    TFolderLock& operator=(TFolderLock&&) = default;
 
     const std::string& Folder() const { return Folder_; }
 
@@ -35,11 +37,5 @@ private:
     std::string Folder_;
     TFd Lock; // closing the last descriptor releases the lock
 };
-
-// Removes from Folder the temporary files (TemporaryPrefix and six letters or digits, regular files) that no
-// running copy holds: each copy keeps a lock on its temporary file while it writes it, so a file that can be
-// locked here was left by a copy that was killed. Call it under the folder's lock. Failures are silent;
-// returns the number of files removed.
-int RemoveStaleCopies(const std::string& Folder);
 
 } // namespace install

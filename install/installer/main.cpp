@@ -25,6 +25,8 @@ int main(int Argc, char** Argv) {
     if (UninstallFolder)
         return install::RunUninstallForm(*UninstallFolder);
     TInsFrm InsFrm;
+    if (InsFrm.ScriptUnopened())
+        return 1; // the form has shown why
     InsFrm.show();
     return TInstallApp::exec();
 }

@@ -74,7 +74,7 @@ std::string ResolveIcon(std::string Icon, const fs::path& Folder) {
 
 } // namespace
 
-TProgramGroupManager::TProgramGroupManager(TDesktopMenu DesktopMenu) : Menu(std::move(DesktopMenu)) {}
+TProgramGroupManager::TProgramGroupManager(TDesktopMenu DesktopMenu) : Menu_(std::move(DesktopMenu)) {}
 
 bool TProgramGroupManager::Execute(std::string_view Command) {
     const auto Commands = ParseProgmanCommands(Command);
@@ -88,7 +88,7 @@ std::optional<std::string> TProgramGroupManager::Request(std::string_view Item) 
     if (!SameLetters(Item, "Groups"))
         return std::nullopt;
     std::string Answer;
-    for (const auto& Name : Menu.GroupNames())
+    for (const auto& Name : Menu_.GroupNames())
         Answer += Name + "\r\n";
     return Answer;
 }
@@ -111,13 +111,13 @@ bool TProgramGroupManager::CreateGroup(const TProgmanCommand& Command) {
     const std::string Name = Utf8FromLegacyText(Unquoted(Command.Args[0]));
     if (Name.empty())
         return false;
-    CurrentGroupId = Menu.CreateGroup(Name);
+    CurrentGroupId = Menu_.CreateGroup(Name);
     CurrentGroupName = Name;
     return CurrentGroupId.has_value();
 }
 
 bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
-    const std::string& CmdLine = Command.Args[0];
+    const std::string CmdLine = Unquoted(Command.Args[0]);
     const std::string Icon = Command.Args.size() > 2 ? Unquoted(Command.Args[2]) : std::string{};
     if (!CurrentGroupId || !IsUtf8Text(CmdLine) || !IsUtf8Text(Icon))
         return false;
@@ -138,7 +138,7 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     Launcher.Icon = Icon.empty() ? PictureBeside(Launcher.Exec.front()) : ResolveIcon(Icon, Folder);
     Launcher.Category = CategoryForGroup(Details.Category.empty() ? CurrentGroupName : Details.Category);
     Launcher.Comment = OneLine(Utf8FromLegacyText(Details.Comment));
-    return Menu.AddItem(*CurrentGroupId, Launcher);
+    return Menu_.AddItem(*CurrentGroupId, Launcher);
 }
 
 } // namespace install::progman

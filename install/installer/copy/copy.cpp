@@ -77,31 +77,20 @@ void MakeFolderOnDisk(const std::string& Path) {
     ::mkdir(FileSystemPath(Path).c_str(), 0777); // a folder that exists or cannot be made passes silently
 }
 
-} // namespace
-
-void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
-                TCopyStaging* Staging) {
-    const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
-    if (!Source) {
-        throw CopyError("Error opening source file", SrcPath, errno);
-    }
+// The copy of an open source into the file Staging makes for DstPath.
+void CopyFrom(TLzFile& Source, const std::string& SrcPath, const std::string& DstPath, mode_t Permissions,
+              const TCopyProgressHook& Progress, TCopyStaging& Staging) {
     TAtomicFile Dest;
-    if (!Dest.Create(FileSystemPath(DstPath))) {
+    if (!Staging.Create(Dest, FileSystemPath(DstPath))) {
         throw CopyError("Error opening destination file", DstPath, errno);
     }
-
-    if (Staging != nullptr) {
-        Staging->Begin(Dest);
-    }
-    TCopyProgress Step{SrcPath, DstPath, 0, Source->Length()};
+    TCopyProgress Step{SrcPath, DstPath, 0, Source.Length()};
     if (Progress) {
         Progress(Step);
     }
-    const std::int64_t Result = LZCopy(*Source, Dest.Fd(), [&](std::uint64_t Done) {
+    const std::int64_t Result = LZCopy(Source, Dest.Fd(), [&](std::uint64_t Done) {
         Step.BytesDone = Done;
-        if (Staging != nullptr) {
-            Staging->Written(Done);
-        }
+        Staging.Written(Dest, Done);
         if (Progress) {
             Progress(Step);
         }
@@ -112,49 +101,117 @@ void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TC
     if (Result < 0) {
         throw CopyError("Error writing destination file", DstPath, errno);
     }
-    // As cp does: the source's read, write and execute bits less the umask.
-    const mode_t Permissions = Source->Permissions() & ~CurrentUmask();
-    const bool Kept =
-        Staging != nullptr ? Staging->Take(Dest, Permissions, DstPath) : Dest.Commit(Permissions);
-    if (!Kept) {
+    if (!Staging.Take(Dest, Permissions, DstPath)) {
         throw CopyError("Error writing destination file", DstPath, errno);
     }
 }
 
-void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
-             const TCopyOptions& Options) {
-    if (DstDir == SrcDir) {
-        return;
+// Copies put in place one by one, each durably as soon as it is complete.
+class TDirectCopies final : public TCopyStaging {
+public:
+    bool Create(TAtomicFile& File, const std::string& DstPath) override { return File.Create(DstPath); }
+    void Written(TAtomicFile& /*File*/, std::uint64_t /*Bytes*/) override {}
+    bool Take(TAtomicFile& File, mode_t Permissions, const std::string& /*Shown*/) override {
+        return File.Commit(Permissions);
     }
-    const std::string DstPath = JoinPath(DstDir, Name);
-    const std::string SrcPath = JoinPath(SrcDir, Name);
-    // The same-file test keeps a source spelt differently from its folder ("app" for "app/") from being
-    // "copied" onto itself and then deleted by the clean-up.
-    if (!IsOrdinaryFile(SrcPath) || IsSameFile(SrcPath, DstPath)) {
-        return;
+    void RemoveSourceLater(const std::string& Path) override {
+        ::unlink(Path.c_str()); // a failed delete is not reported
     }
-    // Paths hold 255 characters: a longer one would name another file.
-    RequireUncut(SrcPath);
-    RequireUncut(DstPath);
-    ExpandCopy(DstPath, SrcPath, Options.Progress, Options.Staging);
-    if (Options.Cleanup && !IsScriptName(Name)) {
-        if (Options.Staging != nullptr) {
-            Options.Staging->RemoveSourceLater(FileSystemPath(SrcPath));
-        } else {
-            ::unlink(FileSystemPath(SrcPath).c_str()); // a failed delete is not reported
-        }
-    }
+};
+
+bool HasWildcard(std::string_view NamePattern) {
+    return NamePattern.find_first_of("*?") != std::string_view::npos;
 }
 
-void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
-               const TCopyOptions& Options) {
+} // namespace
+
+TCopyStaging& DirectCopies() {
+    static TDirectCopies Direct;
+    return Direct;
+}
+
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
+                TCopyStaging& Staging) {
+    const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
+    if (!Source) {
+        throw CopyError("Error opening source file", SrcPath, errno);
+    }
+    // As cp does: the source's read, write and execute bits less the umask.
+    CopyFrom(*Source, SrcPath, DstPath, Source->Permissions() & ~CurrentUmask(), Progress, Staging);
+}
+
+void CopyOpenFile(int Source, const std::string& SrcPath, const std::string& DstPath, mode_t Mode,
+                  TCopyStaging& Staging) {
+    const std::unique_ptr<TLzFile> File = LZOpenPlain(Source);
+    if (!File) {
+        throw CopyError("Error opening source file", SrcPath, errno);
+    }
+    CopyFrom(*File, SrcPath, DstPath, Mode, {}, Staging);
+}
+
+std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::string& SrcDir,
+                                      const std::string& Name) {
+    if (DstDir == SrcDir) {
+        return std::nullopt;
+    }
+    TCopyEntry Entry{JoinPath(SrcDir, Name), JoinPath(DstDir, Name), Name};
+    // The same-file test keeps a source spelt differently from its folder ("app" for "app/") from being
+    // "copied" onto itself and then deleted by the clean-up.
+    if (!IsOrdinaryFile(Entry.SrcPath) || IsSameFile(Entry.SrcPath, Entry.DstPath)) {
+        return std::nullopt;
+    }
+    // Paths hold 255 characters: a longer one would name another file.
+    RequireUncut(Entry.SrcPath);
+    RequireUncut(Entry.DstPath);
+    return Entry;
+}
+
+std::vector<TCopyEntry> PlanCopy(const std::string& SrcDir, const std::string& Pattern,
+                                 const std::string& DstDir) {
+    std::vector<TCopyEntry> Plan;
+    if (DstDir == SrcDir) {
+        return Plan;
+    }
     const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
     const std::optional<std::vector<std::string>> Entries = FindEntries(Search.Folder, Search.NamePattern);
     if (!Entries) {
         throw CopyError("Error reading source file", SrcDir + Pattern, errno);
     }
-    for (const std::string& Entry : *Entries) {
-        CopyOne(DstDir, Search.Folder, Entry, Options);
+    bool Found = false;
+    for (const std::string& Name : *Entries) {
+        Found = Found || IsOrdinaryFile(JoinPath(Search.Folder, Name));
+        if (auto Entry = PlanCopyOne(DstDir, Search.Folder, Name)) {
+            Plan.push_back(std::move(*Entry));
+        }
+    }
+    if (!Found && !Search.NamePattern.empty() && !HasWildcard(Search.NamePattern)) {
+        throw ECopyError("Source file \"" + SrcDir + Pattern + "\" not found");
+    }
+    return Plan;
+}
+
+namespace {
+
+void CopyEntry(const TCopyEntry& Entry, const TCopyOptions& Options) {
+    ExpandCopy(Entry.DstPath, Entry.SrcPath, Options.Progress, *Options.Staging);
+    if (Options.Cleanup && !IsScriptName(Entry.Name)) {
+        Options.Staging->RemoveSourceLater(FileSystemPath(Entry.SrcPath));
+    }
+}
+
+} // namespace
+
+void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
+             const TCopyOptions& Options) {
+    if (const auto Entry = PlanCopyOne(DstDir, SrcDir, Name)) {
+        CopyEntry(*Entry, Options);
+    }
+}
+
+void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
+               const TCopyOptions& Options) {
+    for (const TCopyEntry& Entry : PlanCopy(SrcDir, Pattern, DstDir)) {
+        CopyEntry(Entry, Options);
     }
 }
 

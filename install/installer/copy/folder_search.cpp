@@ -1,6 +1,7 @@
 // Wildcard matching and the folder search behind the copy command.
 #include "installer/copy/folder_search.h"
 
+#include "text/decoding.h"
 #include "text/letter_case.h"
 #include "text/path_text.h"
 
@@ -13,29 +14,32 @@ namespace install {
 
 namespace {
 
-// '*' and '?' matching without the ".*" rule. On a mismatch after a '*', that '*' takes one more character
-// and matching resumes there; only the last '*' needs to be retried, so the work stays linear in both
-// lengths' product.
-bool MatchPlain(std::string_view Pattern, std::string_view Name) {
+// '*' and '?' matching without the ".*" rule, character by character. On a mismatch after a '*', that '*'
+// takes one more character and matching resumes there; only the last '*' needs to be retried, so the work
+// stays linear in both lengths' product.
+bool MatchPlain(std::u32string_view Pattern, std::u32string_view Name) {
+    const auto Same = [](char32_t A, char32_t B) {
+        return A < 0x80 && B < 0x80 ? SameLetter(static_cast<char>(A), static_cast<char>(B)) : A == B;
+    };
     std::size_t P = 0;
     std::size_t N = 0;
-    std::size_t StarP = std::string_view::npos;
+    std::size_t StarP = std::u32string_view::npos;
     std::size_t StarN = 0;
     while (N < Name.size()) {
-        if (P < Pattern.size() && Pattern[P] == '*') {
+        if (P < Pattern.size() && Pattern[P] == U'*') {
             StarP = P++;
             StarN = N;
-        } else if (P < Pattern.size() && (Pattern[P] == '?' || SameLetter(Pattern[P], Name[N]))) {
+        } else if (P < Pattern.size() && (Pattern[P] == U'?' || Same(Pattern[P], Name[N]))) {
             ++P;
             ++N;
-        } else if (StarP != std::string_view::npos) {
+        } else if (StarP != std::u32string_view::npos) {
             P = StarP + 1;
             N = ++StarN;
         } else {
             return false;
         }
     }
-    while (P < Pattern.size() && Pattern[P] == '*') {
+    while (P < Pattern.size() && Pattern[P] == U'*') {
         ++P;
     }
     return P == Pattern.size();
@@ -48,12 +52,14 @@ struct TDirCloser {
 } // namespace
 
 bool MatchesWildcard(std::string_view Pattern, std::string_view Name) {
-    if (MatchPlain(Pattern, Name)) {
+    const std::u32string P = CodePoints(Pattern);
+    const std::u32string N = CodePoints(Name);
+    if (MatchPlain(P, N)) {
         return true;
     }
-    const bool EndsInDotStar = Pattern.size() >= 2 && Pattern.substr(Pattern.size() - 2) == ".*";
-    return EndsInDotStar && Name.find('.') == std::string_view::npos &&
-           MatchPlain(Pattern.substr(0, Pattern.size() - 2), Name);
+    const bool EndsInDotStar = P.size() >= 2 && P.ends_with(U".*");
+    return EndsInDotStar && N.find(U'.') == std::u32string::npos &&
+           MatchPlain(std::u32string_view(P).substr(0, P.size() - 2), N);
 }
 
 TSearchPath SplitSearchPath(std::string_view SearchPath) {

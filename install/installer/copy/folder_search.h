@@ -10,6 +10,7 @@ namespace install {
 
 // True when Name matches Pattern: '*' matches any run of characters (also none), '?' any one character,
 // letters match without regard to case, and a pattern ending in ".*" also matches a name that has no dot.
+// Both are read as text is (UTF-8, else Windows-1252), so a name matches a pattern that reads the same.
 bool MatchesWildcard(std::string_view Pattern, std::string_view Name);
 
 // A search path taken apart: the folder, as written and ending in its separator (empty for the current

@@ -359,6 +359,18 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
     return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Size, Info.st_mode & 0777));
 }
 
+std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        const int Reason = S_ISREG(Info.st_mode) ? errno : 0;
+        ::close(Fd);
+        errno = Reason;
+        return nullptr;
+    }
+    const auto Size = static_cast<std::uint64_t>(Info.st_size);
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mode & 0777));
+}
+
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
     if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
         return Failure(LzErrorRead, errno);

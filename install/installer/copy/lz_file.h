@@ -34,6 +34,10 @@ public:
 
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
+    // The open regular file Fd (the object takes the descriptor) as a plain source, never expanded; nullptr
+    // as for LZOpenFile.
+    std::unique_ptr<TLzFile> LZOpenPlain(int Fd);
+    friend std::unique_ptr<TLzFile> LZOpenPlain(int Fd);
     friend std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress);
     TLzFile(int OpenFd, bool Compressed, std::uint64_t Length, std::uint64_t Size, mode_t Permissions)
         : Fd(OpenFd), Compressed_(Compressed), Length_(Length), SizeAtOpen(Size), Permissions_(Permissions) {}
@@ -48,6 +52,9 @@ private:
 // Opens the regular file at Path (a file-system path) for reading; nullptr when it cannot be opened or is not
 // a regular file, with the system's reason in errno (0 for a file that is not a regular one).
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);
+// The open regular file Fd (the object takes the descriptor) as a plain source, never expanded; nullptr as
+// for LZOpenFile.
+std::unique_ptr<TLzFile> LZOpenPlain(int Fd);
 
 // Copies Source from its start to the open file DestFd, expanding it when it is compressed, in fixed-size
 // blocks; a plain source is copied inside the kernel (copy_file_range, in larger pieces) where the file

@@ -20,6 +20,7 @@
 #include <QStyle>
 #include <algorithm>
 #include <string_view>
+#include <unistd.h>
 
 namespace install {
 
@@ -56,20 +57,26 @@ std::string_view FileName(std::string_view Path) {
 // an event loop woken by the program's process descriptor, so awaiting a program costs no wake-ups.
 class TInsFrm::TFormEvents final : public TEventPump {
 public:
-    explicit TFormEvents(const TInsFrm& Owner) : Form(Owner) {}
+    explicit TFormEvents(TInsFrm& Owner) : Form(Owner) {}
     void ProcessPendingEvents() override { QCoreApplication::processEvents(); }
-    bool Terminated() const override { return Form.Ended || QCoreApplication::closingDown(); }
-    // Ends when the descriptor becomes readable, or when the application quits, which ends every event loop.
-    // Once it has quit, event loops end at once: then false, and RunAndWait looks every few milliseconds.
+    bool Terminated() const override {
+        return Form.Ended || QCoreApplication::closingDown() || TStopSignals::Signal() != 0;
+    }
+    // Ends when the descriptor becomes readable, when a stop signal comes, or when the application quits,
+    // which ends every event loop. Once it has quit, event loops end at once: then false, and RunAndWait
+    // looks every few milliseconds.
     bool AwaitReadable(int Fd) override {
         QEventLoop Loop;
         QSocketNotifier ProgramEnded(static_cast<qintptr>(Fd), QSocketNotifier::Read);
         QObject::connect(&ProgramEnded, &QSocketNotifier::activated, &Loop, &QEventLoop::quit);
-        return Loop.exec() == 0;
+        Form.Waiting = &Loop;
+        const int Result = Loop.exec();
+        Form.Waiting = nullptr;
+        return Result == 0;
     }
 
 private:
-    const TInsFrm& Form;
+    TInsFrm& Form;
 };
 
 // One run of the install, from OK to its end or its error: the form shows the hourglass and the progress,
@@ -96,12 +103,21 @@ TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeCon
     MakeComponents();
     Installer_.SetEventPump(Events.get());
     Installer_.SetProgress([this](const TCopyProgress& Step) { ShowProgress(Step); });
-    Installer_.SetStopRequest([this] { return StopAsked; });
+    Installer_.SetStopRequest([this] { return StopAsked || TStopSignals::Signal() != 0; });
+    SignalNotifier = new QSocketNotifier(static_cast<qintptr>(Signals.Fd()), QSocketNotifier::Read, this);
+    connect(SignalNotifier, &QSocketNotifier::activated, this, [this] { StopSignalCame(); });
     Installer_.SetAwaitingProgram([this](bool Awaiting) {
         AwaitingProgram = Awaiting;
         CancelBtn->setEnabled(!Awaiting);
     });
-    RunHandler([&] { FormCreate(SourceFolder); });
+    RunHandler([&] {
+        try {
+            FormCreate(SourceFolder);
+        } catch (const EScriptOpenError&) {
+            ScriptUnopened_ = Ended = true;
+            throw;
+        }
+    });
 }
 
 TInsFrm::~TInsFrm() {
@@ -256,23 +272,55 @@ void TInsFrm::MkIconBoxClick() {
 void TInsFrm::OkBtnClick() {
     if (Installing)
         return;
+    const std::string Folder = Utf8(DstDirEdit->text());
+    if (!ConfirmFolder(Folder))
+        return;
     StopAsked = false;
     try {
         TInstallRun Run(*this);
-        Installer_.Install(Utf8(DstDirEdit->text()), Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
+        Installer_.Install(Folder, Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
     } catch (const install::EInstallStopped&) {
-        Installer_.Restart(); // stopped by the user, who knows: no message
+        // Stopped by the user, who knows: no message. The next OK goes on from the script's defaults.
+        Installer_.Restart();
         ShowUpdateNotice();
+        if (TStopSignals::Signal() != 0)
+            EndProgram(StoppedStatus(TStopSignals::Signal()));
         return;
     } catch (...) {
-        // The install was undone; the next OK starts afresh from the script's beginning.
+        // The install was undone; the next OK goes on from the script's defaults.
         Installer_.Restart();
         ShowUpdateNotice();
         throw;
     }
     CancelBtn->setEnabled(false); // the program ends once the message is read
-    ShowMessageBox(TBoxKind::Information, QStringLiteral("Done with install"));
+    std::string Done = "Done with install";
+    if (!Installer_.KeptText().empty())
+        Done += "\n\n" + Installer_.KeptText();
+    ShowMessageBox(TBoxKind::Information, DisplayText(Done));
     EndProgram();
+}
+
+bool TInsFrm::ConfirmFolder(const std::string& Folder) {
+    const std::string Question = Installer_.NotEmptyQuestion(Folder);
+    if (Question.empty() || ConfirmedFolders.contains(Question))
+        return true;
+    if (!AskYesNo(DisplayText(Question)))
+        return false;
+    ConfirmedFolders.insert(Question);
+    return true;
+}
+
+// A stop signal ends a waiting form at once; an install stops (undone) and ends the program after that.
+void TInsFrm::StopSignalCame() {
+    char Drained[16];
+    while (::read(Signals.Fd(), Drained, sizeof Drained) > 0) {
+    }
+    if (!Installing) {
+        EndProgram(StoppedStatus(TStopSignals::Signal()));
+        return;
+    }
+    if (Waiting != nullptr)
+        Waiting->quit();
 }
 
 void TInsFrm::CancelBtnClick() {
@@ -317,15 +365,17 @@ void TInsFrm::ShowInstalling(bool Active) {
     ProgressBar->setVisible(Active);
 }
 
-void TInsFrm::EndProgram() {
+void TInsFrm::EndProgram(int Status) {
     Ended = true;
     close();
-    QCoreApplication::quit();
+    QCoreApplication::exit(Status);
 }
 
 void TInsFrm::closeEvent(QCloseEvent* Event) {
     if (Installing) {
-        Event->ignore(); // an install that has begun runs to its end
+        Event->ignore(); // closing the window during an install asks as Cancel does
+        if (!Ended)
+            CancelBtnClick();
         return;
     }
     Ended = true;

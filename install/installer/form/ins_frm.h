@@ -2,15 +2,19 @@
 #pragma once
 
 #include "installer/passes/installer.h"
+#include "installer/passes/stop_signals.h"
 #include "progman/dde_client.h"
 
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 class QCheckBox;
 class QComboBox;
+class QEventLoop;
+class QSocketNotifier;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -19,10 +23,13 @@ class QPushButton;
 namespace install {
 
 // The form fills itself from the script's defaults when it is made, installs when OK is pressed and then
-// ends the program. Its components carry their names as object names. While an install runs, OK and closing
-// the window do nothing; Cancel asks whether to stop, and Yes stops the install and undoes it, except while a
-// program the script started is awaited, when Cancel is disabled. After a failed or stopped install the form
-// is usable again: OK starts a fresh install pass.
+// ends the program. Its components carry their names as object names. Before it installs into a folder that
+// is not empty and holds no install of this product it asks, once, whether to go on. While an install runs,
+// OK does nothing; Cancel, and closing the window, ask whether to stop, and Yes stops the install and undoes
+// it, except while a program the script started is awaited, when Cancel is disabled. SIGHUP, SIGINT, SIGQUIT
+// and SIGTERM stop an install the same way without asking (a started program is no longer awaited), and then
+// end the program with 128 and the signal's number. After a failed or stopped install the form is usable
+// again: OK starts another install pass from where the start-up pass stopped.
 class TInsFrm : public QWidget {
     Q_OBJECT
 
@@ -39,8 +46,10 @@ public:
     void ReadConfig(TSectionSet Sections);
 
     TInstaller& Installer() { return Installer_; }
-    // True once the form has ended the program (OK's install done, Cancel, or the window closed).
+    // True once the form has ended the program (OK's install done, Cancel, the window closed, a signal).
     bool ProgramEnded() const { return Ended; }
+    // True when the script could not be opened: the form has shown why and the program must end with 1.
+    bool ScriptUnopened() const { return ScriptUnopened_; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -62,7 +71,10 @@ private:
     void ShowProgress(const TCopyProgress& Step);
     void ShowInstalling(bool Installing);
     void ShowUpdateNotice();
-    void EndProgram();
+    // Asks once per folder whether to install into one that holds files of someone else's; false for No.
+    bool ConfirmFolder(const std::string& Folder);
+    void StopSignalCame();
+    void EndProgram(int Status = 0);
 
     QLabel* Label3 = nullptr;
     QLabel* Label6 = nullptr;
@@ -81,10 +93,15 @@ private:
 
     TInstaller Installer_;
     std::unique_ptr<TFormEvents> Events;
+    TStopSignals Signals;
+    QSocketNotifier* SignalNotifier = nullptr;
+    QEventLoop* Waiting = nullptr; // the event loop of the wait for a started program, while it runs
+    std::set<std::string> ConfirmedFolders;
     bool Installing = false;
     bool StopAsked = false;
     bool AwaitingProgram = false;
     bool Ended = false;
+    bool ScriptUnopened_ = false;
 };
 
 } // namespace install

@@ -32,7 +32,7 @@ TUninstallForm::TUninstallForm(TUninstallPlan Planned) : Plan(std::move(Planned)
     Layout->addWidget(FilesLbl);
     Layout->addWidget(Files);
     if (!Plan.Kept.empty()) {
-        auto* KeptLbl = new QLabel(DisplayText(KeptText(Plan.Kept)), this);
+        auto* KeptLbl = new QLabel(DisplayText(KeptText(TUninstallResult{Plan.Kept, {}})), this);
         KeptLbl->setObjectName(QStringLiteral("KeptLbl"));
         KeptLbl->setWordWrap(true);
         Layout->addWidget(KeptLbl);
@@ -61,9 +61,9 @@ void TUninstallForm::OkBtnClick() {
     setCursor(Qt::WaitCursor);
     OkBtn->setEnabled(false);
     CancelBtn->setEnabled(false);
-    std::vector<std::string> Kept;
+    std::string Kept;
     try {
-        Kept = Uninstall(Plan.Folder);
+        Kept = KeptText(Uninstall(Plan.Folder));
     } catch (...) {
         unsetCursor();
         OkBtn->setEnabled(true);
@@ -73,7 +73,7 @@ void TUninstallForm::OkBtnClick() {
     unsetCursor();
     std::string Text = "Done with uninstall";
     if (!Kept.empty())
-        Text += "\n\n" + KeptText(Kept);
+        Text += "\n\n" + Kept;
     ShowMessageBox(TBoxKind::Information, DisplayText(Text));
     EndProgram();
 }

@@ -2,7 +2,7 @@
 #include "installer/journal/install_log.h"
 
 #include "files/whole_file.h"
-#include "text/text_length.h"
+#include "installer/journal/record_text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,93 +18,11 @@ namespace {
 constexpr std::string_view LogHeader = "# install log: one record per line; see the README";
 constexpr std::string_view FormatLine = "format 1";
 
-std::string Escaped(std::string_view Text) {
-    std::string Out;
-    std::size_t I = 0;
-    while (I < Text.size()) {
-        // The longest run that is valid UTF-8 is taken as it is, except for '\' and control characters.
-        std::size_t Length = 1;
-        const auto Lead = static_cast<unsigned char>(Text[I]);
-        if (Lead >= 0xC0)
-            Length = Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : 2;
-        const bool Valid = Lead < 0x80 || (I + Length <= Text.size() && IsUtf8Text(Text.substr(I, Length)));
-        if (!Valid) {
-            char Hex[8];
-            std::snprintf(Hex, sizeof Hex, "\\x%02x", Lead);
-            Out += Hex;
-            ++I;
-            continue;
-        }
-        if (Lead == '\\') {
-            Out += "\\\\";
-        } else if (Lead == '\n') {
-            Out += "\\n";
-        } else if (Lead == '\r') {
-            Out += "\\r";
-        } else if (Lead < 0x20 || Lead == 0x7F) {
-            char Hex[8];
-            std::snprintf(Hex, sizeof Hex, "\\x%02x", Lead);
-            Out += Hex;
-        } else {
-            Out.append(Text.substr(I, Length));
-        }
-        I += Length;
-    }
-    return Out;
-}
-
-int HexDigit(char C) {
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
-
-std::optional<std::string> Unescaped(std::string_view Text) {
-    std::string Out;
-    for (std::size_t I = 0; I < Text.size(); ++I) {
-        if (Text[I] != '\\') {
-            Out += Text[I];
-            continue;
-        }
-        if (++I == Text.size())
-            return std::nullopt;
-        switch (Text[I]) {
-        case '\\':
-            Out += '\\';
-            break;
-        case 'n':
-            Out += '\n';
-            break;
-        case 'r':
-            Out += '\r';
-            break;
-        case 'x': {
-            if (I + 2 >= Text.size())
-                return std::nullopt;
-            const int High = HexDigit(Text[I + 1]);
-            const int Low = HexDigit(Text[I + 2]);
-            if (High < 0 || Low < 0)
-                return std::nullopt;
-            Out += static_cast<char>(High * 16 + Low);
-            I += 2;
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
-    return Out;
-}
-
 std::string FileRecord(std::string_view Key, const TWrittenFile& File) {
     char Mode[16];
     std::snprintf(Mode, sizeof Mode, "%04o", static_cast<unsigned>(File.Mode & 07777));
     return std::string(Key) + " " + Mode + " " + std::to_string(File.Size) + " " + File.Sha256 + " " +
-           Escaped(File.Path) + "\n";
+           EscapedText(File.Path) + "\n";
 }
 
 // "mode size sha256 path" after the key.
@@ -132,7 +50,7 @@ std::optional<TWrittenFile> ParseFileRecord(std::string_view Rest) {
     if (Fields[2].size() != 64)
         return std::nullopt;
     File.Sha256 = Fields[2];
-    auto Path = Unescaped(Rest);
+    auto Path = UnescapedText(Rest);
     if (!Path || Path->empty())
         return std::nullopt;
     File.Path = std::move(*Path);
@@ -146,17 +64,19 @@ std::string InstallLogText(const TInstallLog& Log) {
     Text += "\n";
     Text += FormatLine;
     Text += "\n";
-    Text += "product " + Escaped(Log.Product) + "\n";
-    Text += "time " + Escaped(Log.Time) + "\n";
-    Text += "folder " + Escaped(Log.Folder) + "\n";
-    Text += "dstdir " + Escaped(Log.DstDir) + "\n";
-    Text += "group " + Escaped(Log.Group) + "\n";
+    Text += "product " + EscapedText(Log.Product) + "\n";
+    Text += "time " + EscapedText(Log.Time) + "\n";
+    Text += "folder " + EscapedText(Log.Folder) + "\n";
+    Text += "dstdir " + EscapedText(Log.DstDir) + "\n";
+    Text += "group " + EscapedText(Log.Group) + "\n";
     for (const std::string& Folder : Log.FoldersMade)
-        Text += "mkdir " + Escaped(Folder) + "\n";
+        Text += "mkdir " + EscapedText(Folder) + "\n";
     for (const TWrittenFile& File : Log.Files)
         Text += FileRecord("file", File);
     for (const TWrittenFile& File : Log.MenuFiles)
         Text += FileRecord("menu", File);
+    for (const std::string& Path : Log.Replaced)
+        Text += "replaced " + EscapedText(Path) + "\n";
     return Text;
 }
 
@@ -188,7 +108,7 @@ std::optional<TInstallLog> ParseInstallLog(std::string_view Text) {
             (Key == "file" ? Log.Files : Log.MenuFiles).push_back(std::move(*File));
             continue;
         }
-        auto Value = Unescaped(Rest);
+        auto Value = UnescapedText(Rest);
         if (!Value)
             return std::nullopt;
         if (Key == "product")
@@ -204,6 +124,8 @@ std::optional<TInstallLog> ParseInstallLog(std::string_view Text) {
             Log.Group = std::move(*Value);
         else if (Key == "mkdir")
             Log.FoldersMade.push_back(std::move(*Value));
+        else if (Key == "replaced")
+            Log.Replaced.push_back(std::move(*Value));
         // other keys belong to later versions of the format and are skipped
     }
     if (!FormatSeen || !FolderSeen)
@@ -220,6 +142,16 @@ std::string LogFolderOf(const std::string& Folder) {
 
 std::string LogPathOf(const std::string& Folder) {
     return LogFolderOf(Folder) + "/log";
+}
+
+std::string ReplacedPathOf(const std::string& Folder, const std::string& Path) {
+    return LogFolderOf(Folder) + "/replaced/" + Path.substr(Folder.size() + 1);
+}
+
+bool IsInstalledPath(const std::string& Folder, const std::string& Path) {
+    const std::string LogFolder = LogFolderOf(Folder);
+    return Path.size() > Folder.size() + 1 && Path.starts_with(Folder) && Path[Folder.size()] == '/' &&
+           Path != LogFolder && !Path.starts_with(LogFolder + "/");
 }
 
 std::optional<TInstallLog> ReadInstallLog(const std::string& Folder) {
@@ -252,16 +184,18 @@ TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer) {
     MenuFiles.insert(MenuFiles.end(), Newer.MenuFiles.begin(), Newer.MenuFiles.end());
     Newer.Files = std::move(Files);
     Newer.MenuFiles = std::move(MenuFiles);
+    for (const std::string& Path : Older.Replaced) {
+        if (std::find(Newer.Replaced.begin(), Newer.Replaced.end(), Path) == Newer.Replaced.end())
+            Newer.Replaced.push_back(Path);
+    }
     return Newer;
 }
 
-std::uint64_t LogSpaceNeeded(const std::string& ScriptPath) {
+std::uint64_t LogSpaceNeeded(std::uint64_t ScriptBytes) {
     constexpr std::uint64_t LogRoom = 64 * 1024;
-    std::uint64_t Bytes = LogRoom;
+    std::uint64_t Bytes = LogRoom + ScriptBytes;
     struct stat Info {};
     if (::stat("/proc/self/exe", &Info) == 0)
-        Bytes += static_cast<std::uint64_t>(Info.st_size);
-    if (::stat(ScriptPath.c_str(), &Info) == 0)
         Bytes += static_cast<std::uint64_t>(Info.st_size);
     return Bytes;
 }

@@ -2,7 +2,7 @@
 // uninstall can take it away again.
 #pragma once
 
-#include "installer/journal/install_transaction.h"
+#include "files/written_file.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +24,8 @@ struct TInstallLog {
     std::vector<std::string> FoldersMade; // parents first
     std::vector<TWrittenFile> Files;
     std::vector<TWrittenFile> MenuFiles;
+    // Files of the user's that the install replaced, kept under ReplacedPathOf to be put back by uninstall.
+    std::vector<std::string> Replaced;
 };
 
 // The log as text: one record per line, "key value"; paths and names stand last on their lines, with '\',
@@ -36,12 +38,18 @@ std::optional<TInstallLog> ParseInstallLog(std::string_view Text);
 std::optional<TInstallLog> ReadInstallLog(const std::string& Folder);
 std::string LogFolderOf(const std::string& Folder);
 std::string LogPathOf(const std::string& Folder);
+// Where a replaced user's file Path below the install folder Folder is kept: .install/replaced/ and its path
+// below Folder.
+std::string ReplacedPathOf(const std::string& Folder, const std::string& Path);
+// True when Path lies below the install folder Folder (not in its log folder).
+bool IsInstalledPath(const std::string& Folder, const std::string& Path);
 
-// The new log of a repair or upgrade: Newer, and what Older recorded that Newer did not write again.
+// The new log of a repair or upgrade: Newer, and what Older recorded that Newer did not write again or
+// remove.
 TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer);
 
-// The bytes the log folder takes: a copy of the running installer, of the script at ScriptPath, and the log.
-std::uint64_t LogSpaceNeeded(const std::string& ScriptPath);
+// The bytes the log folder takes: a copy of the running installer, of the script (ScriptBytes), and the log.
+std::uint64_t LogSpaceNeeded(std::uint64_t ScriptBytes);
 
 // The current time as the log writes it.
 std::string LogTimeNow();

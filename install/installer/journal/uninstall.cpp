@@ -5,8 +5,7 @@
 #include "files/digest.h"
 #include "files/file_status.h"
 #include "files/folder_lock.h"
-#include "files/whole_file.h"
-#include "progman/desktop_entry.h"
+#include "installer/journal/journal.h"
 #include "progman/desktop_menu.h"
 #include "text/path_text.h"
 
@@ -37,64 +36,6 @@ std::runtime_error RemoveError(const std::string& Path, int Error) {
     return std::runtime_error("Cannot remove \"" + Path + "\": " + std::strerror(Error));
 }
 
-bool EndsWith(const std::string& Text, std::string_view Suffix) {
-    return Text.size() >= Suffix.size() &&
-           Text.compare(Text.size() - Suffix.size(), Suffix.size(), Suffix) == 0;
-}
-
-std::string FileName(const std::string& Path) {
-    return fs::path(Path).filename().string();
-}
-
-// Takes the install's launchers out of the menu: each launcher still as written is removed, each group menu
-// loses them and goes with its .directory file when no other item is left. Returns the menu files that are
-// still there as the install wrote them.
-std::vector<TWrittenFile> RemoveMenuEntries(const std::vector<TWrittenFile>& MenuFiles,
-                                            std::vector<std::string>& Failed) {
-    std::vector<TWrittenFile> Left;
-    const auto Remove = [&](const TWrittenFile& File) {
-        if (::unlink(File.Path.c_str()) != 0 && errno != ENOENT) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
-        }
-    };
-    for (const TWrittenFile& File : MenuFiles) {
-        if (EndsWith(File.Path, ".desktop") && Sha256OfFile(File.Path) == File.Sha256)
-            Remove(File);
-    }
-    for (const TWrittenFile& File : MenuFiles) {
-        if (!EndsWith(File.Path, ".menu") || !PathExists(File.Path))
-            continue;
-        const auto Text = ReadWholeFile(File.Path);
-        if (!Text) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
-            continue;
-        }
-        const std::string Id = fs::path(File.Path).stem().string();
-        std::vector<std::string> Launchers;
-        for (const std::string& Launcher : progman::MenuElementTexts(*Text, "Filename")) {
-            const bool Ours = std::any_of(MenuFiles.begin(), MenuFiles.end(), [&](const TWrittenFile& F) {
-                return EndsWith(F.Path, ".desktop") && FileName(F.Path) == Launcher && !PathExists(F.Path);
-            });
-            if (!Ours)
-                Launchers.push_back(Launcher);
-        }
-        if (Launchers.empty()) {
-            Remove(File);
-            for (const TWrittenFile& Directory : MenuFiles) {
-                if (EndsWith(Directory.Path, ".directory") && FileName(Directory.Path) == Id + ".directory")
-                    Remove(Directory);
-            }
-            continue;
-        }
-        if (WriteFileAtomically(File.Path, progman::MergedMenuText(Id, Id + ".directory", Launchers),
-                                0644 & ~CurrentUmask()) != TWriteResult::Written)
-            Failed.push_back(File.Path);
-    }
-    return Left;
-}
-
 } // namespace
 
 TUninstallPlan PlanUninstall(const std::string& Folder) {
@@ -113,60 +54,98 @@ TUninstallPlan PlanUninstall(const std::string& Folder) {
     return Plan;
 }
 
-std::vector<std::string> CarryOutUninstall(const std::string& Folder, const TUninstallSection& RunSection) {
+TUninstallResult CarryOutUninstall(const std::string& Folder, const TUninstallSection& RunSection) {
     const std::string Absolute = AbsoluteFolder(Folder);
-    PlanUninstall(Absolute); // without a log nothing is locked or touched
+    if (!PathExists(JournalPathOf(Absolute)))
+        PlanUninstall(Absolute); // without a log, or a run to finish, nothing is locked or touched
     const TFolderLock Lock(Absolute);
-    RemoveStaleCopies(Absolute);
-    RemoveStaleCopies(LogFolderOf(Absolute));
+    RecoverInterruptedRun(Absolute);
     const TUninstallPlan Plan = PlanUninstall(Absolute);
     const std::string LogFolder = LogFolderOf(Absolute);
     RunSection(LogFolder + "/", Plan.Log);
 
+    TInstallJournal Journal(Absolute);
+    TUninstallResult Result{Plan.Kept, {}};
     TInstallLog Left = Plan.Log;
     Left.Files.clear();
     std::vector<std::string> Failed;
     int FirstError = 0;
+    const auto Fail = [&](const std::string& Path) {
+        if (FirstError == 0)
+            FirstError = errno;
+        Failed.push_back(Path);
+    };
     for (const TWrittenFile& File : Plan.Log.Files) {
         if (std::find(Plan.Remove.begin(), Plan.Remove.end(), File.Path) == Plan.Remove.end())
             continue; // changed since the install, or gone
-        if (::unlink(File.Path.c_str()) != 0 && errno != ENOENT) {
-            if (FirstError == 0)
-                FirstError = errno;
-            Failed.push_back(File.Path);
+        if (!Journal.PutAside(File.Path) && errno != ENOENT) {
+            Fail(File.Path);
             Left.Files.push_back(File);
+        }
+    }
+    // The user's files the install had replaced come back where the installed file has gone.
+    Left.Replaced.clear();
+    for (const std::string& Path : Plan.Log.Replaced) {
+        const std::string Kept = ReplacedPathOf(Absolute, Path);
+        if (!PathExists(Kept))
+            continue;
+        if (PathExists(Path)) {
+            Result.ReplacedKept.push_back(Kept);
+            Left.Replaced.push_back(Path);
+        } else if (!Journal.MoveFile(Kept, Path)) {
+            Fail(Kept);
+            Left.Replaced.push_back(Path);
         }
     }
     {
         // The menu is changed under the lock every install and uninstall takes on the user's menu folder.
         std::optional<TFolderLock> MenuLock;
         if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
-            const std::string MenuFolder = (Xdg->ConfigHome / "menus" / "applications-merged").string();
+            const std::string MenuFolder = progman::TMenuFolders(*Xdg).Merged.string();
             if (PathExists(MenuFolder))
                 MenuLock.emplace(MenuFolder);
         }
-        Left.MenuFiles = RemoveMenuEntries(Plan.Log.MenuFiles, Failed);
+        Left.MenuFiles = progman::RemoveMenuFiles(Plan.Log.MenuFiles, &Journal, Failed);
     }
     if (!Failed.empty()) {
         // What is still installed, so that another uninstall finishes the work.
-        WriteFileAtomically(LogPathOf(Absolute), InstallLogText(Left), 0644 & ~CurrentUmask());
+        Journal.StageText(LogPathOf(Absolute), InstallLogText(Left), 0644 & ~CurrentUmask());
+        Journal.Commit();
         throw RemoveError(Failed.front(), FirstError != 0 ? FirstError : EIO);
     }
     for (const char* Name : {"install", "manifest", "log"})
-        ::unlink((LogFolder + "/" + Name).c_str());
-    ::rmdir(LogFolder.c_str());
+        Journal.DropAtCommit(LogFolder + "/" + Name);
+    // The folders of the replaced files, deepest first, then the log folder and the folders the install made.
+    std::vector<std::string> ReplacedFolders;
+    for (const std::string& Path : Plan.Log.Replaced) {
+        for (std::string Each = FolderOf(ReplacedPathOf(Absolute, Path)); Each.size() > LogFolder.size();
+             Each = FolderOf(Each))
+            ReplacedFolders.push_back(Each);
+    }
+    std::sort(ReplacedFolders.begin(), ReplacedFolders.end(),
+              [](const std::string& A, const std::string& B) { return A.size() > B.size(); });
+    for (const std::string& Each : ReplacedFolders)
+        Journal.RemoveFolderAtCommit(Each);
+    Journal.RemoveFolderAtCommit(LogFolder);
     for (auto Made = Plan.Log.FoldersMade.rbegin(); Made != Plan.Log.FoldersMade.rend(); ++Made)
-        ::rmdir(Made->c_str()); // only when empty
-    ::rmdir(Absolute.c_str());
-    return Plan.Kept;
+        Journal.RemoveFolderAtCommit(*Made);
+    Journal.RemoveFolderAtCommit(Absolute);
+    Journal.Commit();
+    return Result;
 }
 
-std::string KeptText(const std::vector<std::string>& Kept) {
-    if (Kept.empty())
-        return {};
-    std::string Text = "Kept, changed since the install:";
-    for (const std::string& Path : Kept)
-        Text += "\n" + Path;
+std::string KeptText(const TUninstallResult& Result) {
+    std::string Text;
+    if (!Result.Kept.empty()) {
+        Text = "Kept, changed since the install:";
+        for (const std::string& Path : Result.Kept)
+            Text += "\n" + Path;
+    }
+    for (const std::string& Path : Result.ReplacedKept) {
+        if (!Text.empty())
+            Text += "\n";
+        Text += "Kept, the file the install had replaced: " + Path;
+    }
     return Text;
 }
 

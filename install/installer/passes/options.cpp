@@ -2,10 +2,10 @@
 #include "installer/passes/options.h"
 
 #include "installer/passes/installer.h"
+#include "installer/passes/stop_signals.h"
 
-#include <atomic>
-#include <csignal>
 #include <ostream>
+#include <poll.h>
 #include <stdexcept>
 #include <string_view>
 #include <unistd.h>
@@ -99,8 +99,8 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 when the install or uninstall (or --help, --version) succeeded, 1 when it "
            "failed,\n"
-           "2 for a wrong command line, 130 or 143 when SIGINT or SIGTERM stopped a silent install (which\n"
-           "is then undone).\n"
+           "2 for a wrong command line, 128 and the signal's number (129, 130, 131, 143) when SIGHUP,\n"
+           "SIGINT, SIGQUIT or SIGTERM stopped an install (which is then undone).\n"
            "\n"
            "Example: install into ~/games/kelvarn without menu entries:\n"
            "  ./install --silent --dir ~/games/kelvarn --no-icons\n";
@@ -112,35 +112,17 @@ std::string VersionText() {
 
 namespace {
 
-// The signal that asked the silent install to stop, or 0.
-volatile std::sig_atomic_t StopSignal = 0;
-
-void RecordStopSignal(int Signal) {
-    StopSignal = Signal;
-}
-
-// While the silent install runs, SIGINT and SIGTERM stop it (it is then undone) instead of ending the
-// process at once.
-class TStopSignals {
+// What RunAndWait asks of the silent install while a started program runs: a stop signal ends the wait
+// (the install is then undone), otherwise it sleeps until the program's end.
+class TSilentEvents final : public TEventPump {
 public:
-    TStopSignals() {
-        StopSignal = 0;
-        struct sigaction Action {};
-        Action.sa_handler = RecordStopSignal;
-        sigemptyset(&Action.sa_mask);
-        ::sigaction(SIGINT, &Action, &OldInt);
-        ::sigaction(SIGTERM, &Action, &OldTerm);
+    void ProcessPendingEvents() override {}
+    bool Terminated() const override { return TStopSignals::Signal() != 0; }
+    bool AwaitReadable(int Fd) override {
+        pollfd Watch{Fd, POLLIN, 0};
+        ::poll(&Watch, 1, -1); // a signal ends the wait early, and Terminated says so
+        return true;
     }
-    ~TStopSignals() {
-        ::sigaction(SIGINT, &OldInt, nullptr);
-        ::sigaction(SIGTERM, &OldTerm, nullptr);
-    }
-    TStopSignals(const TStopSignals&) = delete;
-    TStopSignals& operator=(const TStopSignals&) = delete;
-
-private:
-    struct sigaction OldInt {};
-    struct sigaction OldTerm {};
 };
 
 // One line on a terminal, rewritten as the install goes on: the share done and the file being copied.
@@ -176,24 +158,28 @@ private:
 
 int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std::ostream& Out,
               std::ostream& Err) {
-    TStopSignals Signals;
+    const TStopSignals Signals;
+    TSilentEvents Events;
     try {
         TInstaller Installer;
+        Installer.SetEventPump(&Events);
         std::optional<TTerminalProgress> Progress;
         if (::isatty(STDERR_FILENO) == 1) {
             Progress.emplace(Err);
             Installer.SetProgress([&](const TCopyProgress& Step) { Progress->Show(Step); });
         }
-        Installer.SetStopRequest([] { return StopSignal != 0; });
+        Installer.SetStopRequest([] { return TStopSignals::Signal() != 0; });
         Installer.SetUpdateNotice([&](const std::string& Notice) { Out << Notice << '\n' << std::flush; });
         Installer.ReadDefaults(SourceFolder);
         const std::string Dir = Options.Dir ? *Options.Dir : Installer.Variable("dstdir").value_or("");
         const std::string Group = Options.Group ? *Options.Group : Installer.Variable("group").value_or("");
         Installer.Install(Dir, Group, !Options.NoIcons);
         Installer.CloseScript();
+        if (!Installer.KeptText().empty())
+            Out << Installer.KeptText() << '\n';
     } catch (const install::EInstallStopped& Stopped) {
         Err << Stopped.what() << '\n' << std::flush;
-        return 128 + static_cast<int>(StopSignal);
+        return StoppedStatus(TStopSignals::Signal());
     } catch (const std::exception& Error) {
         Err << Error.what() << '\n' << std::flush;
         return 1;
@@ -204,9 +190,9 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
 
 int RunSilentUninstall(const std::string& Folder, std::ostream& Out, std::ostream& Err) {
     try {
-        const std::vector<std::string> Kept = Uninstall(Folder);
+        const std::string Kept = KeptText(Uninstall(Folder));
         if (!Kept.empty())
-            Out << KeptText(Kept) << '\n';
+            Out << Kept << '\n';
     } catch (const std::exception& Error) {
         Err << Error.what() << '\n' << std::flush;
         return 1;

@@ -1,12 +1,16 @@
-// The install pass read ahead: the copies it will make and their bytes; the free-space check.
+// The install pass read ahead: its checks, the copies it will make and their bytes; the free-space check.
 #include "installer/passes/read_ahead.h"
 
-#include "installer/copy/folder_search.h"
+#include "files/file_status.h"
+#include "installer/copy/copy.h"
 #include "installer/copy/lz_file.h"
+#include "installer/passes/menu_items.h"
 #include "script/install_script.h"
 #include "text/path_text.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sys/stat.h>
@@ -16,39 +20,48 @@ namespace install {
 
 namespace {
 
-bool IsHiddenName(std::string_view Name) {
-    return !Name.empty() && Name.front() == '.';
-}
-
-// The commands of the read-ahead: copies are counted, nothing is carried out.
-class TCopyCounter final : public TInstallCommands {
+// The commands of the read-ahead: statements are checked and copies counted; nothing is carried out.
+class TReadAheadCommands final : public TInstallCommands {
 public:
-    TCopyCounter(const std::string& SourceFolder, TCopyEstimate& Result)
-        : SrcDir(SourceFolder), Estimate(Result) {}
+    TReadAheadCommands(const TPassStart& Start, TReadAhead& Result)
+        : SrcDir(Start.SrcDir), Found(Result), Current(WholePath("")) {}
 
     void CopyFiles(const std::string& Pattern, const std::string& Folder) override {
-        if (Folder.empty() || Folder == SrcDir)
+        if (Folder.empty())
             return;
-        const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
-        const auto Entries = FindEntries(Search.Folder, Search.NamePattern);
-        if (!Entries)
-            return;
-        for (const std::string& Entry : *Entries) {
-            if (IsHiddenName(Entry))
-                continue;
-            const auto Source = LZOpenFile(FileSystemPath(JoinPath(Search.Folder, Entry)));
-            if (Source)
-                Estimate.Add(Folder, Source->Length());
+        std::vector<TCopyEntry> Plan;
+        try {
+            Plan = PlanCopy(SrcDir, Pattern, WholeScriptPath(Folder, Current));
+        } catch (const ECopyError&) {
+            if (!AfterRun)
+                throw;
+            return; // a program run before may make what is missing now
+        }
+        for (const TCopyEntry& Entry : Plan) {
+            if (const auto Source = LZOpenFile(FileSystemPath(Entry.SrcPath)))
+                Found.Copies.Add(WholeScriptPath(Folder, Current), Source->Length());
+            else if (!AfterRun)
+                throw ECopyError("Error opening source file \"" + Entry.SrcPath +
+                                 "\": " + std::strerror(errno));
         }
     }
-    void MakeFolder(const std::string&) override {}
-    void AddProgramItem(const std::string&) override {}
-    void DeleteFile(const std::string&) override {}
-    void RunProgram(const std::string&, const std::string&) override {}
+    void MakeFolder(const std::string& /*Path*/) override {}
+    void AddProgramItem(const std::string& CommandLine, const std::string& Name) override {
+        CheckMenuItem(CommandLine, Name);
+        ++Found.Items;
+    }
+    void DeleteFile(const std::string& /*Path*/) override {}
+    // A run statement makes InstallDir the current folder of the statements after it.
+    void RunProgram(const std::string& Folder, const std::string& /*CommandLine*/) override {
+        AfterRun = true;
+        Current = WholeScriptPath(FileSystemPath(Folder), Current);
+    }
 
 private:
     const std::string& SrcDir;
-    TCopyEstimate& Estimate;
+    TReadAhead& Found;
+    std::string Current;
+    bool AfterRun = false;
 };
 
 // The nearest folder of Path that exists: the folder itself, or the first parent that does.
@@ -79,26 +92,24 @@ void TCopyEstimate::Add(const std::string& Folder, std::uint64_t FileBytes) {
     Folders.push_back(TFolder{Folder, FileBytes});
 }
 
-TCopyEstimate EstimateCopies(const std::string& ScriptPath, const TEstimateStart& Start) {
-    TCopyEstimate Estimate;
+TReadAhead ReadAhead(const TPassStart& Start) {
+    TReadAhead Found;
     TLexer Lexer;
+    Lexer.OpenSourceAt(std::make_unique<TStringLineSource>(Start.ScriptText, Start.Mark.SourcePosition),
+                       Start.Mark);
     TVarTab VarTab;
-    TInstallState State;
-    TCopyCounter Counter(Start.SrcDir, Estimate);
-    TInstallScript Script(Lexer, VarTab, State, Counter);
-    try {
-        VarTab.PutVar("srcdir", Start.SrcDir);
-        VarTab.PutVar("home", Start.Home);
-        Lexer.OpenScript(ScriptPath);
-        Script.ReadConfig(ssDefaults);
-        State.InstallDir = Start.InstallDir;
-        VarTab.PutVar("dstdir", Start.InstallDir);
-        VarTab.PutVar("group", Start.Group);
-        Script.ReadConfig(ssInstall);
-    } catch (const std::exception&) {
-        // The install pass meets the same error where it stands; what was counted up to it is the floor.
-    }
-    return Estimate;
+    VarTab.AssignFrom(Start.Variables);
+    TInstallState State = Start.State;
+    TReadAheadCommands Commands(Start, Found);
+    TInstallScript Script(Lexer, VarTab, State, Commands);
+    Script.ReadConfig(ssInstall);
+    return Found;
+}
+
+std::string WholeScriptPath(const std::string& Path, const std::string& Current) {
+    if (Path.empty() || IsPathSeparator(Path.front()))
+        return Path;
+    return JoinPath(Current, Path);
 }
 
 std::string FormatSize(std::uint64_t Bytes) {

@@ -1,5 +1,10 @@
-// What an install pass will copy, found before it runs, and the free-space check made with it.
+// The install pass read ahead before it runs: its checks, what it will copy, and the free-space check made
+// with that.
 #pragma once
+
+#include "script/install_commands.h"
+#include "script/lexer.h"
+#include "script/var_tab.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -28,18 +33,34 @@ struct TCopyEstimate {
     void Add(const std::string& Folder, std::uint64_t FileBytes);
 };
 
-// The variables and state the install pass starts from.
-struct TEstimateStart {
-    std::string SrcDir; // ending in '/'
-    std::string Home;
-    std::string InstallDir; // also dstdir
-    std::string Group;
+// Where an install pass starts: the script's text, where the start-up pass stopped in it, and the variables
+// and state the pass begins with.
+struct TPassStart {
+    const std::string& ScriptText;
+    const TLexerMark& Mark;
+    const TVarTab& Variables;
+    const TInstallState& State;
+    const std::string& SrcDir; // ending in '/'
 };
 
-// Reads the script at ScriptPath once more with a lexer of its own, through its defaults and install sections
-// as the two passes do, and adds up what its copy statements would write: each file's size, or for an SZDD
-// file the expanded length its header gives. No command is carried out. A script error ends the count there.
-TCopyEstimate EstimateCopies(const std::string& ScriptPath, const TEstimateStart& Start);
+// What the read-ahead found: the copies' bytes, and the items the icon statements add.
+struct TReadAhead {
+    TCopyEstimate Copies;
+    std::size_t Items = 0;
+};
+
+// Reads the install pass ahead, statement by statement as the pass will read them, with copies of its
+// variables and state, and carries out no command. Adds up what the copies write (each file's size, the
+// expanded length an SZDD file's header gives) and raises, before anything is done, the error a statement
+// would give where it can be known now: a text the 255-character limit would cut, a number too large, a copy
+// whose source is missing or cannot be read, an item the program group cannot carry. Sources are checked
+// only up to the first run statement: its program may make files that later copies take, and those are
+// looked for when their statement runs.
+TReadAhead ReadAhead(const TPassStart& Start);
+
+// Path made whole against Current: a relative path of a statement means the current folder at the time the
+// statement runs. A whole path, or an empty one, stays as written.
+std::string WholeScriptPath(const std::string& Path, const std::string& Current);
 
 // A size as a person reads it: "512 bytes", "12.5 kB", "3.1 MB", "1.2 GB".
 std::string FormatSize(std::uint64_t Bytes);

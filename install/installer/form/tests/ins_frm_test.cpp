@@ -59,11 +59,13 @@ TShownBox Error(const std::string& Text) {
     return {TBoxKind::Error, Text};
 }
 
-// The form over the fixture's source folder; message boxes are recorded instead of shown.
+// The form over the fixture's source folder, whose script is empty unless a test writes one; message boxes
+// are recorded instead of shown.
 class InsFrmTest : public TInstallFixture {
 protected:
     void SetUp() override {
         TInstallFixture::SetUp();
+        WriteManifest("");
         SetMessageBoxHandler([this](TBoxKind Kind, const QString& Text) {
             Boxes.push_back({Kind, Text.toStdString()});
         });
@@ -172,13 +174,24 @@ TEST_F(InsFrmTest, WithoutGroupTheComboShowsAnEmptyTextAboveTheList) {
     EXPECT_EQ(GrpCombo()->count(), 1);
 }
 
-TEST_F(InsFrmTest, WithoutScriptOkStillMakesTheFolder) {
+TEST_F(InsFrmTest, WithAnEmptyScriptOkStillMakesTheFolder) {
     MakeForm();
     EXPECT_EQ(NameText(), "Installing: (unknown)");
     EXPECT_EQ(DstDirEdit()->text(), "");
     InstallInto(Path("Made/Here").string());
     EXPECT_TRUE(fs::is_directory(Path("Made/Here")));
     EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+    EXPECT_TRUE(Form->ProgramEnded());
+}
+
+// Without a script that can be opened the form says why and the program ends with 1.
+TEST_F(InsFrmTest, AScriptThatCannotBeOpenedIsShownAndEndsTheProgram) {
+    fs::remove(Path("src/manifest"));
+    fs::create_directory(Path("src/manifest"));
+    MakeForm();
+    EXPECT_THAT(Boxes, ElementsAre(Error("Cannot open the install script \"" + SrcDir() +
+                                         "manifest\": Is a directory")));
+    EXPECT_TRUE(Form->ScriptUnopened());
     EXPECT_TRUE(Form->ProgramEnded());
 }
 
@@ -196,6 +209,7 @@ TEST_F(InsFrmTest, MkIconBoxEnablesTheGroupSettings) {
 // OK installs into the folder as typed; the install section reaches it and the group through the variables.
 TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
     WriteFile(Root / "src" / "prog.sh", "#!/bin/sh\n");
+    fs::permissions(Root / "src" / "prog.sh", fs::perms::owner_all);
     WriteManifest("defaults\n$name = Prog\n$dstdir = $home/default\n$group = Default\nend\n"
                   "install\n"
                   "copy prog.sh\n"
@@ -348,7 +362,8 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
     WriteFile(Path("dst/first.txt"), "old first");
     MakeForm();
     std::vector<std::string> Questions;
-    std::vector<bool> Answers{false, true};
+    // The folder holds a file of the user's: the form asks first, once.
+    std::vector<bool> Answers{true, false, true};
     SetQuestionHandler([&](const QString& Text) {
         Questions.push_back(Text.toStdString());
         const bool Answer = Answers.front();
@@ -366,9 +381,11 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
     InstallInto(Path("dst").string());
     SetQuestionHandler({});
 
-    EXPECT_THAT(Questions,
-                ElementsAre("Stop the installation? Everything installed so far will be removed.",
-                            "Stop the installation? Everything installed so far will be removed."));
+    EXPECT_THAT(
+        Questions,
+        ElementsAre("The folder \"" + Path("dst").string() + "\" is not empty. Install into it anyway?",
+                    "Stop the installation? Everything installed so far will be removed.",
+                    "Stop the installation? Everything installed so far will be removed."));
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_EQ(ReadFile(Path("dst/first.txt")), "old first");
@@ -381,6 +398,7 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
     Click(OkBtn());
     EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
     EXPECT_EQ(ReadFile(Path("dst/first.txt")), "new first");
+    EXPECT_EQ(ReadFile(Path("dst/.install/replaced/first.txt")), "old first"); // the user's, kept
     EXPECT_EQ(fs::file_size(Path("dst/big.bin")), 64u << 20);
 }
 

@@ -41,11 +41,19 @@ TEST_F(InstallerTest, StartUpPassSetsTheVariablesTheFormShows) {
     EXPECT_EQ(Installer.State().IconCount, 0);
 }
 
-TEST_F(InstallerTest, WithoutScriptNothingIsKnown) {
+// An empty script names nothing; a script that cannot be opened is an error.
+TEST_F(InstallerTest, AnEmptyScriptNamesNothingAndAMissingOneIsAnError) {
+    WriteManifest("");
     ReadDefaults();
     EXPECT_EQ(Installer.NameCaption(), "Installing: (unknown)");
     EXPECT_EQ(Installer.Variable("dstdir"), std::nullopt);
     EXPECT_EQ(Installer.Variable("group"), std::nullopt);
+    fs::remove(Path("src/manifest"));
+    TInstaller Fresh;
+    EXPECT_THAT(
+        [&] { Fresh.ReadDefaults(SrcDir()); },
+        ::testing::ThrowsMessage<EScriptOpenError>(::testing::StrEq(
+            "Cannot open the install script \"" + SrcDir() + "manifest\": No such file or directory")));
 }
 
 TEST_F(InstallerTest, CleanupIsSetOnlyByYesInAnyCase) {
@@ -176,7 +184,11 @@ TEST_F(InstallerTest, RunStartsAProgramWhoseFolderHasBlanks) {
 TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     if (!HaveMenuReader())
         GTEST_SKIP() << "/usr/bin/python3 with the xdg module is needed to read the menu";
-    WriteManifest("defaults\nend\ninstall\n"
+    for (const char* Program : {"edit.sh", "second.sh"}) {
+        WriteFile(Root / "src" / Program, "#!/bin/sh\n");
+        fs::permissions(Root / "src" / Program, fs::perms::owner_all);
+    }
+    WriteManifest("defaults\nend\ninstall\ncopy *.sh\n"
                   "icon \"The Editor\" $dstdir/edit.sh\n"
                   "icon \"Second\" $dstdir/second.sh\n"
                   "end\n");
@@ -187,8 +199,9 @@ TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     // The group's last item uninstalls with the installer kept in the install folder.
     const std::string Uninstall = "\"" + Folder + "/.install/install\" --uninstall \"" + Folder + "\"";
     EXPECT_THAT(Installer.ProgMan().programItems,
-                ElementsAre(Folder + "/edit.sh,The Editor", Folder + "/second.sh,Second",
-                            Uninstall + ",Uninstall the program"));
+                ElementsAre(progman::TProgramItem{Folder + "/edit.sh", "The Editor", ""},
+                            progman::TProgramItem{Folder + "/second.sh", "Second", ""},
+                            progman::TProgramItem{Uninstall, "Uninstall the program", ""}));
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "My Tools");
@@ -222,11 +235,15 @@ TEST_F(InstallerTest, DriveOfTheSourceFolderGoesBeforeADestinationWithout) {
     struct TCase {
         std::string SrcDir, Typed, Expected;
     };
+    // The source folder on a drive is a folder of the current one here, "D:/dist/".
+    WriteFile(Path("work/D:/dist/manifest"), "");
+    WriteManifest("");
+    const std::string Dist = SrcDir();
     for (const TCase& Case : std::vector<TCase>{{"D:\\dist\\", "\\app", "D:\\app"},
                                                 {"D:\\dist\\", "C:\\APP", "C:\\APP"},
-                                                {"/dist/", "app", Path("work/app").string()},
-                                                {"/dist/", "~/app", Path("home/app").string()},
-                                                {"/dist/", "~", Path("home").string()}}) {
+                                                {Dist, "app", Path("work/app").string()},
+                                                {Dist, "~/app", Path("home/app").string()},
+                                                {Dist, "~", Path("home").string()}}) {
         TInstaller Fresh;
         Fresh.ReadDefaults(Case.SrcDir);
         try {

@@ -181,12 +181,15 @@ TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
     WriteFile(Path("src/large.dat"), First);
     WriteManifest("defaults\nend\ninstall\ncopy large.dat\nend\n");
 
-    // A first install killed midway: no large.dat at all, only the hidden temporary file of the copy.
+    // A first install killed midway: no large.dat at all, only the hidden temporary file of the copy and
+    // the log folder with the journal that names it.
     ASSERT_TRUE(InstallKilledMidway([this] { fs::remove(Dst / "large.dat"); }))
         << "every install finished before it could be killed";
     EXPECT_FALSE(fs::exists(Dst / "large.dat"));
     const std::set<std::string> Leftovers = HiddenNames(Dst);
-    EXPECT_EQ(Leftovers.size(), 1u);
+    EXPECT_EQ(Leftovers.size(), 2u);
+    EXPECT_TRUE(Leftovers.contains(".install"));
+    EXPECT_TRUE(fs::exists(Dst / ".install" / "journal"));
 
     // A later install succeeds and clears away what the killed one left; only the install log's folder is
     // hidden there afterwards.

@@ -1,6 +1,6 @@
-// The install's changes: digests of the staged copies, computed beside them.
+// The journal of a run: digests of the staged copies, computed beside them.
 #include "installer/copy/copy.h"
-#include "installer/journal/install_transaction.h"
+#include "installer/journal/journal.h"
 #include "temp_folder.h"
 
 #include <cstdio>
@@ -14,7 +14,7 @@
 namespace install {
 namespace {
 
-class InstallTransactionTest : public ::testing::Test {
+class JournalTest : public ::testing::Test {
 protected:
     TTempFolder Src;
     TTempFolder Dst;
@@ -43,29 +43,29 @@ std::string Noise(std::size_t Size) {
 // Staged copies are hashed beside the copy, from what was written: sizes around the pieces a copy is made
 // in, the windows a digest reads and the steps that wake it, an expanded file, a copy that fails between
 // two others, and a destination copied twice.
-TEST_F(InstallTransactionTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
+TEST_F(JournalTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
     constexpr std::size_t MiB = 1 << 20;
     const std::vector<std::size_t> Sizes{0,       1,       4096,        64 * 1024 + 1,
                                          MiB - 1, 2 * MiB, 2 * MiB + 1, 17 * MiB + 3};
-    TInstallTransaction Work;
+    TInstallJournal Work(Dst.Path());
     std::vector<std::string> Copies;
     for (const std::size_t Size : Sizes) {
         const std::string Name = "plain-" + std::to_string(Size);
         WriteFile(Src / Name, Noise(Size));
-        ExpandCopy(Dst / Name, Src / Name, {}, &Work);
+        ExpandCopy(Dst / Name, Src / Name, {}, Work);
         Copies.push_back(Name);
     }
-    EXPECT_THROW(ExpandCopy(Dst / "missing", Src / "missing", {}, &Work), ECopyError);
+    EXPECT_THROW(ExpandCopy(Dst / "missing", Src / "missing", {}, Work), ECopyError);
     // Expanded in small blocks: the digest is woken only every few of them.
     WriteFile(Src / "packed", Noise(3 * MiB + 5));
     ASSERT_EQ(std::system(("mscompress '" + Src / "packed" + "'").c_str()), 0) << "mscompress is needed";
     std::filesystem::rename(Src / "packed_", Src / "packed");
-    ExpandCopy(Dst / "packed", Src / "packed", {}, &Work);
+    ExpandCopy(Dst / "packed", Src / "packed", {}, Work);
     Copies.push_back("packed");
     WriteFile(Src / "again", "first");
-    ExpandCopy(Dst / "again", Src / "again", {}, &Work);
+    ExpandCopy(Dst / "again", Src / "again", {}, Work);
     WriteFile(Src / "again", Noise(3 * MiB));
-    ExpandCopy(Dst / "again", Src / "again", {}, &Work);
+    ExpandCopy(Dst / "again", Src / "again", {}, Work);
     Copies.push_back("again");
 
     const std::vector<TWrittenFile> Written = Work.WrittenFiles();
