@@ -169,10 +169,10 @@ std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::stri
 std::vector<TCopyEntry> PlanCopy(const std::string& SrcDir, const std::string& Pattern,
                                  const std::string& DstDir) {
     std::vector<TCopyEntry> Plan;
-    if (DstDir == SrcDir) {
-        return Plan;
-    }
     const TSearchPath Search = SplitSearchPath(SrcDir + Pattern);
+    if (DstDir == Search.Folder) {
+        return Plan; // nothing is copied onto itself, and nothing looked for
+    }
     const std::optional<std::vector<std::string>> Entries = FindEntries(Search.Folder, Search.NamePattern);
     if (!Entries) {
         throw CopyError("Error reading source file", SrcDir + Pattern, errno);

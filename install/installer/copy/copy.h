@@ -94,7 +94,8 @@ std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::stri
 // from there into DstDir under their own names. A missing folder copies nothing; a folder that exists but
 // cannot be read raises "Error reading source file "%s"" with SrcDir + Pattern in place of %s. A name part
 // without a wildcard that finds no ordinary, visible file raises "Source file "%s" not found" (SrcDir +
-// Pattern): an incomplete distribution must not install. Nothing is looked for when DstDir is SrcDir.
+// Pattern): an incomplete distribution must not install. Nothing is looked for when DstDir is the folder
+// searched, as written.
 std::vector<TCopyEntry> PlanCopy(const std::string& SrcDir, const std::string& Pattern,
                                  const std::string& DstDir);
 

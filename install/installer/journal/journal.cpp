@@ -34,6 +34,7 @@ enum TInstallJournal::TVerb : std::uint8_t {
     vbAside,      // aside INO TEMP PATH: PATH (INO) is about to be renamed to TEMP, kept until the commit
     vbKeep,       // keep TEMP PATH: at the commit, the old file under TEMP goes to the replaced files
     vbMove,       // move INO FROM<TAB>PATH: FROM (INO) is about to be renamed to PATH
+    vbExchange,   // exchange INO OLDINO FROM<TAB>PATH: FROM (INO) and PATH (OLDINO) are about to be exchanged
     vbCleanup,    // cleanup PATH: a source deleted at the commit
     vbDrop,       // drop PATH: a file deleted at the commit
     vbRmdir,      // rmdir PATH: a folder removed at the commit when empty
@@ -61,7 +62,7 @@ using TVerb = TInstallJournal::TVerb;
 
 // ORDER VERBS: the key of each TVerb.
 constexpr std::string_view VerbNames[] = {
-    "mkdir",   "stage", "unstage", "place",       "swap",     "aside",    "keep",      "move",
+    "mkdir",   "stage", "unstage", "place",       "swap",     "aside",    "keep",      "move",  "exchange",
     "cleanup", "drop",  "rmdir",   "menu-folder", "menu-new", "menu-was", "menu-link", "commit"};
 static_assert(std::size(VerbNames) == TInstallJournal::vbCommit + 1, "VerbNames and TVerb must agree");
 
@@ -79,6 +80,7 @@ std::size_t FieldCount(TVerb Verb) {
         return 1;
     case TInstallJournal::vbPlace:
     case TInstallJournal::vbAside:
+    case TInstallJournal::vbExchange:
         return 2;
     case TInstallJournal::vbSwap:
         return 3;
@@ -111,6 +113,11 @@ std::string RecordLine(const TRecord& Record) {
         break;
     case TInstallJournal::vbMove:
         Field(std::to_string(Record.Inode));
+        Line += ' ' + EscapedText(Record.Temp) + '\t';
+        break;
+    case TInstallJournal::vbExchange:
+        Field(std::to_string(Record.Inode));
+        Field(std::to_string(Record.OldInode));
         Line += ' ' + EscapedText(Record.Temp) + '\t';
         break;
     case TInstallJournal::vbMenuWas: {
@@ -150,8 +157,9 @@ std::optional<TRecord> ParseRecord(std::string_view Line) {
     TRecord Record{static_cast<TVerb>(Known - std::begin(VerbNames)), {}, {}, 0, 0, 0, {}};
     if (Record.Verb == TInstallJournal::vbCommit)
         return Record;
-    const bool Paired = Record.Verb == TInstallJournal::vbMove || Record.Verb == TInstallJournal::vbMenuWas ||
-                        Record.Verb == TInstallJournal::vbMenuLink;
+    const bool Paired =
+        Record.Verb == TInstallJournal::vbMove || Record.Verb == TInstallJournal::vbExchange ||
+        Record.Verb == TInstallJournal::vbMenuWas || Record.Verb == TInstallJournal::vbMenuLink;
     const auto Parts = SplitRecord(Line, FieldCount(Record.Verb));
     if (!Parts)
         return std::nullopt;
@@ -163,7 +171,9 @@ std::optional<TRecord> ParseRecord(std::string_view Line) {
         auto First = UnescapedText(Rest.substr(0, Tab));
         if (!First)
             return std::nullopt;
-        (Record.Verb == TInstallJournal::vbMove ? Record.Temp : Record.Text) = std::move(*First);
+        const bool FromPath =
+            Record.Verb == TInstallJournal::vbMove || Record.Verb == TInstallJournal::vbExchange;
+        (FromPath ? Record.Temp : Record.Text) = std::move(*First);
         Rest.remove_prefix(Tab + 1);
     }
     auto Path = UnescapedText(Rest);
@@ -203,6 +213,15 @@ std::optional<TRecord> ParseRecord(std::string_view Line) {
         if (!Inode)
             return std::nullopt;
         Record.Inode = *Inode;
+        break;
+    }
+    case TInstallJournal::vbExchange: {
+        const auto Inode = Number(Fields[0]);
+        const auto OldInode = Number(Fields[1]);
+        if (!Inode || !OldInode)
+            return std::nullopt;
+        Record.Inode = *Inode;
+        Record.OldInode = *OldInode;
         break;
     }
     case TInstallJournal::vbMenuWas: {
@@ -254,7 +273,10 @@ std::optional<ino_t> InodeOf(const std::string& Path) {
     return Info.st_ino;
 }
 
+// The temporary file of a record, in its path's folder; for move and exchange, the path moved from.
 std::string TempPathOf(const TRecord& Record) {
+    if (Record.Verb == TInstallJournal::vbMove || Record.Verb == TInstallJournal::vbExchange)
+        return Record.Temp;
     return JoinPath(FolderOf(Record.Path), Record.Temp);
 }
 
@@ -360,6 +382,10 @@ void UndoRecords(const std::vector<TRecord>& Records) {
             if (InodeOf(Record->Path) == Record->Inode)
                 ::rename(Record->Path.c_str(), Record->Temp.c_str());
             break;
+        case TInstallJournal::vbExchange:
+            if (InodeOf(Record->Path) == Record->Inode && InodeOf(Record->Temp) == Record->OldInode)
+                ::renameat2(AT_FDCWD, Record->Temp.c_str(), AT_FDCWD, Record->Path.c_str(), RENAME_EXCHANGE);
+            break;
         case TInstallJournal::vbStage:
             if (!Holding.contains(Temp)) {
                 struct stat Info {};
@@ -411,6 +437,10 @@ void CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Reco
                 ::unlink(Temp.c_str());
             break;
         }
+        case TInstallJournal::vbExchange:
+            if (InodeOf(Record.Temp) == Record.OldInode)
+                ::unlink(Record.Temp.c_str()); // the file the exchange put out of the way
+            break;
         case TInstallJournal::vbCleanup:
         case TInstallJournal::vbDrop:
             ::unlink(Record.Path.c_str()); // a failed delete is not reported
@@ -678,6 +708,21 @@ bool TInstallJournal::MoveFile(const std::string& From, const std::string& To) {
     Append(TRecord{vbMove, To, From, *Inode, 0, 0, {}});
     Flush();
     return ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+bool TInstallJournal::ExchangeFiles(const std::string& From, const std::string& To) {
+    const std::optional<ino_t> Inode = InodeOf(From);
+    const std::optional<ino_t> OldInode = InodeOf(To);
+    if (!Inode || !OldInode)
+        return false;
+    Append(TRecord{vbExchange, To, From, *Inode, *OldInode, 0, {}});
+    Flush();
+    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // No exchange on this file system: the file goes aside first, then the other takes its name.
+    return PutAside(To) && MoveFile(From, To);
 }
 
 void TInstallJournal::DropAtCommit(const std::string& Path) {

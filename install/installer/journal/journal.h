@@ -71,6 +71,9 @@ public:
     void KeepReplaced(const std::string& Path);
     // Renames the file From to To, which must not exist; false (errno) when that fails.
     bool MoveFile(const std::string& From, const std::string& To);
+    // Exchanges the files From and To in one step, so that To holds its old file or From's, never neither;
+    // From's name holds To's old file until Commit deletes it. False (errno) when that fails.
+    bool ExchangeFiles(const std::string& From, const std::string& To);
     // At Commit, once everything else is done: the file Path is deleted; the folder Path is removed when it
     // is empty (in the order given).
     void DropAtCommit(const std::string& Path);

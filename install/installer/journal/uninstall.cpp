@@ -75,19 +75,29 @@ TUninstallResult CarryOutUninstall(const std::string& Folder, const TUninstallSe
             FirstError = errno;
         Failed.push_back(Path);
     };
+    // A file of the user's that the install replaced comes back in the place of the installed file in one
+    // step; the others are put aside until the uninstall has succeeded.
+    const auto Replaced = [&](const std::string& Path) {
+        return std::find(Plan.Log.Replaced.begin(), Plan.Log.Replaced.end(), Path) !=
+                   Plan.Log.Replaced.end() &&
+               PathExists(ReplacedPathOf(Absolute, Path));
+    };
     for (const TWrittenFile& File : Plan.Log.Files) {
         if (std::find(Plan.Remove.begin(), Plan.Remove.end(), File.Path) == Plan.Remove.end())
             continue; // changed since the install, or gone
-        if (!Journal.PutAside(File.Path) && errno != ENOENT) {
+        const bool Done = Replaced(File.Path)
+                              ? Journal.ExchangeFiles(ReplacedPathOf(Absolute, File.Path), File.Path)
+                              : Journal.PutAside(File.Path) || errno == ENOENT;
+        if (!Done) {
             Fail(File.Path);
             Left.Files.push_back(File);
         }
     }
-    // The user's files the install had replaced come back where the installed file has gone.
+    // The others come back where the installed file has gone, and stay where it was changed.
     Left.Replaced.clear();
     for (const std::string& Path : Plan.Log.Replaced) {
         const std::string Kept = ReplacedPathOf(Absolute, Path);
-        if (!PathExists(Kept))
+        if (!PathExists(Kept) || std::find(Plan.Remove.begin(), Plan.Remove.end(), Path) != Plan.Remove.end())
             continue;
         if (PathExists(Path)) {
             Result.ReplacedKept.push_back(Kept);

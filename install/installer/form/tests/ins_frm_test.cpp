@@ -59,8 +59,14 @@ TShownBox Error(const std::string& Text) {
     return {TBoxKind::Error, Text};
 }
 
+// A question that no test expects: a failure, answered No, instead of a box that waits for a click.
+bool NoQuestion(const QString& Text) {
+    ADD_FAILURE() << "an unexpected question: " << Text.toStdString();
+    return false;
+}
+
 // The form over the fixture's source folder, whose script is empty unless a test writes one; message boxes
-// are recorded instead of shown.
+// are recorded instead of shown, and questions are answered by the test.
 class InsFrmTest : public TInstallFixture {
 protected:
     void SetUp() override {
@@ -69,10 +75,12 @@ protected:
         SetMessageBoxHandler([this](TBoxKind Kind, const QString& Text) {
             Boxes.push_back({Kind, Text.toStdString()});
         });
+        SetQuestionHandler(NoQuestion);
     }
     void TearDown() override {
         Form.reset();
         SetMessageBoxHandler({});
+        SetQuestionHandler({});
         TInstallFixture::TearDown();
     }
 
@@ -379,7 +387,7 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
     };
     QTimer::singleShot(0, Form.get(), PressCancel); // runs at the copy's first progress
     InstallInto(Path("dst").string());
-    SetQuestionHandler({});
+    SetQuestionHandler(NoQuestion);
 
     EXPECT_THAT(
         Questions,
@@ -498,6 +506,107 @@ TEST_F(InsFrmTest, EmptyFolderIsRefusedAndOkStaysUsable) {
     InstallInto("~/Typed");
     EXPECT_EQ(Boxes.back(), Information("Done with install"));
     EXPECT_TRUE(fs::is_directory(Path("home/Typed")));
+}
+
+// A folder holding another product's install is refused with the error box; OK stays usable.
+TEST_F(InsFrmTest, AFolderOfAnotherProductIsRefusedAndOkStaysUsable) {
+    WriteFile(Path("shared/.install/log"),
+              "format 1\nproduct Other\nfolder " + Path("shared").string() + "\n");
+    WriteManifest("defaults\n$name = Mine\nend\ninstall\nmkdir $dstdir/made\nend\n");
+    MakeForm();
+    SetQuestionHandler([](const QString&) { return true; });
+    InstallInto(Path("shared").string());
+    SetQuestionHandler(NoQuestion);
+    EXPECT_THAT(Boxes, ElementsAre(Error("The folder \"" + Path("shared").string() +
+                                         "\" holds another product, \"Other\"; choose another folder")));
+    EXPECT_FALSE(fs::exists(Path("shared/made")));
+    EXPECT_TRUE(OkBtn()->isEnabled());
+    InstallInto(Path("dst").string());
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+}
+
+// A folder that holds files and no install of this product: the form asks once; No installs nothing, and
+// after Yes a second try asks no more.
+TEST_F(InsFrmTest, ANotEmptyFolderIsAskedAboutOnce) {
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteFile(Path("dst/mine.txt"), "the user's");
+    WriteFile(Path("blocker"), "a file where the sub folder should be");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\ncopy a.txt $dstdir/sub\nend\n");
+    MakeForm();
+    std::vector<std::string> Questions;
+    std::vector<bool> Answers{false, true};
+    SetQuestionHandler([&](const QString& Text) {
+        Questions.push_back(Text.toStdString());
+        const bool Answer = Answers.front();
+        Answers.erase(Answers.begin());
+        return Answer;
+    });
+    const std::string Question =
+        "The folder \"" + Path("dst").string() + "\" is not empty. Install into it anyway?";
+    InstallInto(Path("dst").string());
+    EXPECT_THAT(Questions, ElementsAre(Question));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(fs::exists(Path("dst/a.txt")));
+    InstallInto(Path("dst").string()); // Yes; the copy into sub fails, as sub is missing
+    EXPECT_EQ(Boxes.size(), 1u);
+    fs::create_directory(Path("dst/sub"));
+    InstallInto(Path("dst").string());
+    SetQuestionHandler(NoQuestion);
+    EXPECT_THAT(Questions, ElementsAre(Question, Question));
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_EQ(ReadFile(Path("dst/a.txt")), "alpha");
+}
+
+// A second try goes on from where the start-up pass stopped: the defaults' run is not carried out again, and
+// the variables are as the start-up pass left them, not as the failed try changed them.
+TEST_F(InsFrmTest, ASecondTryGoesOnFromTheDefaultsEnd) {
+    WriteFile(Path("src/count.sh"), "echo run >> \"$(dirname \"$0\")/../runs.txt\"\n");
+    WriteManifest("defaults\n$where = first\nrun /bin/sh $srcdir\"count.sh\"\nend\n"
+                  "install\nmkdir $dstdir/$where\n$where = changed\ncopy count.sh $dstdir/sub\nend\n");
+    MakeForm();
+    InstallInto(Path("dst").string());
+    ASSERT_EQ(Boxes.size(), 1u); // the copy finds no folder sub
+    fs::create_directories(Path("dst/sub"));
+    SetQuestionHandler([](const QString&) { return true; }); // dst is not empty now
+    InstallInto(Path("dst").string());
+    SetQuestionHandler(NoQuestion);
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_EQ(ReadFile(Path("runs.txt")), "run\n");
+    EXPECT_TRUE(fs::is_directory(Path("dst/first")));
+    EXPECT_FALSE(fs::exists(Path("dst/changed")));
+}
+
+// Closing the window during an install asks as Cancel does; Yes stops and undoes the install.
+TEST_F(InsFrmTest, ClosingTheWindowDuringAnInstallAsksToStop) {
+    WriteFile(Root / "src" / "big.bin", std::string(32 << 20, 'b'));
+    WriteManifest("defaults\nend\ninstall\ncopy big.bin\nend\n");
+    MakeForm();
+    std::vector<std::string> Questions;
+    SetQuestionHandler([&](const QString& Text) {
+        Questions.push_back(Text.toStdString());
+        return true;
+    });
+    QTimer::singleShot(0, Form.get(), [this] { Form->close(); }); // runs at the copy's first progress
+    InstallInto(Path("dst").string());
+    SetQuestionHandler(NoQuestion);
+    EXPECT_THAT(Questions,
+                ElementsAre("Stop the installation? Everything installed so far will be removed."));
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_FALSE(fs::exists(Path("dst")));
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_FALSE(Form->ProgramEnded());
+}
+
+// The form reads a Windows-1252 script as the silent install does: the folder it shows and installs into is
+// the UTF-8 one.
+TEST_F(InsFrmTest, AWindows1252ScriptShowsAndInstallsItsUtf8Folder) {
+    WriteManifest("defaults\n$dstdir = " + Path("K\xfcnstler").string() +
+                  "\nend\ninstall\nmkdir $dstdir/x\nend\n");
+    MakeForm();
+    EXPECT_EQ(DstDirEdit()->text().toStdString(), Path("K\xc3\xbcnstler").string());
+    Click(OkBtn());
+    EXPECT_EQ(Boxes.back(), Information("Done with install"));
+    EXPECT_TRUE(fs::is_directory(Path("K\xc3\xbcnstler/x")));
 }
 
 } // namespace
