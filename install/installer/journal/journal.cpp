@@ -237,10 +237,18 @@ std::optional<TRecord> ParseRecord(std::string_view Line) {
     return Record;
 }
 
+// The text a journal starts with, written before the first record.
+std::string JournalStart() {
+    return std::string(JournalHeader) + "\n" + std::string(FormatLine) + "\n";
+}
+
 // The records of a journal's text. A last line without its line end was cut short by a kill while it was
-// written; the change it would have recorded was not made.
+// written; the change it would have recorded was not made. A journal killed before its start was written
+// whole records nothing.
 std::optional<std::vector<TRecord>> ParseJournal(std::string_view Text) {
     std::vector<TRecord> Records;
+    if (Text.size() < JournalStart().size() && JournalStart().starts_with(Text))
+        return Records;
     bool FormatSeen = false;
     while (!Text.empty()) {
         const std::size_t End = Text.find('\n');
@@ -352,9 +360,27 @@ void RestoreMenuFile(const TRecord& Record) {
     }
 }
 
-// Undoes the changes of Records, last first. A temporary file that holds an old file it could not put back
-// is never deleted.
-void UndoRecords(const std::vector<TRecord>& Records) {
+// Removes the journal at JournalPath, the folders of Folders that do not hold it first (while the journal
+// still tells a later run what is left to do), those that do afterwards, each when empty, in order.
+void RemoveJournalAndFolders(const std::string& JournalPath, const std::vector<std::string>& Folders) {
+    const auto HoldsJournal = [&](const std::string& Folder) {
+        return JournalPath.starts_with(Folder + "/");
+    };
+    for (const std::string& Folder : Folders) {
+        if (!HoldsJournal(Folder))
+            ::rmdir(Folder.c_str()); // only when empty
+    }
+    ::unlink(JournalPath.c_str());
+    for (const std::string& Folder : Folders) {
+        if (HoldsJournal(Folder))
+            ::rmdir(Folder.c_str());
+    }
+}
+
+// Undoes the changes of Records, last first, then removes the journal at JournalPath. Undoing is done again
+// from the start when a run that undoes is killed itself, so each step checks what is there. A temporary file
+// that holds an old file it could not put back is never deleted.
+void UndoRecords(const std::vector<TRecord>& Records, const std::string& JournalPath) {
     std::set<std::string> Holding; // temporary files that still hold an old file
     std::vector<std::string> Folders;
     for (auto Record = Records.rbegin(); Record != Records.rend(); ++Record) {
@@ -409,9 +435,7 @@ void UndoRecords(const std::vector<TRecord>& Records) {
             break;
         }
     }
-    // The folders last first, with the journal gone from the log folder already.
-    for (const std::string& Folder : Folders)
-        ::rmdir(Folder.c_str()); // only when empty
+    RemoveJournalAndFolders(JournalPath, Folders);
 }
 
 // Completes a committed run: what was kept aside is deleted (or kept with the replaced files), then the
@@ -449,10 +473,31 @@ void CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Reco
             break;
         }
     }
-    ::unlink(JournalPath.c_str());
+    std::vector<std::string> Folders;
     for (const TRecord& Record : Records) {
         if (Record.Verb == TInstallJournal::vbRmdir)
-            ::rmdir(Record.Path.c_str()); // only when empty
+            Folders.push_back(Record.Path);
+    }
+    RemoveJournalAndFolders(JournalPath, Folders);
+}
+
+// The temporary files of the menu's own writes in the folders the menu changed. The menu writes each file
+// under a temporary name and renames it at once; under the menu's lock nobody else writes there, so such a
+// file was left by a run that was killed, and never holds anything else.
+void RemoveMenuTemporaries(const std::vector<TRecord>& Records) {
+    std::set<std::string> Folders;
+    for (const TRecord& Record : Records) {
+        if (Record.Verb == TInstallJournal::vbMenuFolder)
+            Folders.insert(Record.Path);
+        else if (Record.Verb >= TInstallJournal::vbMenuNew && Record.Verb <= TInstallJournal::vbMenuLink)
+            Folders.insert(FolderOf(Record.Path));
+    }
+    for (const std::string& Folder : Folders) {
+        std::error_code Error;
+        for (const auto& Entry : std::filesystem::directory_iterator(Folder, Error)) {
+            if (IsTemporaryName(Entry.path().filename().string()) && Entry.is_regular_file(Error))
+                ::unlink(Entry.path().c_str());
+        }
     }
 }
 
@@ -503,7 +548,7 @@ void TInstallJournal::OpenJournal() {
         errno = Reason;
         return;
     }
-    std::string Text = std::string(JournalHeader) + "\n" + std::string(FormatLine) + "\n";
+    std::string Text = JournalStart();
     for (const std::string& Made : FoldersMade_)
         Text += RecordLine(TRecord{vbMkdir, Made, {}, 0, 0, 0, {}});
     if (LogFolderMade)
@@ -560,8 +605,8 @@ const TFolder& TInstallJournal::FolderFor(const std::string& Path) {
 }
 
 bool TInstallJournal::MakeFolder(const std::string& Path) {
-    if (PathExists(Path)) {
-        errno = EEXIST;
+    if (Path.empty() || PathExists(Path)) {
+        errno = Path.empty() ? ENOENT : EEXIST;
         return false;
     }
     try {
@@ -581,27 +626,48 @@ void TInstallJournal::DeleteFile(const std::string& Path) {
 }
 
 bool TInstallJournal::PutAside(const std::string& Path) {
-    struct stat Info {};
-    if (::lstat(Path.c_str(), &Info) != 0)
-        return false;
-    if (S_ISDIR(Info.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    const TFolder& Dir = FolderFor(Path);
-    if (!Dir.IsOpen())
-        return false;
-    const std::string Name(NameOf(Path));
-    for (int Attempt = 0; Attempt < 100; ++Attempt) {
-        const std::string Temp = NewTemporaryName();
-        Append(TRecord{vbAside, Path, Temp, Info.st_ino, 0, 0, {}});
-        Flush();
-        if (::renameat2(Dir.Fd(), Name.c_str(), Dir.Fd(), Temp.c_str(), RENAME_NOREPLACE) == 0)
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
+    const std::vector<TAsideFailure> Failed = PutAside(std::vector<std::string>{Path});
+    if (Failed.empty())
+        return true;
+    errno = Failed.front().Reason;
     return false;
+}
+
+// Every rename is recorded and the records flushed once, before the first is made.
+std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std::vector<std::string>& Paths) {
+    struct TAside {
+        std::string Path, Temp;
+        ino_t Inode;
+    };
+    std::vector<TAsideFailure> Failed;
+    std::vector<TAside> Planned;
+    for (const std::string& Path : Paths) {
+        struct stat Info {};
+        if (::lstat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+            Failed.push_back({Path, S_ISDIR(Info.st_mode) ? EISDIR : errno});
+            continue;
+        }
+        Planned.push_back({Path, NewTemporaryName(), Info.st_ino});
+        Append(TRecord{vbAside, Path, Planned.back().Temp, Info.st_ino, 0, 0, {}});
+    }
+    Flush();
+    for (TAside& File : Planned) {
+        const TFolder& Dir = FolderFor(File.Path);
+        const std::string Name(NameOf(File.Path));
+        for (int Attempt = 0;; ++Attempt) {
+            if (Dir.IsOpen() &&
+                ::renameat2(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str(), RENAME_NOREPLACE) == 0)
+                break;
+            if (!Dir.IsOpen() || errno != EEXIST || Attempt == 100) {
+                Failed.push_back({File.Path, errno});
+                break;
+            }
+            File.Temp = NewTemporaryName(); // taken by another file: that one is no concern of this run
+            Append(TRecord{vbAside, File.Path, File.Temp, File.Inode, 0, 0, {}});
+            Flush();
+        }
+    }
+    return Failed;
 }
 
 std::vector<std::string> TInstallJournal::ReplacedFiles() const {
@@ -760,6 +826,7 @@ void TInstallJournal::BeforeChange(const std::filesystem::path& MenuPath) {
 
 void TInstallJournal::BeforeFolder(const std::filesystem::path& Path) {
     Append(TRecord{vbMenuFolder, Path.string(), {}, 0, 0, 0, {}});
+    FoldersMade_.push_back(Path.string());
 }
 
 void TInstallJournal::DropStaged(const std::string& Path) {
@@ -918,11 +985,10 @@ void TInstallJournal::Rollback() {
     } catch (const EFolderBusy&) {
         // The menu's files are put back all the same: the lock only keeps other installs out.
     }
-    if (Journal) {
-        Journal.Reset();
-        ::unlink(JournalPathOf(Folder).c_str());
-    }
-    UndoRecords(Records);
+    Journal.Reset();
+    if (MenuLock)
+        RemoveMenuTemporaries(Records);
+    UndoRecords(Records, JournalPathOf(Folder));
     Records.clear();
     Finished = true;
 }
@@ -962,9 +1028,11 @@ void RecoverInterruptedRun(const std::string& Folder) {
     std::optional<TFolderLock> MenuLock;
     if (HasMenuRecords(*Records))
         MenuLock = LockMenu();
-    if (::unlink(Path.c_str()) != 0)
+    if (MenuLock)
+        RemoveMenuTemporaries(*Records);
+    UndoRecords(*Records, Path);
+    if (PathExists(Path))
         throw JournalError(Folder, "remove");
-    UndoRecords(*Records);
 }
 
 } // namespace install

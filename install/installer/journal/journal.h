@@ -90,7 +90,7 @@ public:
 
     // What was put in place or staged so far, in order, each path once (its last version), with digests.
     std::vector<TWrittenFile> WrittenFiles();
-    // The folders made, parents first.
+    // The folders made, the menu's included, parents first.
     const std::vector<std::string>& FoldersMade() const { return FoldersMade_; }
     // The files whose old version Commit keeps among the replaced files: those KeepReplaced names that a copy
     // replaces, or has replaced.
@@ -98,6 +98,12 @@ public:
     // Deletes the file Path by renaming it aside until Commit; false, with the reason in errno, when that
     // fails or Path names nothing (ENOENT) or a folder (EISDIR).
     bool PutAside(const std::string& Path);
+    // The same for every file of Paths, with one flush for all; the files that were not put aside.
+    struct TAsideFailure {
+        std::string Path;
+        int Reason;
+    };
+    std::vector<TAsideFailure> PutAside(const std::vector<std::string>& Paths);
 
     enum TVerb : std::uint8_t;
     struct TRecord;

@@ -82,16 +82,25 @@ TUninstallResult CarryOutUninstall(const std::string& Folder, const TUninstallSe
                    Plan.Log.Replaced.end() &&
                PathExists(ReplacedPathOf(Absolute, Path));
     };
+    std::vector<std::string> Aside;
     for (const TWrittenFile& File : Plan.Log.Files) {
         if (std::find(Plan.Remove.begin(), Plan.Remove.end(), File.Path) == Plan.Remove.end())
             continue; // changed since the install, or gone
-        const bool Done = Replaced(File.Path)
-                              ? Journal.ExchangeFiles(ReplacedPathOf(Absolute, File.Path), File.Path)
-                              : Journal.PutAside(File.Path) || errno == ENOENT;
-        if (!Done) {
+        if (!Replaced(File.Path)) {
+            Aside.push_back(File.Path);
+        } else if (!Journal.ExchangeFiles(ReplacedPathOf(Absolute, File.Path), File.Path)) {
             Fail(File.Path);
             Left.Files.push_back(File);
         }
+    }
+    for (const TInstallJournal::TAsideFailure& Failure : Journal.PutAside(Aside)) {
+        if (Failure.Reason == ENOENT)
+            continue; // gone already
+        errno = Failure.Reason;
+        Fail(Failure.Path);
+        const auto File = std::find_if(Plan.Log.Files.begin(), Plan.Log.Files.end(),
+                                       [&](const TWrittenFile& Each) { return Each.Path == Failure.Path; });
+        Left.Files.push_back(*File);
     }
     // The others come back where the installed file has gone, and stay where it was changed.
     Left.Replaced.clear();

@@ -103,6 +103,14 @@ protected:
 
     static void Click(QWidget* Widget) { QTest::mouseClick(Widget, Qt::LeftButton); }
 
+    // A group of the menu before the form is made: "Older Group" with one item.
+    static void MakeOlderGroup() {
+        progman::TProgMan Existing;
+        Existing.programGroup = "Older Group";
+        Existing.SetProgramItems({"/bin/true,True"});
+        Existing.MakeGroup();
+    }
+
     // Presses OK with the folder typed into the edit.
     void InstallInto(const std::string& Folder) {
         DstDirEdit()->setText(QString::fromStdString(Folder));
@@ -156,10 +164,7 @@ TEST_F(InsFrmTest, ComponentsStandWhereTheyBelong) {
 }
 
 TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
-    progman::TProgMan Existing;
-    Existing.programGroup = "Older Group";
-    Existing.SetProgramItems({"/bin/true,True"});
-    Existing.MakeGroup();
+    MakeOlderGroup();
     WriteManifest("defaults\n$name = Widgets\n$dstdir = $home/Widgets\n$group = \"Widget Tools\"\nend\n");
     MakeForm();
     EXPECT_EQ(NameText(), "Installing: Widgets");
@@ -171,10 +176,7 @@ TEST_F(InsFrmTest, StartUpFillsTheFormFromTheScriptAndTheGroupList) {
 }
 
 TEST_F(InsFrmTest, WithoutGroupTheComboShowsAnEmptyTextAboveTheList) {
-    progman::TProgMan Existing;
-    Existing.programGroup = "Older Group";
-    Existing.SetProgramItems({"/bin/true,True"});
-    Existing.MakeGroup();
+    MakeOlderGroup();
     WriteManifest("defaults\n$dstdir = C:\\APP\nend\n");
     MakeForm();
     EXPECT_EQ(DstDirEdit()->text(), "C:\\APP");
@@ -437,10 +439,7 @@ namespace {
 // The form's keys: OK is the default button, Enter presses the focused button, and an open drop-down list
 // keeps the keys typed into it.
 TEST_F(InsFrmTest, EnterAndEscapeActOnTheRightControl) {
-    progman::TProgMan Existing;
-    Existing.programGroup = "Older Group";
-    Existing.SetProgramItems({"/bin/true,True"});
-    Existing.MakeGroup();
+    MakeOlderGroup();
     struct TCase {
         const char* What;
         std::function<void()> Keys;

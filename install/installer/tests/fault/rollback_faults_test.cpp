@@ -27,27 +27,6 @@ namespace fs = std::filesystem;
 
 const std::string InstallProgram = INSTALL_PROGRAM;
 
-// Every entry below Folder with its kind, mode and content (a file's modification time and a hash of its
-// bytes, a link's target): what "as before" compares.
-std::map<std::string, std::string> Snapshot(const fs::path& Folder) {
-    std::map<std::string, std::string> Entries;
-    if (!fs::exists(fs::symlink_status(Folder)))
-        return Entries;
-    for (auto It = fs::recursive_directory_iterator(Folder); It != fs::recursive_directory_iterator(); ++It) {
-        struct stat Info {};
-        ::lstat(It->path().c_str(), &Info);
-        std::ostringstream Entry;
-        Entry << std::oct << Info.st_mode << ' ';
-        if (S_ISREG(Info.st_mode))
-            Entry << std::dec << Info.st_mtim.tv_sec << '.' << Info.st_mtim.tv_nsec << ' ' << std::hex
-                  << std::hash<std::string>{}(TInstallFixture::ReadFile(It->path()));
-        else if (S_ISLNK(Info.st_mode))
-            Entry << fs::read_symlink(It->path()).string();
-        Entries[fs::relative(It->path(), Folder).string()] = Entry.str();
-    }
-    return Entries;
-}
-
 // An SZDD header promising Length bytes, followed by too little data to give them.
 std::string CorruptSzdd() {
     std::string Data = "SZDD\x88\xF0\x27\x33"
@@ -63,7 +42,7 @@ struct TFailureCase {
     const char* Name;
     const char* ThirdCopy; // the script's third copy statement
     bool NeedsMounts;      // a small file system over the destination
-    bool StopWithSignal;   // SIGTERM once the large copy has begun
+    int StopSignal;        // sent once the large copy has begun; 0 for none
     bool BreakMenu;        // the menu's launcher folder is a file
     bool AsOtherUser;      // the install runs as user nobody, who may not read secret.txt
     int ExitCode;
@@ -111,8 +90,8 @@ protected:
         ::chmod(Path("src/secret.txt").c_str(), 0200);
     }
 
-    // Runs the install; with Signal, sends it once a temporary file of the large copy holds some data.
-    TProgramResult Run(bool Signal, bool AsOtherUser) const {
+    // Runs the install; with a Signal, sends it once a temporary file of the large copy holds some data.
+    TProgramResult Run(int Signal, bool AsOtherUser) const {
         if (AsOtherUser) {
             std::vector<std::string> Args = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                                              "--clear-groups"};
@@ -120,7 +99,7 @@ protected:
                 Args.push_back(Arg);
             return RunProgram(Args);
         }
-        if (!Signal)
+        if (Signal == 0)
             return RunProgram(Argv());
         std::vector<std::string> Args = Argv();
         std::vector<char*> Pointers;
@@ -135,7 +114,7 @@ protected:
         bool Sent = false;
         while (::waitpid(Child, &Status, WNOHANG) == 0) {
             if (!Sent && LargeCopyBegun()) {
-                ::kill(Child, SIGTERM);
+                ::kill(Child, Signal);
                 Sent = true;
             }
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -169,7 +148,7 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
     WriteFile(Path("src/one.txt"), "the new one");
     WriteFile(Path("src/two.txt"), "second");
     WriteFile(Path("src/corrupt.dat"), CorruptSzdd());
-    WriteFile(Path("src/large.dat"), std::string(Case.StopWithSignal ? 256u << 20 : 1u << 10, 'x'));
+    WriteFile(Path("src/large.dat"), std::string(Case.StopSignal != 0 ? 64u << 20 : 1u << 10, 'x'));
     for (int I = 0; I < 60; ++I)
         WriteFile(Path("src/many/f" + std::to_string(I) + ".txt"), "small");
     WriteFile(Path("src/four.txt"), "fourth");
@@ -188,7 +167,7 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
     const auto Before = Everything();
     const auto SourcesBefore = Snapshot(Path("src"));
 
-    const TProgramResult Result = Run(Case.StopWithSignal, Case.AsOtherUser);
+    const TProgramResult Result = Run(Case.StopSignal, Case.AsOtherUser);
     EXPECT_EQ(Result.ExitCode, Case.ExitCode) << Result.Err;
 
     EXPECT_EQ(Everything(), Before);
@@ -199,11 +178,16 @@ TEST_P(RollbackTest, LeavesEverythingAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, RollbackTest,
     ::testing::Values(
-        TFailureCase{"CorruptCompressedFile", "copy corrupt.dat", false, false, false, false, 1},
-        TFailureCase{"DestinationFillsUp", "copy many/*.txt", true, false, false, false, 1},
-        TFailureCase{"UnreadableSource", "copy secret.txt", false, false, false, true, 1},
-        TFailureCase{"MenuCannotBeWritten", "copy large.dat", false, false, true, false, 1},
-        TFailureCase{"TerminatedDuringALargeCopy", "copy large.dat", false, true, false, false, 143}),
+        TFailureCase{"CorruptCompressedFile", "copy corrupt.dat", false, 0, false, false, 1},
+        TFailureCase{"DestinationFillsUp", "copy many/*.txt", true, 0, false, false, 1},
+        TFailureCase{"UnreadableSource", "copy secret.txt", false, 0, false, true, 1},
+        TFailureCase{"MenuCannotBeWritten", "copy large.dat", false, 0, true, false, 1},
+        // Whatever asks a silent install to stop during a large copy: the terminal closed, Ctrl-\, Ctrl-C,
+        // kill. The status is 128 and the signal's number.
+        TFailureCase{"HungUpDuringALargeCopy", "copy large.dat", false, SIGHUP, false, false, 129},
+        TFailureCase{"QuitDuringALargeCopy", "copy large.dat", false, SIGQUIT, false, false, 131},
+        TFailureCase{"InterruptedDuringALargeCopy", "copy large.dat", false, SIGINT, false, false, 130},
+        TFailureCase{"TerminatedDuringALargeCopy", "copy large.dat", false, SIGTERM, false, false, 143}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace
