@@ -64,15 +64,17 @@ for signal in HUP INT QUIT TERM; do
     "$work/src/install" >"$work/form.log" 2>&1 &
     form_pid=$!
     wid=""
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         wid=$(xdotool search --name '^Brixel$' 2>/dev/null | head -n 1 || true)
         [ -n "$wid" ] && break
         sleep 0.05
     done
     [ -n "$wid" ] || fail "SIG$signal: the form did not appear"
-    xdotool windowfocus --sync "$wid" key Return
+    # Enter presses OK; a key that comes before the form takes keys is lost, so it is pressed again after a
+    # while (during the install OK is disabled and Enter does nothing).
     copying=""
-    for _ in $(seq 400); do
+    for step in $(seq 0 2999); do
+        if [ $((step % 200)) = 0 ]; then xdotool windowfocus --sync "$wid" key Return 2>/dev/null || true; fi
         if find "$dst" -maxdepth 1 -name '.install-*' -size +1M 2>/dev/null | grep -q .; then
             copying=yes
             break
