@@ -48,7 +48,7 @@ enum TInstallJournal::TVerb : std::uint8_t {
 struct TInstallJournal::TRecord {
     TVerb Verb;
     std::string Path;
-    std::string Temp; // a temporary name in Path's folder; for move, the path moved from
+    std::string Temp; // a temporary name in Path's folder; for move and exchange, the path moved from
     std::uint64_t Inode = 0;
     std::uint64_t OldInode = 0;
     mode_t Mode = 0;
