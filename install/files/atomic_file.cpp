@@ -26,7 +26,7 @@ TAtomicFile::~TAtomicFile() {
 TAtomicFile::TAtomicFile(TAtomicFile&& Other) noexcept
     : File(std::move(Other.File)), OwnFolder(std::move(Other.OwnFolder)),
       BorrowedFolder(std::exchange(Other.BorrowedFolder, -1)), FolderPath(std::move(Other.FolderPath)),
-      FinalPath(std::move(Other.FinalPath)), TempName(std::move(Other.TempName)) {
+      FinalPath(std::move(Other.FinalPath)), TempName(std::move(Other.TempName)), Found(Other.Found) {
     Other.TempName.clear();
 }
 
@@ -39,14 +39,25 @@ TAtomicFile& TAtomicFile::operator=(TAtomicFile&& Other) noexcept {
         FolderPath = std::move(Other.FolderPath);
         FinalPath = std::move(Other.FinalPath);
         TempName = std::exchange(Other.TempName, std::string());
+        Found = Other.Found;
     }
     return *this;
 }
 
 bool TAtomicFile::Create(const std::string& Path, const TFolder* Folder, const std::string& Name) {
     Discard();
+    if (Path.empty() || Path.back() == '/') {
+        errno = EISDIR;
+        return false;
+    }
+    // In a folder already open the name is looked up there, without walking the path again.
+    const int Dir = Folder != nullptr ? Folder->Fd() : AT_FDCWD;
+    const std::string Looked = Folder != nullptr ? std::string(NameOf(Path)) : Path;
     struct stat Info {};
-    if (Path.empty() || Path.back() == '/' || (::stat(Path.c_str(), &Info) == 0 && S_ISDIR(Info.st_mode))) {
+    Found = ::fstatat(Dir, Looked.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (Found && S_ISLNK(Info.st_mode) && ::fstatat(Dir, Looked.c_str(), &Info, 0) != 0)
+        Info.st_mode = S_IFLNK; // a link that leads nowhere
+    if (Found && S_ISDIR(Info.st_mode)) {
         errno = EISDIR;
         return false;
     }

@@ -34,6 +34,8 @@ public:
     bool Create(const std::string& Path, const TFolder* Folder = nullptr, const std::string& TempName = {});
     // The descriptor to write to; valid between Create and Commit.
     int Fd() const { return File.Get(); }
+    // True when Create found something under the destination's name (a link counts as itself).
+    bool FoundExisting() const { return Found; }
     // The destination's path, as Create was given it.
     const std::string& Path() const { return FinalPath; }
     // Where the file is until it is committed.
@@ -56,6 +58,7 @@ private:
     std::string FolderPath;
     std::string FinalPath;
     std::string TempName;
+    bool Found = false;
 };
 
 // Writes Text as the file Path with permission bits Permissions through a TAtomicFile: Written, Exists (only

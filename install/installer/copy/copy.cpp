@@ -40,18 +40,22 @@ bool IsHiddenName(std::string_view Path) {
     return !Name.empty() && Name.front() == '.';
 }
 
-// The ordinary-file test: a regular file (or a link to one) whose name does not mark it hidden.
-bool IsOrdinaryFile(const std::string& Path) {
-    struct stat Info {};
+// The ordinary-file test: a regular file (or a link to one) whose name does not mark it hidden; Info is what
+// the system says of it.
+bool IsOrdinaryFile(const std::string& Path, struct stat& Info) {
     return !IsHiddenName(Path) && ::stat(FileSystemPath(Path).c_str(), &Info) == 0 && S_ISREG(Info.st_mode);
 }
 
-// True when both paths lead to one file, however they are spelt ("dir" and "dir/", links).
-bool IsSameFile(const std::string& A, const std::string& B) {
-    struct stat InfoA {};
-    struct stat InfoB {};
-    return ::stat(FileSystemPath(A).c_str(), &InfoA) == 0 && ::stat(FileSystemPath(B).c_str(), &InfoB) == 0 &&
-           InfoA.st_dev == InfoB.st_dev && InfoA.st_ino == InfoB.st_ino;
+bool IsOrdinaryFile(const std::string& Path) {
+    struct stat Info {};
+    return IsOrdinaryFile(Path, Info);
+}
+
+// True when Path leads to the file of Info, however it is spelt ("dir" and "dir/", links).
+bool IsSameFile(const struct stat& Info, const std::string& Path) {
+    struct stat Other {};
+    return ::stat(FileSystemPath(Path).c_str(), &Other) == 0 && Info.st_dev == Other.st_dev &&
+           Info.st_ino == Other.st_ino;
 }
 
 bool IsScriptName(std::string_view Name) {
@@ -130,14 +134,24 @@ TCopyStaging& DirectCopies() {
     return Direct;
 }
 
-void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
-                TCopyStaging& Staging) {
+namespace {
+
+// ExpandCopy with the umask read before.
+void ExpandCopyMasked(const std::string& DstPath, const std::string& SrcPath,
+                      const TCopyProgressHook& Progress, TCopyStaging& Staging, mode_t Umask) {
     const std::unique_ptr<TLzFile> Source = LZOpenFile(FileSystemPath(SrcPath));
     if (!Source) {
         throw CopyError("Error opening source file", SrcPath, errno);
     }
     // As cp does: the source's read, write and execute bits less the umask.
-    CopyFrom(*Source, SrcPath, DstPath, Source->Permissions() & ~CurrentUmask(), Progress, Staging);
+    CopyFrom(*Source, SrcPath, DstPath, Source->Permissions() & ~Umask, Progress, Staging);
+}
+
+} // namespace
+
+void ExpandCopy(const std::string& DstPath, const std::string& SrcPath, const TCopyProgressHook& Progress,
+                TCopyStaging& Staging) {
+    ExpandCopyMasked(DstPath, SrcPath, Progress, Staging, CurrentUmask());
 }
 
 void CopyOpenFile(int Source, const std::string& SrcPath, const std::string& DstPath, mode_t Mode,
@@ -157,7 +171,8 @@ std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::stri
     TCopyEntry Entry{JoinPath(SrcDir, Name), JoinPath(DstDir, Name), Name};
     // The same-file test keeps a source spelt differently from its folder ("app" for "app/") from being
     // "copied" onto itself and then deleted by the clean-up.
-    if (!IsOrdinaryFile(Entry.SrcPath) || IsSameFile(Entry.SrcPath, Entry.DstPath)) {
+    struct stat Source {};
+    if (!IsOrdinaryFile(Entry.SrcPath, Source) || IsSameFile(Source, Entry.DstPath)) {
         return std::nullopt;
     }
     // Paths hold 255 characters: a longer one would name another file.
@@ -192,8 +207,8 @@ std::vector<TCopyEntry> PlanCopy(const std::string& SrcDir, const std::string& P
 
 namespace {
 
-void CopyEntry(const TCopyEntry& Entry, const TCopyOptions& Options) {
-    ExpandCopy(Entry.DstPath, Entry.SrcPath, Options.Progress, *Options.Staging);
+void CopyEntry(const TCopyEntry& Entry, const TCopyOptions& Options, mode_t Umask) {
+    ExpandCopyMasked(Entry.DstPath, Entry.SrcPath, Options.Progress, *Options.Staging, Umask);
     if (Options.Cleanup && !IsScriptName(Entry.Name)) {
         Options.Staging->RemoveSourceLater(FileSystemPath(Entry.SrcPath));
     }
@@ -204,14 +219,15 @@ void CopyEntry(const TCopyEntry& Entry, const TCopyOptions& Options) {
 void CopyOne(const std::string& DstDir, const std::string& SrcDir, const std::string& Name,
              const TCopyOptions& Options) {
     if (const auto Entry = PlanCopyOne(DstDir, SrcDir, Name)) {
-        CopyEntry(*Entry, Options);
+        CopyEntry(*Entry, Options, CurrentUmask());
     }
 }
 
 void CopyFiles(const std::string& SrcDir, const std::string& Pattern, const std::string& DstDir,
                const TCopyOptions& Options) {
+    const mode_t Umask = CurrentUmask(); // read once: nothing changes it while the statement copies
     for (const TCopyEntry& Entry : PlanCopy(SrcDir, Pattern, DstDir)) {
-        CopyEntry(Entry, Options);
+        CopyEntry(Entry, Options, Umask);
     }
 }
 

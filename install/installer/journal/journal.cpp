@@ -571,11 +571,18 @@ void TInstallJournal::OpenJournal() {
 // Records are written before the change they announce; a journal that cannot take one stops the change
 // (ECopyError with the journal's path and the reason).
 void TInstallJournal::Append(const TRecord& Record) {
+    Append(std::vector<TRecord>{Record});
+}
+
+void TInstallJournal::Append(const std::vector<TRecord>& Batch) {
     if (!Journal)
         OpenJournal();
-    if (!Journal || !WriteAll(Journal.Get(), RecordLine(Record)))
+    std::string Text;
+    for (const TRecord& Record : Batch)
+        Text += RecordLine(Record);
+    if (!Journal || !WriteAll(Journal.Get(), Text))
         throw WriteError(JournalPathOf(Folder), errno);
-    Records.push_back(Record);
+    Records.insert(Records.end(), Batch.begin(), Batch.end());
 }
 
 void TInstallJournal::Flush() {
@@ -641,6 +648,7 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
     };
     std::vector<TAsideFailure> Failed;
     std::vector<TAside> Planned;
+    std::vector<TRecord> Batch;
     for (const std::string& Path : Paths) {
         struct stat Info {};
         if (::lstat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
@@ -648,8 +656,9 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
             continue;
         }
         Planned.push_back({Path, NewTemporaryName(), Info.st_ino});
-        Append(TRecord{vbAside, Path, Planned.back().Temp, Info.st_ino, 0, 0, {}});
+        Batch.push_back(TRecord{vbAside, Path, Planned.back().Temp, Info.st_ino, 0, 0, {}});
     }
+    Append(Batch);
     Flush();
     for (TAside& File : Planned) {
         const TFolder& Dir = FolderFor(File.Path);
@@ -677,7 +686,7 @@ std::vector<std::string> TInstallJournal::ReplacedFiles() const {
             Paths.push_back(Record.Path);
     }
     for (const TStaged& File : Staged) {
-        if (KeepReplacedPaths.contains(File.Path) && PathExists(File.Path))
+        if (KeepReplacedPaths.contains(File.Path) && File.Replaces)
             Paths.push_back(File.Path);
     }
     return Paths;
@@ -741,13 +750,14 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (Info.st_size >= static_cast<off_t>(WritebackStretch))
         ::sync_file_range(File.Fd(), 0, 0, SYNC_FILE_RANGE_WRITE);
     const std::string Path = File.Path();
+    const bool Replaces = File.FoundExisting();
     const std::string TempPath = File.Release();
     if (TempPath.empty())
         return false;
     DropStaged(Path);
     Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
                              TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
-                             *Job, false});
+                             *Job, Replaces});
     return true;
 }
 
@@ -852,7 +862,7 @@ void TInstallJournal::DigestsDone() {
 
 // The staged data reaches the disk with one flush of each file system that holds staged files, instead of
 // one flush per file.
-void TInstallJournal::FlushFileSystems() {
+bool TInstallJournal::FlushFileSystems() {
     std::set<std::string> Seen;
     std::set<dev_t> Flushed;
     for (const TStaged& File : Staged) {
@@ -868,26 +878,37 @@ void TInstallJournal::FlushFileSystems() {
             throw WriteError(File.Shown, errno);
         Flushed.insert(Info.st_dev);
     }
+    struct stat JournalInfo {};
+    return Journal && ::fstat(Journal.Get(), &JournalInfo) == 0 && Flushed.contains(JournalInfo.st_dev);
 }
 
 void TInstallJournal::PutInPlace() {
     if (Staged.empty())
         return;
-    FlushFileSystems();
-    DigestsDone();
     // Every rename is recorded, with the inodes that show afterwards whether it was made, and the records
-    // flushed, before the first is made.
+    // flushed, before the first is made: with the staged data when the journal shares their file system.
+    std::vector<TRecord> Batch;
     for (TStaged& File : Staged) {
+        const TFolder& Dir = FolderFor(File.Path);
         struct stat Existing {};
-        File.Replaces = ::lstat(File.Path.c_str(), &Existing) == 0;
+        File.Replaces = (Dir.IsOpen() ? ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing,
+                                                  AT_SYMLINK_NOFOLLOW)
+                                      : ::lstat(File.Path.c_str(), &Existing)) == 0;
         if (File.Replaces && S_ISDIR(Existing.st_mode))
             throw WriteError(File.Shown, EISDIR); // a folder made meanwhile under the file's name
-        if (File.Replaces)
-            RecordSwap(File, Existing.st_ino);
-        else
-            Append(TRecord{vbPlace, File.Path, File.Temp, File.Inode, 0, 0, {}});
+        if (File.Replaces) {
+            const std::vector<TRecord> Swap = SwapRecords(File, Existing.st_ino);
+            Batch.insert(Batch.end(), Swap.begin(), Swap.end());
+        } else {
+            Batch.push_back(TRecord{vbPlace, File.Path, File.Temp, File.Inode, 0, 0, {}});
+        }
     }
-    Flush();
+    Append(Batch);
+    if (FlushFileSystems())
+        JournalLasts = true; // its name too
+    else
+        Flush();
+    DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is flushed once.
     std::vector<std::vector<TStaged*>> ByFolder;
     for (TStaged& File : Staged) {
@@ -924,7 +945,7 @@ void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
                 S_ISDIR(Appeared.st_mode))
                 throw WriteError(File->Shown, errno == EEXIST ? EISDIR : errno);
             // A file made meanwhile under the copy's name is replaced like any other.
-            RecordSwap(*File, Appeared.st_ino);
+            Append(SwapRecords(*File, Appeared.st_ino));
             Flush();
         }
         if (::renameat2(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_EXCHANGE) == 0)
@@ -949,10 +970,12 @@ void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
         throw WriteError(Files.front()->Shown, errno);
 }
 
-void TInstallJournal::RecordSwap(const TStaged& File, ino_t Existing) {
-    Append(TRecord{vbSwap, File.Path, File.Temp, File.Inode, Existing, 0, {}});
+std::vector<TInstallJournal::TRecord> TInstallJournal::SwapRecords(const TStaged& File,
+                                                                   ino_t Existing) const {
+    std::vector<TRecord> Swap{TRecord{vbSwap, File.Path, File.Temp, File.Inode, Existing, 0, {}}};
     if (KeepReplacedPaths.contains(File.Path))
-        Append(TRecord{vbKeep, File.Path, File.Temp, 0, 0, 0, {}});
+        Swap.push_back(TRecord{vbKeep, File.Path, File.Temp, 0, 0, 0, {}});
+    return Swap;
 }
 
 void TInstallJournal::Commit() {

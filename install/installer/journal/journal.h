@@ -116,19 +116,24 @@ private:
         ino_t Inode = 0;
         TWrittenFile Written; // its digest once DigestsDone has run
         std::size_t DigestJob = 0;
-        bool Replaces = false; // a file stands under its name: PutInPlace exchanges them
+        bool Replaces = false; // a file stands under its name (when staged; PutInPlace looks again)
     };
 
     void Append(const TRecord& Record);
+    // Records written together, in one write.
+    void Append(const std::vector<TRecord>& Batch);
     // Makes the records written so far last through a power cut.
     void Flush();
     void OpenJournal();
     const TFolder& FolderFor(const std::string& Path);
     void DropStaged(const std::string& Path);
     void DigestsDone();
-    void FlushFileSystems();
+    // Flushes each file system that holds staged files; true when the journal's is one of them, so that its
+    // records last as well.
+    bool FlushFileSystems();
     void PutFolderInPlace(const std::vector<TStaged*>& Files);
-    void RecordSwap(const TStaged& File, ino_t Existing);
+    // The records of an exchange of File with the file Existing under its name.
+    std::vector<TRecord> SwapRecords(const TStaged& File, ino_t Existing) const;
     void Finish();
 
     std::string Folder;

@@ -6,6 +6,7 @@
 #include "progman/desktop_menu.h"
 
 #include <algorithm>
+#include <set>
 #include <sys/stat.h>
 
 namespace install {
@@ -25,14 +26,16 @@ std::string Shown(const std::string& Folder, const std::string& Path) {
 
 TUpdateRule::TUpdateRule(std::string InstallFolder, const std::optional<TInstallLog>& OldLog,
                          TInstallJournal& RunJournal)
-    : Folder(std::move(InstallFolder)), Old(OldLog), Journal(RunJournal) {}
+    : Folder(std::move(InstallFolder)), Old(OldLog), Journal(RunJournal) {
+    if (Old) {
+        for (std::size_t I = 0; I < Old->Files.size(); ++I)
+            OldFiles.emplace(Old->Files[I].Path, I);
+    }
+}
 
 const TWrittenFile* TUpdateRule::Logged(const std::string& Path) const {
-    if (!Old)
-        return nullptr;
-    const auto Found = std::find_if(Old->Files.begin(), Old->Files.end(),
-                                    [&](const TWrittenFile& File) { return File.Path == Path; });
-    return Found == Old->Files.end() ? nullptr : &*Found;
+    const auto Found = OldFiles.find(Path);
+    return Found == OldFiles.end() ? nullptr : &Old->Files[Found->second];
 }
 
 bool TUpdateRule::Unchanged(const TWrittenFile& File) const {
@@ -50,7 +53,8 @@ bool TUpdateRule::Create(TAtomicFile& File, const std::string& DstPath) {
             Path += ".new";
             Kept_.push_back(TKeptFile{DstPath, Path});
         }
-        if (Logged(Path) == nullptr && IsInstalledPath(Folder, Path) && PathExists(Path))
+        // Kept when the copy finds a file there as it is put in place.
+        if (Logged(Path) == nullptr && IsInstalledPath(Folder, Path))
             Journal.KeepReplaced(Path);
         Known = Chosen.emplace(DstPath, Path).first;
     }
@@ -62,10 +66,13 @@ TInstallLog TUpdateRule::RemoveLeftovers(const std::vector<TWrittenFile>& Writte
     if (!Old)
         return {};
     TInstallLog Left = *Old;
+    std::set<std::string> WrittenPaths;
+    for (const TWrittenFile& File : Written)
+        WrittenPaths.insert(File.Path);
     std::erase_if(Left.Files, [&](const TWrittenFile& File) {
         const bool KeptBeside = std::any_of(Kept_.begin(), Kept_.end(),
                                             [&](const TKeptFile& Kept) { return Kept.Path == File.Path; });
-        if (Lists(Written, File.Path) || KeptBeside)
+        if (WrittenPaths.contains(File.Path) || KeptBeside)
             return false; // written again, or changed and kept with its new version beside it
         if (!PathExists(File.Path))
             return true;

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace install {
@@ -49,6 +50,7 @@ private:
 
     std::string Folder;
     std::optional<TInstallLog> Old;
+    std::unordered_map<std::string, std::size_t> OldFiles; // the index in Old->Files of each path it lists
     TInstallJournal& Journal;
     std::map<std::string, std::string> Chosen; // the destination each path of this install's copies went to
     std::vector<TKeptFile> Kept_;
