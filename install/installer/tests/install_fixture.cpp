@@ -128,6 +128,15 @@ std::map<std::string, std::string> Snapshot(const fs::path& Folder) {
     return Entries;
 }
 
+std::map<std::string, std::string> TInstallFixture::Everything() const {
+    std::map<std::string, std::string> All;
+    for (const char* Folder : {"dst", "data", "config"}) {
+        for (auto& [Name, Entry] : Snapshot(Path(Folder)))
+            All[std::string(Folder) + "/" + Name] = Entry;
+    }
+    return All;
+}
+
 bool HaveMenuReader() {
     return ::access(SystemPython, X_OK) == 0 &&
            RunProgram({SystemPython, "-c", "import xdg.Menu"}).ExitCode == 0;

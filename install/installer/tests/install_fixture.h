@@ -55,6 +55,10 @@ protected:
 
     void WriteManifest(const std::string& Text) const { WriteFile(Root / "src" / "manifest", Text); }
 
+    // The Snapshot of each folder an install may change, dst (the install folder the tests use), data and
+    // config, its entries under "dst/...", "data/..." and "config/...".
+    std::map<std::string, std::string> Everything() const;
+
     // The groups of the desktop menu, read by the desktop's menu library.
     std::vector<TMenuGroup> MenuGroups() const;
     // True when the install wrote any menu file.

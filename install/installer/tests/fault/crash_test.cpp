@@ -111,15 +111,6 @@ protected:
         ::rmdir(ScratchFolder.c_str());
     }
 
-    std::map<std::string, std::string> Everything() const {
-        std::map<std::string, std::string> All;
-        for (const char* Folder : {"dst", "data", "config"}) {
-            for (auto& [Name, Entry] : Snapshot(Path(Folder)))
-                All[std::string(Folder) + "/" + Name] = Entry;
-        }
-        return All;
-    }
-
     std::vector<std::string> InstallArgs() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string()};
     }

@@ -68,15 +68,6 @@ protected:
         WriteFile(Path("data/applications/other.desktop"), "[Desktop Entry]\nType=Application\nName=Other\n");
     }
 
-    std::map<std::string, std::string> Everything() const {
-        std::map<std::string, std::string> All;
-        for (const char* Folder : {"dst", "data", "config"}) {
-            for (auto& [Name, Entry] : Snapshot(Path(Folder)))
-                All[std::string(Folder) + "/" + Name] = Entry;
-        }
-        return All;
-    }
-
     std::vector<std::string> Argv() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--group", "Tools"};
     }
