@@ -4,6 +4,7 @@
 #include "files/atomic_file.h"
 #include "files/digest.h"
 #include "files/file_status.h"
+#include "files/ownership.h"
 #include "files/whole_file.h"
 #include "text/home_folder.h"
 #include "text/letter_case.h"
@@ -13,6 +14,9 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace install::progman {
@@ -60,13 +64,18 @@ bool Exists(const fs::path& Path) {
 }
 
 // The whole content of a small regular file; nothing when it is missing, too large or unreadable. The
-// system's menus may be links into other folders.
-std::optional<std::string> ReadSmallFile(const fs::path& Path) {
-    return ReadWholeFile(Path.string(), TLinks::Follow, MaxReadSize);
+// system's menus may be links into other folders; a file of the user's menu that this menu may change is
+// never read through a link.
+std::optional<std::string> ReadSmallFile(const fs::path& Path, TLinks Links = TLinks::NoFollow) {
+    return ReadWholeFile(Path.string(), Links, MaxReadSize);
 }
 
 std::string NumberedId(const std::string& Base, int Attempt) {
     return Attempt == 1 ? Base : Base + "-" + std::to_string(Attempt);
+}
+
+bool IsIdCharacter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-';
 }
 
 // A launcher file name this menu may have written: only id characters, so it can be used as a path part.
@@ -74,8 +83,7 @@ bool IsLauncherFileName(std::string_view Name) {
     constexpr std::string_view Suffix = ".desktop";
     if (Name.size() <= Suffix.size() || !Name.ends_with(Suffix))
         return false;
-    return std::all_of(Name.begin(), Name.end() - static_cast<std::ptrdiff_t>(Suffix.size()),
-                       [](char C) { return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-'; });
+    return std::all_of(Name.begin(), Name.end() - static_cast<std::ptrdiff_t>(Suffix.size()), IsIdCharacter);
 }
 
 // A .directory name read from a menu of any origin: a plain file name, never a path.
@@ -126,6 +134,57 @@ TMenuFolders::TMenuFolders(const TXdgFolders& Folders)
       Merged(Folders.ConfigHome / "menus" / "applications-merged"),
       GnomeMergeLink(Folders.ConfigHome / "menus" / "gnome-applications-merged") {}
 
+std::optional<TMenuFileKind> TMenuFolders::KindOf(const fs::path& Path) const {
+    struct TKind {
+        const fs::path& Folder;
+        std::string_view Suffix;
+        TMenuFileKind Kind;
+    };
+    const TKind Kinds[] = {{Applications, ".desktop", mkLauncher},
+                           {Directories, ".directory", mkDirectory},
+                           {Merged, ".menu", mkGroupMenu}};
+    const std::string Name = Path.filename().string();
+    const std::string Prefix = std::string(MenuVendor) + "-";
+    for (const TKind& Each : Kinds) {
+        if (Path.parent_path() != Each.Folder || !Name.starts_with(Prefix) || !Name.ends_with(Each.Suffix))
+            continue;
+        const std::string_view Id =
+            std::string_view(Name).substr(Prefix.size(), Name.size() - Prefix.size() - Each.Suffix.size());
+        if (!Id.empty() && std::all_of(Id.begin(), Id.end(), IsIdCharacter))
+            return Each.Kind;
+    }
+    return std::nullopt;
+}
+
+bool TMenuFolders::MayMake(const fs::path& Path) const {
+    const fs::path Normal = Path.lexically_normal();
+    for (const fs::path& Folder : FileFolders()) {
+        for (fs::path Each = Folder; Each.has_relative_path(); Each = Each.parent_path()) {
+            if (Each == Normal)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<TFolderLock> LockMenuFolder(const TMenuFolders& Folders, TMenuWatcher* MakeWith) {
+    const fs::path& Folder = Folders.Merged;
+    std::vector<fs::path> Missing;
+    for (fs::path Each = Folder; Each != Each.parent_path() && !Exists(Each); Each = Each.parent_path())
+        Missing.push_back(Each);
+    if (!Missing.empty() && MakeWith == nullptr)
+        return std::nullopt;
+    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+        MakeWith->BeforeFolder(*Each);
+        ::mkdir(Each->c_str(), 0755);
+    }
+    const TFolder Open = TFolder::Open(Folder.string());
+    struct stat Info {};
+    if (Open.IsOpen() && ::fstat(Open.Fd(), &Info) == 0 && !IsFolderOfUser(Info))
+        throw EFolderBusy("Error locking folder \"" + Folder.string() + "\": it " + ChangeableByOthers);
+    return std::optional<TFolderLock>(std::in_place, Open, Folder.string());
+}
+
 TDesktopMenu::TDesktopMenu(TXdgFolders XdgFolders) : Xdg(std::move(XdgFolders)), Folders(Xdg) {}
 
 fs::path TDesktopMenu::DirectoryFile(const std::string& Id) const {
@@ -163,8 +222,7 @@ void TDesktopMenu::MakeFolders(const fs::path& Folder) const {
     for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
         if (Watcher != nullptr)
             Watcher->BeforeFolder(*Each);
-        std::error_code Error;
-        fs::create_directory(*Each, Error);
+        ::mkdir(Each->c_str(), 0755); // the user's alone: never writable by group or others
     }
 }
 
@@ -311,7 +369,7 @@ std::vector<std::string> TDesktopMenu::GroupNames() const {
     std::vector<std::string> Names;
     const auto AddDirectoryName = [&](const std::string& DirectoryFileName) {
         for (const auto& Dir : DataDirs) {
-            const auto Text = ReadSmallFile(Dir / "desktop-directories" / DirectoryFileName);
+            const auto Text = ReadSmallFile(Dir / "desktop-directories" / DirectoryFileName, TLinks::Follow);
             if (!Text)
                 continue;
             const auto Name = DesktopEntryValue(*Text, "Name");
@@ -331,7 +389,7 @@ std::vector<std::string> TDesktopMenu::GroupNames() const {
         }
         std::sort(MenuFiles.begin(), MenuFiles.end());
         for (const auto& MenuPath : MenuFiles) {
-            const auto Text = ReadSmallFile(MenuPath);
+            const auto Text = ReadSmallFile(MenuPath, TLinks::Follow);
             if (!Text)
                 continue;
             for (const auto& DirectoryFileName : MenuElementTexts(*Text, "Directory")) {
@@ -385,41 +443,96 @@ namespace install::progman {
 
 namespace {
 
-std::string MenuName(const std::string& Path) {
-    return fs::path(Path).filename().string();
+// The launchers a group menu lists, when its text is in the very form this menu writes for the group Id:
+// what tells a menu this product wrote from any other file of that name.
+std::optional<std::vector<std::string>> OwnMenuLaunchers(std::string_view Text, const std::string& Id) {
+    std::vector<std::string> Launchers = MenuElementTexts(Text, "Filename");
+    if (!std::all_of(Launchers.begin(), Launchers.end(), IsLauncherFileName) ||
+        Text != MergedMenuText(Id, Id + ".directory", Launchers))
+        return std::nullopt;
+    return Launchers;
 }
+
+// The menu's folders, each opened once by its path (they come from the user's settings, not from a log),
+// and the files in them, each reached from its folder without following a link.
+class TMenuFiles {
+public:
+    const TFolder& FolderOf(const fs::path& Path) {
+        const fs::path Folder = Path.parent_path();
+        auto Found = Open.find(Folder);
+        if (Found == Open.end())
+            Found = Open.emplace(Folder, TFolder::Open(Folder.string())).first;
+        return Found->second;
+    }
+    bool Exists(const fs::path& Path) {
+        const TFolder& Dir = FolderOf(Path);
+        struct stat Info {};
+        return Dir.IsOpen() && ::fstatat(Dir.Fd(), Path.filename().c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // True when the file is a regular one whose size and digest are the record's.
+    bool Matches(const TWrittenFile& File) {
+        const TFolder& Dir = FolderOf(File.Path);
+        const TFd Opened(Dir.IsOpen() ? ::openat(Dir.Fd(), fs::path(File.Path).filename().c_str(),
+                                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                      : -1);
+        struct stat Info {};
+        return Opened && ::fstat(Opened.Get(), &Info) == 0 && S_ISREG(Info.st_mode) &&
+               static_cast<std::uint64_t>(Info.st_size) == File.Size &&
+               Sha256OfFd(Opened.Get()) == File.Sha256;
+    }
+    std::optional<std::string> Read(const fs::path& Path) {
+        const TFolder& Dir = FolderOf(Path);
+        struct stat Info {};
+        if (!Dir.IsOpen())
+            return std::nullopt;
+        return ReadWholeFileAt(Dir.Fd(), Path.filename().string(), Info, MaxReadSize);
+    }
+
+private:
+    std::map<fs::path, TFolder> Open;
+};
 
 } // namespace
 
-std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
-                                          std::vector<std::string>& Failed) {
-    std::vector<TWrittenFile> Left;
+TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWrittenFile>& Files,
+                             TMenuWatcher* Watcher) {
+    TMenuRemoval Result;
+    TMenuFiles Menu;
+    const auto Kind = [&](const TWrittenFile& File) { return Folders.KindOf(File.Path); };
     const auto Remove = [&](const TWrittenFile& File) {
         if (Watcher != nullptr)
             Watcher->BeforeChange(File.Path);
-        if (::unlink(File.Path.c_str()) != 0 && errno != ENOENT) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
+        const TFolder& Dir = Menu.FolderOf(File.Path);
+        if (!Dir.IsOpen() ||
+            (::unlinkat(Dir.Fd(), fs::path(File.Path).filename().c_str(), 0) != 0 && errno != ENOENT)) {
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
         }
     };
     for (const TWrittenFile& File : Files) {
-        if (File.Path.ends_with(".desktop") && Sha256OfFile(File.Path) == File.Sha256)
+        if (!Kind(File))
+            Result.Ignored.push_back(File.Path);
+        else if (Kind(File) == mkLauncher && Menu.Matches(File))
             Remove(File);
     }
     for (const TWrittenFile& File : Files) {
-        if (!File.Path.ends_with(".menu") || !Exists(File.Path))
+        if (Kind(File) != mkGroupMenu || !Menu.Exists(File.Path))
             continue;
-        const auto Text = ReadWholeFile(File.Path);
+        const auto Text = Menu.Read(File.Path);
         if (!Text) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
             continue;
         }
         const std::string Id = fs::path(File.Path).stem().string();
+        const std::optional<std::vector<std::string>> Listed = OwnMenuLaunchers(*Text, Id);
+        if (!Listed)
+            continue; // not a menu as this product writes it: left as it is
         std::vector<std::string> Launchers;
-        for (const std::string& Launcher : MenuElementTexts(*Text, "Filename")) {
+        for (const std::string& Launcher : *Listed) {
             const bool Gone = std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& F) {
-                return F.Path.ends_with(".desktop") && MenuName(F.Path) == Launcher && !Exists(F.Path);
+                return Kind(F) == mkLauncher && fs::path(F.Path).filename() == Launcher &&
+                       !Menu.Exists(F.Path);
             });
             if (!Gone)
                 Launchers.push_back(Launcher);
@@ -427,18 +540,22 @@ std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files
         if (Launchers.empty()) {
             Remove(File);
             for (const TWrittenFile& Directory : Files) {
-                if (Directory.Path.ends_with(".directory") && MenuName(Directory.Path) == Id + ".directory")
+                if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id &&
+                    Menu.Matches(Directory))
                     Remove(Directory);
             }
             continue;
         }
+        if (Launchers == *Listed)
+            continue;
         if (Watcher != nullptr)
             Watcher->BeforeChange(File.Path);
         if (WriteFileAtomically(File.Path, MergedMenuText(Id, Id + ".directory", Launchers),
-                                0644 & ~CurrentUmask()) != TWriteResult::Written)
-            Failed.push_back(File.Path);
+                                0644 & ~CurrentUmask(), TWriteMode::Replace,
+                                &Menu.FolderOf(File.Path)) != TWriteResult::Written)
+            Result.Failed.push_back(File.Path);
     }
-    return Left;
+    return Result;
 }
 
 } // namespace install::progman

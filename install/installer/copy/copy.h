@@ -84,7 +84,8 @@ struct TCopyEntry {
 // Whether the file Name of SrcDir is copied into DstDir: not when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
 // when the destination is the source file itself. A source or destination path longer than 255 characters
-// raises ETextTooLong.
+// raises ETextTooLong; a destination holding a control character, which the install's records cannot carry,
+// raises "The destination "%s" cannot be used: it holds a control character".
 std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::string& SrcDir,
                                       const std::string& Name);
 

@@ -34,6 +34,7 @@ struct TCopyState {
     int DestFd = -1;
     std::uint64_t Expected = 0;   // length from the header
     std::uint64_t SourceSize = 0; // size of the compressed file at open
+    timespec SourceModified{};    // its modification time then
     std::uint64_t Accepted = 0;   // bytes taken from the library, written or waiting in Block
     std::uint64_t Written = 0;
     std::vector<unsigned char> Block;
@@ -215,21 +216,28 @@ TDecompressor MakeDecompressor() {
     return TDecompressor(mspack_create_szdd_decompressor(&LzSystem));
 }
 
-// True when the file starts with a normal SZDD header of mode 'A'; Length is then its expanded length.
-bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
+// What the first bytes of a file say it is.
+enum THeader { hdPlain, hdCompressed, hdUnreadable };
+
+// Compressed when the file starts with a normal SZDD header of mode 'A' (Length is then its expanded length),
+// plain when it starts otherwise or is too short for one, unreadable (errno) when its first bytes cannot be
+// read: a read error is never taken for a plain file.
+THeader ReadSzddHeader(int Fd, std::uint64_t& Length) {
     std::array<unsigned char, SzddHeaderSize> Header{};
-    if (::pread(Fd, Header.data(), Header.size(), 0) != static_cast<ssize_t>(Header.size())) {
-        return false;
+    const ssize_t Got = ReadFull(Fd, Header.data(), Header.size());
+    if (Got < 0) {
+        return hdUnreadable;
     }
-    if (std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
+    if (Got != static_cast<ssize_t>(Header.size()) ||
+        std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
         Header[8] != SzddModeA) {
-        return false;
+        return hdPlain;
     }
     Length = 0;
     for (std::size_t I = 0; I < 4; ++I) {
         Length |= static_cast<std::uint64_t>(Header[10 + I]) << (8 * I);
     }
-    return true;
+    return hdCompressed;
 }
 
 // A failure whose reason, if the system gave one, is left in errno.
@@ -238,10 +246,12 @@ std::int64_t Failure(std::int64_t Result, int Reason) {
     return Result;
 }
 
-// True when the source still has the size it had when it was opened.
-bool SizeUnchanged(int Fd, std::uint64_t SizeAtOpen) {
+// True when the source still has the size and modification time it had when it was opened: a file
+// rewritten in place while it is copied, even to the same size, would install as a mix of two versions.
+bool Unchanged(int Fd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen) {
     struct stat Info {};
-    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen;
+    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen &&
+           Info.st_mtim.tv_sec == ModifiedAtOpen.tv_sec && Info.st_mtim.tv_nsec == ModifiedAtOpen.tv_nsec;
 }
 
 // A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
@@ -269,7 +279,8 @@ std::uint64_t CopyInKernel(int SourceFd, std::uint64_t Size, int DestFd, const T
     return Copied;
 }
 
-std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const TLzProgress& Progress) {
+std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen, int DestFd,
+                       const TLzProgress& Progress) {
     // The block copy reads on to the end, so that a source that grew is seen.
     std::uint64_t Written = CopyInKernel(SourceFd, SizeAtOpen, DestFd, Progress);
     std::vector<unsigned char> Block(BlockSize);
@@ -279,7 +290,7 @@ std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const
             return Failure(LzErrorRead, errno);
         }
         if (Got == 0) {
-            if (Written != SizeAtOpen || !SizeUnchanged(SourceFd, SizeAtOpen)) {
+            if (Written != SizeAtOpen || !Unchanged(SourceFd, SizeAtOpen, ModifiedAtOpen)) {
                 return Failure(LzErrorRead, 0);
             }
             return static_cast<std::int64_t>(Written);
@@ -327,7 +338,7 @@ std::int64_t CopyExpanded(TCopyState& State) {
     if (!Completed || State.ReadFailed || State.Written != State.Expected) {
         return Failure(LzErrorRead, State.Errno);
     }
-    if (!SizeUnchanged(State.SourceFd, State.SourceSize)) {
+    if (!Unchanged(State.SourceFd, State.SourceSize, State.SourceModified)) {
         return Failure(LzErrorRead, 0);
     }
     return static_cast<std::int64_t>(State.Written);
@@ -355,8 +366,13 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
     }
     const auto Size = static_cast<std::uint64_t>(Info.st_size);
     std::uint64_t Length = Size;
-    const bool Compressed = ReadSzddHeader(Fd, Length);
-    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Size, Info.st_mode & 0777));
+    const THeader Header = ReadSzddHeader(Fd, Length);
+    std::unique_ptr<TLzFile> File(
+        new TLzFile(Fd, Header == hdCompressed, Length, Size, Info.st_mtim, Info.st_mode & 0777));
+    if (Header == hdUnreadable) {
+        File->HeaderError_ = errno;
+    }
+    return File;
 }
 
 std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
@@ -368,21 +384,25 @@ std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
         return nullptr;
     }
     const auto Size = static_cast<std::uint64_t>(Info.st_size);
-    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mode & 0777));
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mtim, Info.st_mode & 0777));
 }
 
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
+    if (Source.HeaderError_ != 0) {
+        return Failure(LzErrorRead, Source.HeaderError_);
+    }
     if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
         return Failure(LzErrorRead, errno);
     }
     if (!Source.Compressed_) {
-        return CopyPlain(Source.Fd, Source.SizeAtOpen, DestFd, Progress);
+        return CopyPlain(Source.Fd, Source.SizeAtOpen, Source.ModifiedAtOpen, DestFd, Progress);
     }
     TCopyState State;
     State.SourceFd = Source.Fd;
     State.DestFd = DestFd;
     State.Expected = Source.Length_;
     State.SourceSize = Source.SizeAtOpen;
+    State.SourceModified = Source.ModifiedAtOpen;
     State.Progress = &Progress;
     return CopyExpanded(State);
 }

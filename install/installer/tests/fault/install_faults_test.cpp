@@ -268,7 +268,8 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
     WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.txt\nend\n");
     const TScratchMount ReadOnly = TScratchMount::ReadOnly(Dst.string());
 
-    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
+    // The log folder, which holds the install's lock, is the first thing the install makes there.
+    ExpectFailure("Error creating folder " + Quoted(Dst / ".install") + ": Read-only file system");
 
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
