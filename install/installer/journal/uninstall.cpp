@@ -99,8 +99,11 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
             Plan.Ignored.push_back(File.Path);
             continue;
         }
-        if (!ExistsInstalled(Open, File.Path))
-            continue; // gone already
+        if (!ExistsInstalled(Open, File.Path)) {
+            if (errno == ELOOP || errno == ENOTDIR)
+                Plan.Ignored.push_back(File.Path); // through a link: it leads out of the install folder
+            continue; // otherwise gone already
+        }
         (IsAsWritten(Open, File) ? Plan.Remove : Plan.Kept).push_back(File.Path);
     }
     return Plan;
