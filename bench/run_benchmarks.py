@@ -811,6 +811,14 @@ def fsync_file(path):
         os.close(fd)
 
 
+def expand_with_libmspack(peer, source, dest):
+    """libmspack's own loop, then the same flush as ExpandCopy's."""
+    start = time.perf_counter()
+    timed_run([str(peer), str(source), str(dest)], quiet_env(), timeout=3600)
+    fsync_file(dest)
+    return time.perf_counter() - start
+
+
 def copy_with_expand_copy(probe, source, dest):
     """ExpandCopy writes, flushes to disk and renames; the peers are given the same flush."""
     with tempfile.TemporaryFile("w+") as out:
@@ -838,11 +846,37 @@ def same_content(a, b):
     return subprocess.run(["cmp", "-s", str(a), str(b)]).returncode == 0
 
 
+def szdd_against_libmspack(table, probe, peer, plain, packed, dest, dest_peer, runs):
+    """ExpandCopy and libmspack's own loop on the same SZDD file, alternately; both outputs checked."""
+    size = plain.stat().st_size // MIB
+    say(f"== ExpandCopy and libmspack's own loop, {size} MiB SZDD, {runs} runs each")
+    ours, theirs = [], []
+    for run in range(runs):
+        for path in (dest, dest_peer):
+            path.unlink(missing_ok=True)
+        ours.append(copy_with_expand_copy(probe, packed, dest)[0])
+        theirs.append(expand_with_libmspack(peer, packed, dest_peer))
+        if run == 0 and not (same_content(dest, plain) and same_content(dest_peer, plain)):
+            raise RuntimeError(f"an expansion of the {size} MiB SZDD file differs from the original file")
+    for path in (dest, dest_peer):
+        path.unlink(missing_ok=True)
+    ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+    table.add(
+        f"ExpandCopy, {size} MiB SZDD file",
+        ours_s,
+        f"{format_time(ours_s)} ({size / ours_s:.0f} MiB/s)",
+        "libmspack's own loop + fsync",
+        theirs_s,
+        f"{format_time(theirs_s)} ({size / theirs_s:.0f} MiB/s)",
+    )
+
+
 def installer(table, bench_dir, args):
-    probe = bench_dir / "bench_installer"
+    probe = args.installer_probe or bench_dir / "bench_installer"
+    peer = bench_dir / "bench_mspack_expand"
     table.section("Installer")
-    if not probe.exists():
-        table.missing("ExpandCopy", "bench_installer not built")
+    if not probe.exists() or not peer.exists():
+        table.missing("ExpandCopy", "bench_installer or bench_mspack_expand not built")
         return
     data = bench_dir / "data"
     data.mkdir(exist_ok=True)
@@ -880,6 +914,12 @@ def installer(table, bench_dir, args):
         theirs_s,
         f"{format_time(theirs_s)} ({big / theirs_s:.0f} MiB/s)",
     )
+
+    # SZDD expansion beside libmspack's own loop, on the same files.
+    szdd_against_libmspack(table, probe, peer, plain[big], packed[big], dest, dest_peer, args.copy_runs)
+    if args.large_szdd_mib:
+        large = make_plain_file(data / f"plain-v{DATA_VERSION}-{args.large_szdd_mib}M", args.large_szdd_mib * MIB)
+        szdd_against_libmspack(table, probe, peer, large, make_szdd_file(large), dest, dest_peer, args.copy_runs)
 
     # SZDD expansion, beside msexpand on the same or a smaller file, compared per MiB.
     say(f"== ExpandCopy, {big} MiB SZDD, {args.copy_runs} runs")
@@ -1046,6 +1086,9 @@ def main():
     parser.add_argument("--sound-runs", type=int, default=10, help="runs of each sound latency case (default 10)")
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
+    parser.add_argument(
+        "--installer-probe", type=Path, help="time this bench_installer instead of the build's (its copies)"
+    )
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
     parser.add_argument(
         "--solver-positions",
@@ -1059,6 +1102,13 @@ def main():
     parser.add_argument("--small-mib", type=int, default=20, help="size of the small copy files (default 20)")
     parser.add_argument(
         "--msexpand-mib", type=int, default=20, help="size of the file msexpand expands (default 20; 200 for all)"
+    )
+    parser.add_argument(
+        "--large-szdd-mib",
+        type=int,
+        default=0,
+        help="also expand an SZDD file of this size against libmspack (2048 for 2 GiB; made once in the data "
+        "folder: about 20 minutes and 3 GiB of disk)",
     )
     args = parser.parse_args()
 
