@@ -149,6 +149,13 @@ def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 
 def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
     """Wall and processor seconds (user + system) of one whole run; raises on a failure or a timeout."""
+    wall, cpu, _ = measured_run_with_peak(argv, env, timeout, stdout, stdin)
+    return wall, cpu
+
+
+def measured_run_with_peak(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
+    """Wall and processor seconds of one whole run and its peak resident memory in KiB; raises on a failure
+    or a timeout."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     pidfd = os.pidfd_open(proc.pid)  # readable the moment the program ends: no polling delay in the figure
@@ -167,7 +174,7 @@ def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
     _, err = proc.communicate()
     if proc.returncode != 0:
         raise RuntimeError(f"{' '.join(map(str, argv))} failed ({proc.returncode}): {err.decode(errors='replace').strip()}")
-    return wall, usage.ru_utime + usage.ru_stime
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 # ------------------------------------------------------------------------------------- Google Benchmarks
@@ -602,11 +609,23 @@ def dig_lesson_folder(kelvarn, build, work):
     return game / "kelvarn"
 
 
+FORM_LIBRARY = "install-form.so"  # the installer's forms, which it opens beside itself
+
+
+def copy_installer(install, dist):
+    """The installer into the folder dist, as "install", with its form library when one lies beside it (an
+    older build has none); the path of the copy."""
+    shutil.copy(install, dist / "install")
+    if (install.parent / FORM_LIBRARY).exists():
+        shutil.copy(install.parent / FORM_LIBRARY, dist / FORM_LIBRARY)
+    return dist / "install"
+
+
 def waiting_dist_folder(install, work):
     """A copy of the installer beside a script whose install awaits a program that sleeps."""
     dist = work / "dist"
     dist.mkdir()
-    shutil.copy(install, dist / "install")
+    copy_installer(install, dist)
     (dist / "manifest").write_text(
         f"defaults\n$name = Bench\n$dstdir = {work / 'dest'}\nend\ninstall\nrun sleep 600\nend\n"
     )
@@ -1010,7 +1029,7 @@ def silent_dist_folder(install, work, source):
     """The installer beside a script that copies every file of source into the install folder."""
     dist = work / "dist"
     dist.mkdir()
-    shutil.copy(install, dist / "install")
+    copy_installer(install, dist)
     os.symlink(source, dist / "files")
     (dist / "manifest").write_text("defaults\n$name = Bench\nend\ninstall\ncopy files/* $dstdir\nend\n")
     return dist / "install"
