@@ -462,6 +462,19 @@ def first_paint_times(programs, env, runs, pause):
     return {program: (statistics.median(walls[program]), statistics.median(cpus[program])) for program in programs}
 
 
+def installer_of(build, args):
+    """The installer timed: another build's (--install), or the distribution's, as it ships."""
+    return args.install or build / "dist" / "install"
+
+
+def form_dist_folder(install, work):
+    """The installer beside a script that installs nothing: its form, for the form's start-up."""
+    dist = work / "form-dist"
+    dist.mkdir()
+    (dist / "manifest").write_text(f"defaults\n$name = Bench\n$dstdir = {work / 'dest'}\nend\ninstall\nend\n")
+    return copy_installer(install, dist)
+
+
 def peers_of(bench_dir):
     return [
         ("the same kinds of widgets", bench_dir / "bench_widgets_window"),
@@ -476,7 +489,11 @@ def start_up(table, build, bench_dir, args):
     if not kelvarn.exists():
         table.missing("kelvarn", "build/bin/kelvarn not built yet")
         return
+    install = installer_of(build, args)
+    bare = bench_dir / "bench_minimal_window"
     runtime = private_runtime_folder()
+    work = Path(tempfile.mkdtemp(prefix="bench-startup-"))
+    form = form_dist_folder(install, work) if install.exists() and bare.exists() else None
     try:
         platforms = [("offscreen", None, 0.0)]
         if shutil.which("Xvfb"):
@@ -485,7 +502,7 @@ def start_up(table, build, bench_dir, args):
         for platform, server, pause in platforms:
             say(f"== start-up, {platform}")
             env = quiet_env(QT_QPA_PLATFORM=platform, XDG_RUNTIME_DIR=runtime)
-            programs = [kelvarn] + [path for _, path in peers]
+            programs = [kelvarn] + [path for _, path in peers] + ([form] if form else [])
             try:
                 if server:
                     with Xvfb() as x:
@@ -512,8 +529,20 @@ def start_up(table, build, bench_dir, args):
                     peer_wall,
                     f"{format_time(peer_wall)} ({format_time(peer_cpu)} processor)",
                 )
+            if form:
+                form_wall, form_cpu = medians[form]
+                bare_wall, bare_cpu = medians[bare]
+                table.add(
+                    f"install form, {where}",
+                    form_wall,
+                    f"{format_time(form_wall)} ({format_time(form_cpu)} processor)",
+                    "a bare Qt 6 window",
+                    bare_wall,
+                    f"{format_time(bare_wall)} ({format_time(bare_cpu)} processor)",
+                )
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 # ------------------------------------------------------------------------------------- idle and memory
@@ -636,7 +665,7 @@ def idle_and_memory(table, build, bench_dir, args):
     seconds = args.idle_seconds
     table.section(f"Idle: wake-ups per second of all threads over {seconds:g} s, under Xvfb")
     kelvarn = args.kelvarn or build / "bin" / "kelvarn"
-    install = args.install or build / "bin" / "install_program"
+    install = installer_of(build, args)
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         table.missing("Idle wake-ups", "Xvfb and xdotool are needed")
         return
@@ -1045,14 +1074,66 @@ def cp_with_flush_of_each_file(source, dest):
     return time.perf_counter() - start
 
 
+EMPTY_INSTALL_GOAL_SECONDS = 0.005
+EMPTY_INSTALL_GOAL_KIB = 8 * 1024
+
+
+def empty_install(table, install, folder, where, runs):
+    """install --silent of a script that installs nothing, in folder: the installer's own cost, which every
+    install pays. Wall and processor time of whole runs; peak memory as GNU time gives it, in runs of its own
+    (a program started from this one would count this one's memory in)."""
+    say(f"== install --silent, an empty script, {where}, {runs} runs")
+    walls, cpus, peaks = [], [], []
+    for run in range(runs + 1):  # one warm-up
+        work = Path(tempfile.mkdtemp(prefix="bench-empty-", dir=folder))
+        try:
+            dist = work / "dist"
+            dist.mkdir()
+            (dist / "manifest").write_text("defaults\n$name = Bench\nend\ninstall\nend\n")
+            program = copy_installer(install, dist)
+            env = quiet_env(HOME=str(work), XDG_DATA_HOME=str(work / "share"), XDG_CONFIG_HOME=str(work / "config"))
+            argv = [str(program), "--silent", "--no-icons", "--dir"]
+            wall, cpu = measured_run(argv + [str(work / "timed")], env, timeout=60)
+            peak = work / "peak"
+            timed_run(["/usr/bin/time", "-f", "%M", "-o", str(peak)] + argv + [str(work / "measured")], env, timeout=60)
+            if run > 0:
+                walls.append(wall)
+                cpus.append(cpu)
+                peaks.append(int(peak.read_text().split()[-1]))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    wall, cpu, peak = statistics.median(walls), statistics.median(cpus), statistics.median(peaks)
+    table.add(
+        f"install --silent, an empty script, {where}, median of {runs} runs ({format_time(cpu)} processor)",
+        wall,
+        format_time(wall),
+        "the goal",
+        EMPTY_INSTALL_GOAL_SECONDS,
+        format_time(EMPTY_INSTALL_GOAL_SECONDS),
+    )
+    table.add(
+        f"install --silent peak memory (RSS), an empty script, {where}",
+        peak,
+        format_kib(peak),
+        "the goal",
+        EMPTY_INSTALL_GOAL_KIB,
+        format_kib(EMPTY_INSTALL_GOAL_KIB),
+    )
+
+
 def silent_install(table, build, bench_dir, args):
     table.section(f"Silent install, median of {args.copy_runs} alternate runs (the peers' copies also end on disk)")
-    install = args.install or build / "bin" / "install_program"
+    install = installer_of(build, args)
     if not install.exists():
-        table.missing("install --silent", "build/bin/install_program not built")
+        table.missing("install --silent", f"{install} not built")
         return
     data = bench_dir / "data"
     data.mkdir(exist_ok=True)
+    empty_install(table, install, data, "in the build tree", args.empty_runs)
+    memory = Path("/dev/shm")
+    if memory.is_dir() and os.access(memory, os.W_OK):
+        # Where flushing to disk costs nothing: what is left is the installer's own work.
+        empty_install(table, install, memory, "in a memory file system", args.empty_runs)
     cases = [
         (f"{args.small_files} files of 4 KiB", small_files_folder(data, args.small_files, 4096), "cp with a flush of each file"),
         (f"one {args.big_mib} MiB file", None, "cp + fsync"),
@@ -1109,6 +1190,7 @@ def main():
         "--installer-probe", type=Path, help="time this bench_installer instead of the build's (its copies)"
     )
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
+    parser.add_argument("--empty-runs", type=int, default=15, help="runs of the empty install (default 15)")
     parser.add_argument(
         "--solver-positions",
         type=int,

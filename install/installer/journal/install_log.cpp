@@ -148,9 +148,13 @@ std::string ReplacedPathOf(const std::string& Folder, const std::string& Path) {
 }
 
 bool IsInstalledPath(const std::string& Folder, const std::string& Path) {
-    const std::string LogFolder = LogFolderOf(Folder);
     return Path.size() > Folder.size() + 1 && Path.starts_with(Folder) && Path[Folder.size()] == '/' &&
-           Path != LogFolder && !Path.starts_with(LogFolder + "/");
+           !IsLogFolderPath(Folder, Path);
+}
+
+bool IsLogFolderPath(const std::string& Folder, const std::string& Path) {
+    const std::string LogFolder = LogFolderOf(Folder);
+    return Path == LogFolder || Path.starts_with(LogFolder + "/");
 }
 
 std::optional<TInstallLog> ReadInstallLog(const std::string& Folder) {

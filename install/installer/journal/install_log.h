@@ -45,6 +45,8 @@ std::string LogPathOf(const std::string& Folder);
 std::string ReplacedPathOf(const std::string& Folder, const std::string& Path);
 // True when Path lies below the install folder Folder (not in its log folder).
 bool IsInstalledPath(const std::string& Folder, const std::string& Path);
+// True when Path is the log folder of the install folder Folder or lies in it.
+bool IsLogFolderPath(const std::string& Folder, const std::string& Path);
 
 // The new log of a repair or upgrade: Newer, and what Older recorded that Newer did not write again or
 // remove.

@@ -454,16 +454,13 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     Log.Folder = Folder;
     Log.DstDir = InstallState.InstallDir;
     Log.Group = ChosenGroup;
-    const auto InLogFolder = [&](const std::string& Path) {
-        return Path == LogFolder || Path.starts_with(LogFolder + "/");
-    };
     for (const std::string& Made : Pass.Journal.FoldersMade()) {
-        if (!InLogFolder(Made))
+        if (!IsLogFolderPath(Folder, Made))
             Log.FoldersMade.push_back(Made);
     }
     const std::vector<TWrittenFile> Written = Pass.Journal.WrittenFiles();
     for (const TWrittenFile& File : Written) {
-        if (!InLogFolder(File.Path))
+        if (!IsLogFolderPath(Folder, File.Path))
             Log.Files.push_back(File);
     }
     std::vector<std::string> MenuPaths;
