@@ -209,6 +209,11 @@ bool IsInstalledPath(const std::string& Folder, const std::string& Path) {
            !Below->starts_with(std::string(LogFolderName) + "/");
 }
 
+bool IsLogFolderPath(const std::string& Folder, const std::string& Path) {
+    const std::string LogFolder = LogFolderOf(Folder);
+    return Path == LogFolder || Path.starts_with(LogFolder + "/");
+}
+
 TFolder OpenLogFolder(const TFolder& Install, std::string_view Consequence) {
     const std::string Path = LogFolderOf(Install.Path());
     const std::string Name(LogFolderName);
@@ -294,13 +299,9 @@ TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer) {
     return Newer;
 }
 
-std::uint64_t LogSpaceNeeded(std::uint64_t ScriptBytes) {
+std::uint64_t LogSpaceNeeded(std::uint64_t CopiedBytes) {
     constexpr std::uint64_t LogRoom = 64 * 1024;
-    std::uint64_t Bytes = LogRoom + ScriptBytes;
-    struct stat Info {};
-    if (::stat("/proc/self/exe", &Info) == 0)
-        Bytes += static_cast<std::uint64_t>(Info.st_size);
-    return Bytes;
+    return LogRoom + CopiedBytes;
 }
 
 std::string LogTimeNow() {
