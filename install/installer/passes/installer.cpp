@@ -280,9 +280,9 @@ std::vector<std::string> FoldersOfPass(std::vector<std::string> Made, const TFol
 
 // One install pass in the file system: the install folder, opened once, its log folder and the lock in it,
 // taken before the run an interrupted install left there is finished, the log found then, the journal the
-// pass's changes go through, the rule that keeps the user's files, the installer's own program and form library
-// opened as the pass starts, and the menu's lock once the menu is changed. While it lives the installer's
-// commands act through it.
+// pass's changes go through, the rule that keeps the user's files, the installer's own program and form
+// library opened as the pass starts, and the menu's lock once the menu is changed. While it lives the
+// installer's commands act through it.
 class TInstaller::TPass {
 public:
     TPass(TInstaller& Owner, TFolder Folder, std::vector<std::string> Made, const std::string& Shown)
