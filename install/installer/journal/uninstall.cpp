@@ -102,7 +102,7 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
         if (!ExistsInstalled(Open, File.Path)) {
             if (errno == ELOOP || errno == ENOTDIR)
                 Plan.Ignored.push_back(File.Path); // through a link: it leads out of the install folder
-            continue; // otherwise gone already
+            continue;                              // otherwise gone already
         }
         (IsAsWritten(Open, File) ? Plan.Remove : Plan.Kept).push_back(File.Path);
     }
