@@ -19,11 +19,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace install {
 
@@ -827,6 +829,7 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
                              TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
                              Job, Replaces});
+    StagedByPath.emplace(Path, std::prev(Staged.end()));
     return true;
 }
 
@@ -922,15 +925,16 @@ void TInstallJournal::BeforeFolder(const std::filesystem::path& Path) {
 }
 
 void TInstallJournal::DropStaged(const std::string& Path) {
-    const auto Found =
-        std::find_if(Staged.begin(), Staged.end(), [&](const TStaged& Each) { return Each.Path == Path; });
-    if (Found == Staged.end())
+    const auto Found = StagedByPath.find(Path);
+    if (Found == StagedByPath.end())
         return;
-    const TFolder& Dir = FolderFor(Found->Path);
+    const TStaged& File = *Found->second;
+    const TFolder& Dir = FolderFor(File.Path);
     if (Dir.IsOpen())
-        ::unlinkat(Dir.Fd(), Found->Temp.c_str(), 0);
-    Append(TRecord{vbUnstage, Found->Path, Found->Temp, 0, 0, 0, {}});
-    Staged.erase(Found);
+        ::unlinkat(Dir.Fd(), File.Temp.c_str(), 0);
+    Append(TRecord{vbUnstage, File.Path, File.Temp, 0, 0, 0, {}});
+    Staged.erase(Found->second);
+    StagedByPath.erase(Found);
 }
 
 void TInstallJournal::DigestsDone() {
@@ -994,20 +998,19 @@ void TInstallJournal::PutInPlace() {
     DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is flushed once.
     std::vector<std::vector<TStaged*>> ByFolder;
+    std::unordered_map<std::string, std::size_t> FolderIndex;
     for (TStaged& File : Staged) {
-        auto Entry = std::find_if(ByFolder.begin(), ByFolder.end(), [&](const std::vector<TStaged*>& Files) {
-            return FolderOf(Files.front()->Path) == FolderOf(File.Path);
-        });
-        if (Entry == ByFolder.end())
-            ByFolder.push_back({&File});
-        else
-            Entry->push_back(&File);
+        const auto [Entry, New] = FolderIndex.try_emplace(FolderOf(File.Path), ByFolder.size());
+        if (New)
+            ByFolder.emplace_back();
+        ByFolder[Entry->second].push_back(&File);
     }
     for (const std::vector<TStaged*>& Files : ByFolder)
         PutFolderInPlace(Files);
     for (const TStaged& File : Staged)
         Placed.push_back(File.Written);
     Staged.clear();
+    StagedByPath.clear();
 }
 
 // Renames each staged file of one folder over its destination, then flushes the folder. An existing
@@ -1097,6 +1100,7 @@ void TInstallJournal::Rollback() {
     Writing = -1;
     Digests.reset();
     Staged.clear(); // their stage records remove them
+    StagedByPath.clear();
     Folders.Clear();
     std::optional<TFolderLock> MenuLock;
     try {
@@ -1120,15 +1124,20 @@ void TInstallJournal::Rollback() {
 
 std::vector<TWrittenFile> TInstallJournal::WrittenFiles() {
     DigestsDone();
-    std::vector<TWrittenFile> Files;
-    const auto Add = [&](const TWrittenFile& File) {
-        std::erase_if(Files, [&](const TWrittenFile& Each) { return Each.Path == File.Path; });
-        Files.push_back(File);
-    };
+    std::vector<const TWrittenFile*> Versions;
     for (const TWrittenFile& File : Placed)
-        Add(File);
+        Versions.push_back(&File);
     for (const TStaged& File : Staged)
-        Add(File.Written);
+        Versions.push_back(&File.Written);
+    // A path written more than once is listed where its last version stands.
+    std::unordered_map<std::string_view, std::size_t> Last;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each)
+        Last[Versions[Each]->Path] = Each;
+    std::vector<TWrittenFile> Files;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each) {
+        if (Last[Versions[Each]->Path] == Each)
+            Files.push_back(*Versions[Each]);
+    }
     return Files;
 }
 

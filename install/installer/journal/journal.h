@@ -11,6 +11,7 @@
 #include "progman/desktop_menu.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace install {
@@ -150,7 +152,9 @@ private:
     TFd Journal;
     bool JournalLasts = false; // the journal's own name has been flushed
     TOpenFolders Folders;
-    std::vector<TStaged> Staged;
+    std::list<TStaged> Staged;
+    // Each staged file by its destination: an install of many files looks each one up once, not among all.
+    std::unordered_map<std::string, std::list<TStaged>::iterator> StagedByPath;
     std::vector<TWrittenFile> Placed;
     std::set<std::string> KeepReplacedPaths;
     std::set<std::string> MenuPathsSeen;
