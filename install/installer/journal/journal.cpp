@@ -2,6 +2,7 @@
 #include "installer/journal/journal.h"
 
 #include "files/atomic_file.h"
+#include "files/digest.h"
 #include "files/file_status.h"
 #include "files/folder_lock.h"
 #include "files/open_folders.h"
@@ -781,18 +782,21 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     WritebackStarted = 0;
     // The log folder's files (the installer's own copies, the log) are never listed with a digest.
     WritingDigested = !IsLogFolderPath(Folder, DstPath);
-    if (!WritingDigested)
-        return true;
-    if (!Digests)
-        Digests = std::make_unique<TCopyDigests>();
-    const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (Fd >= 0)
-        Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+    DigestBeside = false;
     return true;
 }
 
-void TInstallJournal::Written(TAtomicFile& /*File*/, std::uint64_t Bytes) {
-    if (WritingDigested)
+void TInstallJournal::Written(TAtomicFile& File, std::uint64_t Bytes) {
+    // A large copy is hashed by the digest threads while it is written; a small one by Take, at once.
+    if (WritingDigested && !DigestBeside && Bytes > DigestAtOnceLimit) {
+        if (!Digests)
+            Digests = std::make_unique<TCopyDigests>();
+        const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (Fd >= 0)
+            Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+        DigestBeside = true;
+    }
+    if (DigestBeside)
         Digests->Written(Bytes);
     // The disk starts writing each stretch of a large copy while the rest is copied, so that the one flush
     // at the end has little left to wait for.
@@ -811,10 +815,19 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (::fstat(File.Fd(), &Info) != 0)
         return false;
     std::optional<std::size_t> Job;
-    if (WritingDigested) {
+    std::string Digest;
+    if (WritingDigested && DigestBeside) {
         Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
         if (!Job)
             return false;
+    } else if (WritingDigested) {
+        // Read back from the page cache, as the digest threads read a large copy.
+        std::optional<std::string> Small = Sha256OfFd(File.Fd(), static_cast<std::uint64_t>(Info.st_size));
+        if (!Small) {
+            errno = EIO;
+            return false;
+        }
+        Digest = std::move(*Small);
     }
     // The disk starts writing the rest of a large copy now; the one flush of the file system later has that
     // much less to wait for. Small files are left to that flush, which writes them together.
@@ -826,9 +839,9 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (TempPath.empty())
         return false;
     DropStaged(Path);
-    Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
-                             TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
-                             Job, Replaces});
+    Staged.push_back(TStaged{
+        Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
+        TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, Digest}, Job, Replaces});
     StagedByPath.emplace(Path, std::prev(Staged.end()));
     return true;
 }
@@ -975,12 +988,15 @@ void TInstallJournal::PutInPlace() {
         return;
     // Every rename is recorded, with the inodes that show afterwards whether it was made, and the records
     // flushed, before the first is made: with the staged data when the journal shares their file system.
+    // A name that held nothing when its copy was made is not looked up again: a file that appeared since
+    // makes the rename fail, and is then replaced like any other.
     std::vector<TRecord> Batch;
     for (TStaged& File : Staged) {
         const TFolder& Dir = FolderFor(File.Path);
         struct stat Existing {};
-        File.Replaces = Dir.IsOpen() && ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing,
-                                                  AT_SYMLINK_NOFOLLOW) == 0;
+        File.Replaces =
+            File.Replaces && Dir.IsOpen() &&
+            ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (File.Replaces && S_ISDIR(Existing.st_mode))
             throw WriteError(File.Shown, EISDIR); // a folder made meanwhile under the file's name
         if (File.Replaces) {

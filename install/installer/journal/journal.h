@@ -124,7 +124,7 @@ private:
         ino_t Inode = 0;
         TWrittenFile Written; // its digest once DigestsDone has run, but for the log folder's files
         std::optional<std::size_t> DigestJob;
-        bool Replaces = false; // a file stands under its name (when staged; PutInPlace looks again)
+        bool Replaces = false; // a file stood under its name when staged (PutInPlace looks again)
     };
 
     void Append(const TRecord& Record);
@@ -163,6 +163,9 @@ private:
     static constexpr std::uint64_t WritebackStretch = 8 << 20;
     int Writing = -1;
     bool WritingDigested = false;
+    // Copies up to this size are hashed at once when complete, without a thread's round trip for each.
+    static constexpr std::uint64_t DigestAtOnceLimit = 64 << 10;
+    bool DigestBeside = false; // the digest threads hash the copy being written
     std::uint64_t WritebackStarted = 0;
     bool Finished = false;
 };
