@@ -18,9 +18,10 @@ public:
     TCopyDigests(const TCopyDigests&) = delete;
     TCopyDigests& operator=(const TCopyDigests&) = delete;
 
-    // A new job over Fd (a descriptor of the copy, which the job takes and closes); a job begun before and
-    // not completed is dropped.
-    void Begin(int Fd);
+    // A new job over Fd (a descriptor of the copy or of its plain source, which the job takes and closes); a
+    // job begun before and not completed is dropped. With MustStay, the file's size and modification time
+    // must stay as they are now until the job has read it, or the job fails.
+    void Begin(int Fd, bool MustStay);
     // The current job's copy holds Bytes bytes so far.
     void Written(std::uint64_t Bytes);
     // The current job's copy is complete at Size bytes; its number, or nothing without a current job.

@@ -783,17 +783,27 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     // The log folder's files (the installer's own copies, the log) are never listed with a digest.
     WritingDigested = !IsLogFolderPath(Folder, DstPath);
     DigestBeside = false;
+    SameBytes = -1;
+    SameBytesShown.clear();
     return true;
+}
+
+void TInstallJournal::SameBytesAs(TAtomicFile& /*File*/, int Source, const std::string& SrcPath) {
+    SameBytes = Source;
+    SameBytesShown = SrcPath;
 }
 
 void TInstallJournal::Written(TAtomicFile& File, std::uint64_t Bytes) {
     // A large copy is hashed by the digest threads while it is written; a small one by Take, at once.
+    // It reads the plain source where there is one, which a cloned copy does not bring into memory; the
+    // source must then stay as it is until it has been read.
     if (WritingDigested && !DigestBeside && Bytes > DigestAtOnceLimit) {
         if (!Digests)
             Digests = std::make_unique<TCopyDigests>();
-        const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
+        const int Fd = ::fcntl(SameBytes >= 0 ? SameBytes : File.Fd(), F_DUPFD_CLOEXEC, 0);
         if (Fd >= 0)
-            Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+            Digests->Begin(Fd,
+                           SameBytes >= 0); // without a descriptor Take finds no job and the copy fails there
         DigestBeside = true;
     }
     if (DigestBeside)
@@ -839,9 +849,10 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (TempPath.empty())
         return false;
     DropStaged(Path);
-    Staged.push_back(TStaged{
-        Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
-        TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, Digest}, Job, Replaces});
+    Staged.push_back(
+        TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
+                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, Digest}, Job,
+                Job && SameBytes >= 0 ? SameBytesShown : std::string(), Replaces});
     StagedByPath.emplace(Path, std::prev(Staged.end()));
     return true;
 }
@@ -955,6 +966,8 @@ void TInstallJournal::DigestsDone() {
         if (!File.Written.Sha256.empty() || !File.DigestJob)
             continue;
         const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
+        if (!Digest && !File.DigestSource.empty())
+            throw ECopyError("Error reading source file \"" + File.DigestSource + "\""); // it changed
         if (!Digest)
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;
