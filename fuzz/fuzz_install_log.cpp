@@ -34,17 +34,17 @@ void CheckPath(const std::string& Path) {
 void CheckFile(const TWrittenFile& File) {
     CheckPath(File.Path);
     Require(File.Mode <= 07777, "a mode above 7777 was read", File.Path);
-    Require(File.Sha256.size() == 64 && std::all_of(File.Sha256.begin(), File.Sha256.end(),
-                                                    [](char C) {
-                                                        return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f');
-                                                    }),
+    Require(File.Sha256.size() == 64 &&
+                std::all_of(File.Sha256.begin(), File.Sha256.end(),
+                            [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); }),
             "a digest that is not 64 lower-case hex digits was read", File.Sha256);
 }
 
 bool SameFiles(const std::vector<TWrittenFile>& A, const std::vector<TWrittenFile>& B) {
-    return std::equal(A.begin(), A.end(), B.begin(), B.end(), [](const TWrittenFile& X, const TWrittenFile& Y) {
-        return X.Path == Y.Path && X.Size == Y.Size && X.Mode == Y.Mode && X.Sha256 == Y.Sha256;
-    });
+    return std::equal(
+        A.begin(), A.end(), B.begin(), B.end(), [](const TWrittenFile& X, const TWrittenFile& Y) {
+            return X.Path == Y.Path && X.Size == Y.Size && X.Mode == Y.Mode && X.Sha256 == Y.Sha256;
+        });
 }
 
 bool SameLogs(const TInstallLog& A, const TInstallLog& B) {

@@ -109,7 +109,8 @@ public:
 
     void CheckVictim() const {
         for (const auto& [Path, Content] : Kept())
-            Require(ReadFile(Path) == Content, "a file outside the install folder was changed", Path.string());
+            Require(ReadFile(Path) == Content, "a file outside the install folder was changed",
+                    Path.string());
         Require(fs::is_directory(Victim / "empty"), "a folder outside the install folder was removed");
     }
 
