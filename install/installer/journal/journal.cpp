@@ -978,7 +978,7 @@ void TInstallJournal::DigestsDone() {
         if (!File.Written.Sha256.empty() || !File.DigestJob)
             continue;
         const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
-        if (!Digest)
+        if (!Digest || Digest->empty()) // unreadable, or libcrypto could not be opened
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;
     }
