@@ -298,13 +298,50 @@ bool Unlink(TOpenFolders& Folders, const std::string& Path) {
 }
 
 // Renames the file From to To, both whole paths (Flags as for renameat2); false (errno) when that fails.
+// True when the entries From of FromFd and To of ToFd are the same file.
+bool SameFile(int FromFd, const char* From, int ToFd, const char* To) {
+    struct stat A {
+    }, B{};
+    return ::fstatat(FromFd, From, &A, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(ToFd, To, &B, AT_SYMLINK_NOFOLLOW) == 0 && A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Renames From to To unless To exists (EEXIST then). Where the file system has no flags of rename, a hard
+// link under the new name, which fails when the name is taken, then the old name removed; a To that is
+// From already is such a link of a run that was stopped, finished now. A folder, or a file on a file system
+// without links, is renamed once its new name was seen free.
+bool RenameNoReplace(int FromFd, const char* From, int ToFd, const char* To) {
+    if (::renameat2(FromFd, From, ToFd, To, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::linkat(FromFd, From, ToFd, To, 0) == 0 || (errno == EEXIST && SameFile(FromFd, From, ToFd, To))) {
+        if (::unlinkat(FromFd, From, 0) == 0)
+            return true;
+        const int Error = errno;
+        ::unlinkat(ToFd, To, 0);
+        errno = Error;
+        return false;
+    }
+    if (errno == EEXIST)
+        return false;
+    struct stat Taken {};
+    if (::fstatat(ToFd, To, &Taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(FromFd, From, ToFd, To) == 0;
+}
+
 bool Rename(TOpenFolders& Folders, const std::string& From, const std::string& To, unsigned Flags = 0) {
     const TFolder& FromDir = Folders.FolderOf(From);
     const TFolder& ToDir = Folders.FolderOf(To);
     if (!FromDir.IsOpen() || !ToDir.IsOpen())
         return false;
-    return ::renameat2(FromDir.Fd(), std::string(NameOf(From)).c_str(), ToDir.Fd(),
-                       std::string(NameOf(To)).c_str(), Flags) == 0;
+    const std::string FromName(NameOf(From)), ToName(NameOf(To));
+    if (Flags == RENAME_NOREPLACE)
+        return RenameNoReplace(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str());
+    return ::renameat2(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str(), Flags) == 0;
 }
 
 void RemoveFolder(TOpenFolders& Folders, const std::string& Path) {
@@ -487,7 +524,11 @@ std::vector<std::string> UndoRecords(const std::vector<TRecord>& Records, TOpenF
                 Holding.insert(Temp);
             break;
         case TInstallJournal::vbMove:
-            if (At(Record->Path) == Record->Inode)
+            if (At(Record->Path) != Record->Inode)
+                break;
+            if (At(Record->Temp) == Record->Inode)
+                Unlink(Folders, Record->Path); // only the link of a move without the extended rename was made
+            else
                 Rename(Folders, Record->Path, Record->Temp);
             break;
         case TInstallJournal::vbExchange:
@@ -728,8 +769,7 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
         const TFolder& Dir = FolderFor(File.Path);
         const std::string Name(NameOf(File.Path));
         for (int Attempt = 0;; ++Attempt) {
-            if (Dir.IsOpen() &&
-                ::renameat2(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str(), RENAME_NOREPLACE) == 0)
+            if (Dir.IsOpen() && RenameNoReplace(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str()))
                 break;
             if (!Dir.IsOpen() || errno != EEXIST || Attempt == 100) {
                 Failed.push_back({File.Path, errno});
@@ -833,7 +873,7 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     } else if (WritingDigested) {
         // Read back from the page cache, as the digest threads read a large copy.
         std::optional<std::string> Small = Sha256OfFd(File.Fd(), static_cast<std::uint64_t>(Info.st_size));
-        if (!Small) {
+        if (!Small || Small->empty()) { // unreadable, or libcrypto could not be opened
             errno = EIO;
             return false;
         }
@@ -968,7 +1008,7 @@ void TInstallJournal::DigestsDone() {
         const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
         if (!Digest && !File.DigestSource.empty())
             throw ECopyError("Error reading source file \"" + File.DigestSource + "\""); // it changed
-        if (!Digest)
+        if (!Digest || Digest->empty()) // unreadable, or libcrypto could not be opened
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;
     }
@@ -1052,7 +1092,7 @@ void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
     for (const TStaged* File : Files) {
         const std::string Name(NameOf(File->Path));
         if (!File->Replaces) {
-            if (::renameat2(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_NOREPLACE) == 0)
+            if (RenameNoReplace(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str()))
                 continue;
             struct stat Appeared {};
             if (errno != EEXIST || ::fstatat(Dir.Fd(), Name.c_str(), &Appeared, AT_SYMLINK_NOFOLLOW) != 0 ||

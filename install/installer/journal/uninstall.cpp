@@ -191,8 +191,13 @@ TUninstallResult CarryOutUninstall(const std::string& FolderTyped, const TUninst
     Left.Replaced.clear();
     for (const std::string& Path : Replaced) {
         const std::string Kept = ReplacedPathOf(Folder, Path);
-        if (!ExistsInstalled(Open, Kept) || Removed(Path))
+        if (!ExistsInstalled(Open, Kept))
             continue;
+        if (Removed(Path)) {
+            if (std::find(Failed.begin(), Failed.end(), Path) != Failed.end())
+                Left.Replaced.push_back(Path); // not exchanged back: the next uninstall does it
+            continue;
+        }
         if (ExistsInstalled(Open, Path)) {
             Result.ReplacedKept.push_back(Kept);
             Left.Replaced.push_back(Path);

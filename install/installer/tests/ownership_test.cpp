@@ -80,7 +80,7 @@ protected:
     std::map<std::string, std::string> Victim;
 };
 
-// 1. Records that name anything outside the install folder are ignored and listed, however they get there:
+// Records that name anything outside the install folder are ignored and listed, however they get there:
 // a whole path elsewhere, "..", a path relative to the current folder, a path through a link in the install
 // folder, a folder the install did not make, a file the install had "replaced" elsewhere.
 TEST_F(OwnershipTest, UninstallIgnoresRecordsOutsideTheInstallFolder) {
@@ -106,7 +106,7 @@ TEST_F(OwnershipTest, UninstallIgnoresRecordsOutsideTheInstallFolder) {
     EXPECT_EQ(Snapshot(Dst).size(), 1u) << "only the link stays"; // the user's link, not the install's
 }
 
-// 2. Menu records are checked like any other: only this product's names, in the menu's own folders, and only
+// Menu records are checked like any other: only this product's names, in the menu's own folders, and only
 // content this product wrote. A name with an escaped NUL is no name at all: the log is unreadable.
 TEST_F(OwnershipTest, UninstallChangesNoMenuFileThatIsNotThisProductsAsWritten) {
     ASSERT_EQ(Install(Dst).ExitCode, 0);
@@ -141,7 +141,7 @@ TEST_F(OwnershipTest, UninstallChangesNoMenuFileThatIsNotThisProductsAsWritten) 
     EXPECT_EQ(ReadFile(Path("data/applications/thesis.txt")), Thesis);
 }
 
-// 8 and 12. A log that is not strictly of its form removes nothing, and the message names its line.
+// A log that is not strictly of its form removes nothing, and the message names its line.
 TEST_F(OwnershipTest, ALogThatIsNotStrictlyALogRemovesNothing) {
     ASSERT_EQ(Install(Dst).ExitCode, 0);
     const std::string Log = ReadFile(Dst / ".install/log");
@@ -162,7 +162,7 @@ TEST_F(OwnershipTest, ALogThatIsNotStrictlyALogRemovesNothing) {
     }
 }
 
-// 3 and 8. A log folder, log or script that is a link or that other users can change is not obeyed: nothing
+// A log folder, log or script that is a link or that other users can change is not obeyed: nothing
 // is removed and the uninstall section does not run. A linked log folder would lead to another install.
 struct TRefusedCase {
     const char* Name;
@@ -193,7 +193,7 @@ TEST_P(RefusedLogTest, IsNotObeyed) {
     EXPECT_FALSE(fs::exists(Path("marker"))) << "the uninstall section ran";
     ExpectVictimFilesAsBefore();
     if (Case.What == ".install/log") {
-        // 4. A re-install does not take the records of such a log into its own.
+        // A re-install does not take the records of such a log into its own.
         const TProgramResult Again = Install(Dst);
         EXPECT_EQ(Again.ExitCode, 1);
         EXPECT_EQ(Again.Err, "The install log \"" + (Dst / Case.What).string() + "\" " + Case.Why +
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    ".install/manifest", "can be changed by other users"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
-// 5. A folder that another user can change is refused before anything is written; a sticky one, as /tmp
+// A folder that another user can change is refused before anything is written; a sticky one, as /tmp
 // is, is fine.
 TEST_F(OwnershipTest, AnInstallFolderOthersCanChangeIsRefused) {
     fs::create_directories(Path("shared"));
@@ -248,16 +248,18 @@ TEST_F(OwnershipTest, AnInstallFolderOthersCanChangeIsRefused) {
     EXPECT_EQ(Install(Path("shared/kelvarn")).ExitCode, 0);
 }
 
-// 5 and 6. A folder the install made and that is swapped for a link meanwhile leads nothing elsewhere: not a
+// A folder the install made and that is swapped for a link meanwhile leads nothing elsewhere: not a
 // copy after the swap, and not the undoing of a copy made before it.
 TEST_F(OwnershipTest, AFolderSwappedForALinkLeadsNothingElsewhere) {
-    WriteFile(Path("src/swap.sh"), "cd \"$1\" && mv tutor tutor.real && ln -s \"$2\" tutor\n");
+    // run hands the script no more than one operand: its paths are in it.
+    WriteFile(Path("src/swap.sh"), "cd '" + Dst.string() + "' && mv tutor tutor.real && ln -s '" +
+                                       Path("target").string() + "' tutor\n");
     for (const bool CopyBefore : {false, true}) {
         SCOPED_TRACE(CopyBefore ? "copy before the swap, then a failure" : "copy after the swap");
         fs::remove_all(Dst);
         WriteManifest("defaults\n$name = Demo\nend\ninstall\nmkdir $dstdir/tutor\n" +
                       std::string(CopyBefore ? "copy lesson.txt $dstdir/tutor\n" : "") +
-                      "run /bin/sh $srcdir\"swap.sh\" $dstdir " + Path("target").string() + "\n" +
+                      "run /bin/sh $srcdir\"swap.sh\"\n" +
                       (CopyBefore ? "copy missing.txt\n" : "copy lesson.txt $dstdir/tutor\n") + "end\n");
         const TProgramResult Run = Install(Dst);
         EXPECT_EQ(Run.ExitCode, 1);
@@ -266,7 +268,21 @@ TEST_F(OwnershipTest, AFolderSwappedForALinkLeadsNothingElsewhere) {
     }
 }
 
-// 10. A staged copy that is cut short while it is hashed ends the install with an error and its undoing,
+// The install folder itself swapped for a link while the install runs leads nothing elsewhere either: the
+// install goes on in the folder it opened at the start.
+TEST_F(OwnershipTest, TheInstallFolderSwappedForALinkLeadsNothingElsewhere) {
+    WriteFile(Path("src/swap.sh"), "mv '" + Dst.string() + "' '" + Dst.string() + ".real' && ln -s '" +
+                                       Path("target").string() + "' '" + Dst.string() + "'\n");
+    WriteManifest("defaults\n$name = Demo\nend\ninstall\ncopy a.txt\nrun /bin/sh $srcdir\"swap.sh\"\n"
+                  "mkdir $dstdir/tutor\ncopy lesson.txt $dstdir/tutor\nend\n");
+    const TProgramResult Run = Install(Dst);
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    ExpectVictimFilesAsBefore();
+    EXPECT_EQ(ReadFile(Path("dst.real/tutor/lesson.txt")), "the new lesson");
+    EXPECT_TRUE(fs::is_regular_file(Path("dst.real/.install/log")));
+}
+
+// A staged copy that is cut short while it is hashed ends the install with an error and its undoing,
 // never with a signal.
 TEST_F(OwnershipTest, AStagedCopyCutShortEndsInAnError) {
     WriteFile(Path("src/large.dat"), std::string(32 << 20, 'x'));
@@ -310,7 +326,7 @@ protected:
     }
 };
 
-// 1, 3 and 4. In a folder another user made for everyone, a log and a script planted there are not obeyed,
+// In a folder another user made for everyone, a log and a script planted there are not obeyed,
 // whatever they list: the victim's file with its right digest stays, the script's section does not run.
 TEST_F(SecondUserTest, AnInstallPlantedInASharedFolderIsNotObeyed) {
     fs::create_directory(Path("public"));
@@ -339,7 +355,27 @@ TEST_F(SecondUserTest, AnInstallPlantedInASharedFolderIsNotObeyed) {
     EXPECT_THAT(Installed.Err, HasSubstr("can be changed by other users; choose a folder of your own"));
 }
 
-// 6 and 7. The locks are files of the user's own that no other user can open, so nobody else can hold them;
+// A log folder that another user made a link to the victim's real install does not lead there: the folder
+// is refused as the other user's, and the real install stays whole.
+TEST_F(SecondUserTest, ALinkedLogFolderOfAnotherUserLeadsNowhere) {
+    ASSERT_EQ(Install(Dst).ExitCode, 0);
+    fs::create_directory(Path("public"));
+    ::chmod(Path("public").c_str(), 01777); // as /tmp
+    const fs::path Shared = Path("public/shared");
+    ASSERT_EQ(RunProgram(AsOtherUser({"/bin/sh", "-c", "mkdir -m 0755 \"$0\" && ln -s \"$1\" \"$0/.install\"",
+                                      Shared.string(), (Dst / ".install").string()}))
+                  .ExitCode,
+              0);
+    const auto Installed = Snapshot(Dst);
+    const TProgramResult Removed = Uninstall(Shared);
+    EXPECT_EQ(Removed.ExitCode, 1);
+    EXPECT_THAT(Removed.Err, HasSubstr("; nothing was removed"));
+    EXPECT_EQ(Snapshot(Dst), Installed);
+    EXPECT_FALSE(fs::exists(Path("marker")));
+    ExpectVictimFilesAsBefore();
+}
+
+// The locks are files of the user's own that no other user can open, so nobody else can hold them;
 // a lock another user takes on the folders themselves blocks nothing.
 TEST_F(SecondUserTest, NoOtherUserCanHoldTheLocks) {
     ASSERT_EQ(Install(Dst).ExitCode, 0);

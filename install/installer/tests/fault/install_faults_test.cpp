@@ -376,5 +376,58 @@ TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
     EXPECT_FALSE(fs::exists(Dst));
 }
 
+// When libcrypto cannot be opened (here strace makes its open fail, as a process out of descriptors would
+// see it), no digest can be taken: the install fails and is undone instead of writing a log without digests,
+// which no uninstall could read.
+TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make libcrypto's open fail";
+    WriteFile(Path("src/a.txt"), "new alpha");
+    WriteFile(Dst / "a.txt", "old alpha");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
+    std::vector<std::string> Strace = {"/usr/bin/strace",
+                                       "--quiet=attach,exit,path-resolution",
+                                       "-f",
+                                       "-o",
+                                       "/dev/null",
+                                       "-e",
+                                       "trace=openat,open",
+                                       "-e",
+                                       "inject=openat,open:error=EMFILE"};
+    for (const char* Folder : {"/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/"}) {
+        for (const char* Arch : {"", "x86_64-linux-gnu/", "aarch64-linux-gnu/"})
+            Strace.insert(Strace.end(), {"-P", std::string(Folder) + Arch + "libcrypto.so.3"});
+    }
+    ExpectFailure("Error writing destination file " + Quoted(Dst / "a.txt") + ": Input/output error", Strace);
+    EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+}
+
+// An uninstall that cannot put a file of the user's back, which the install had replaced, keeps it in the log
+// with the installed file in its place; the next uninstall puts it back.
+TEST_F(InstallFaultsTest, UninstallStoppedBeforeAReplacedFileIsBackPutsItBackTheNextTime) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
+    WriteFile(Path("src/data/b.txt"), "beta");
+    WriteFile(Dst / "data/b.txt", "the user's beta");
+    WriteManifest("defaults\nend\ninstall\ncopy data/b.txt $dstdir/data\nend\n");
+    const TProgramResult Installed = RunProgram(SilentInstall());
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
+    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
+                                                Dst.string(), "--silent"};
+    {
+        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
+        const TProgramResult Stopped = RunProgram(Uninstall);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
+        EXPECT_NE(ReadFile(Dst / ".install/log").find("replaced " + (Dst / "data/b.txt").string() + "\n"),
+                  std::string::npos);
+    }
+    const TProgramResult Finished = RunProgram(Uninstall);
+    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
+}
+
 } // namespace
 } // namespace install
