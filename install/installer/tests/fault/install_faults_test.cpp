@@ -385,15 +385,11 @@ TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
     WriteFile(Path("src/a.txt"), "new alpha");
     WriteFile(Dst / "a.txt", "old alpha");
     WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
-    std::vector<std::string> Strace = {"/usr/bin/strace",
-                                       "--quiet=attach,exit,path-resolution",
-                                       "-f",
-                                       "-o",
-                                       "/dev/null",
-                                       "-e",
-                                       "trace=openat,open",
-                                       "-e",
-                                       "inject=openat,open:error=EMFILE"};
+    std::vector<std::string> Strace = {"/usr/bin/strace", "--quiet=attach,exit,path-resolution", "-f", "-o",
+                                       "/dev/null", "-e", "trace=openat,open", "-e",
+                                       "inject=openat,open:error=EMFILE",
+                                       // A sanitizer build's leak check cannot run under a tracer.
+                                       "-E", "ASAN_OPTIONS=detect_leaks=0"};
     for (const char* Folder : {"/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/"}) {
         for (const char* Arch : {"", "x86_64-linux-gnu/", "aarch64-linux-gnu/"})
             Strace.insert(Strace.end(), {"-P", std::string(Folder) + Arch + "libcrypto.so.3"});
