@@ -469,16 +469,30 @@ public:
         struct stat Info {};
         return Dir.IsOpen() && ::fstatat(Dir.Fd(), Path.filename().c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    // True when the file is a regular one whose size and digest are the record's.
-    bool Matches(const TWrittenFile& File) {
+    // True when the file is a regular one whose size and digest are the record's; nothing when that cannot be
+    // told (its folder or the file cannot be opened or read), false for a file that is gone.
+    std::optional<bool> Matches(const TWrittenFile& File) {
         const TFolder& Dir = FolderOf(File.Path);
         const TFd Opened(Dir.IsOpen() ? ::openat(Dir.Fd(), fs::path(File.Path).filename().c_str(),
                                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                       : -1);
+        if (!Dir.IsOpen()) {
+            struct stat Folder {};
+            const bool Gone =
+                ::lstat(fs::path(File.Path).parent_path().c_str(), &Folder) != 0 && errno == ENOENT;
+            return Gone ? std::optional<bool>(false) : std::nullopt;
+        }
+        if (!Opened)
+            return errno == ENOENT || errno == ELOOP || errno == ENXIO ? std::optional<bool>(false)
+                                                                       : std::nullopt;
         struct stat Info {};
-        return Opened && ::fstat(Opened.Get(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-               static_cast<std::uint64_t>(Info.st_size) == File.Size &&
-               Sha256OfFd(Opened.Get()) == File.Sha256;
+        if (::fstat(Opened.Get(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+            static_cast<std::uint64_t>(Info.st_size) != File.Size)
+            return false;
+        const std::optional<std::string> Digest = Sha256OfFd(Opened.Get());
+        if (!Digest || Digest->empty())
+            return std::nullopt;
+        return *Digest == File.Sha256;
     }
     std::optional<std::string> Read(const fs::path& Path) {
         const TFolder& Dir = FolderOf(Path);
@@ -509,11 +523,21 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
             Result.Left.push_back(File);
         }
     };
+    // A file that cannot be told from the one written stays, and in the log.
+    const auto RemoveWhenMatching = [&](const TWrittenFile& File) {
+        const std::optional<bool> Same = Menu.Matches(File);
+        if (!Same) {
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
+        } else if (*Same) {
+            Remove(File);
+        }
+    };
     for (const TWrittenFile& File : Files) {
         if (!Kind(File))
             Result.Ignored.push_back(File.Path);
-        else if (Kind(File) == mkLauncher && Menu.Matches(File))
-            Remove(File);
+        else if (Kind(File) == mkLauncher)
+            RemoveWhenMatching(File);
     }
     for (const TWrittenFile& File : Files) {
         if (Kind(File) != mkGroupMenu || !Menu.Exists(File.Path))
@@ -540,9 +564,8 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
         if (Launchers.empty()) {
             Remove(File);
             for (const TWrittenFile& Directory : Files) {
-                if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id &&
-                    Menu.Matches(Directory))
-                    Remove(Directory);
+                if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id)
+                    RemoveWhenMatching(Directory);
             }
             continue;
         }

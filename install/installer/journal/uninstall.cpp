@@ -79,12 +79,22 @@ bool ExistsInstalled(const TOpenInstall& Open, const std::string& Path) {
            ::fstatat(Parent.Get(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// True when the file at Path is the one the record describes: a regular file of its size and digest.
+// True when the file at Path is the one the record describes: a regular file of its size and digest. Raises
+// "Cannot remove "%s"" when that cannot be told because the file cannot be opened or read: taken for a
+// changed file, it would stay without a record.
 bool IsAsWritten(const TOpenInstall& Open, const TWrittenFile& File) {
     const TFd Opened = OpenInstalled(Open, File.Path);
+    if (!Opened && errno != ELOOP && errno != ENXIO) // a link or a socket in its place: changed
+        throw RemoveError(File.Path, errno);
     struct stat Info {};
-    return Opened && ::fstat(Opened.Get(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-           static_cast<std::uint64_t>(Info.st_size) == File.Size && Sha256OfFd(Opened.Get()) == File.Sha256;
+    if (!Opened || ::fstat(Opened.Get(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        static_cast<std::uint64_t>(Info.st_size) != File.Size)
+        return false;
+    errno = 0;
+    const std::optional<std::string> Digest = Sha256OfFd(Opened.Get());
+    if (!Digest || Digest->empty())
+        throw RemoveError(File.Path, errno != 0 ? errno : EIO);
+    return *Digest == File.Sha256;
 }
 
 TUninstallPlan PlanIn(const TOpenInstall& Open) {
@@ -102,7 +112,9 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
         if (!ExistsInstalled(Open, File.Path)) {
             if (errno == ELOOP || errno == ENOTDIR)
                 Plan.Ignored.push_back(File.Path); // through a link: it leads out of the install folder
-            continue;                              // otherwise gone already
+            else if (errno != ENOENT)
+                throw RemoveError(File.Path, errno); // not known to be gone: it would stay without a record
+            continue;                                // gone already
         }
         (IsAsWritten(Open, File) ? Plan.Remove : Plan.Kept).push_back(File.Path);
     }

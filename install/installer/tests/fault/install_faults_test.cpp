@@ -339,6 +339,54 @@ TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
 }
 
+// A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
+// user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
+// its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
+// stops the uninstall before it removes anything.
+TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the opens in a folder fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const fs::path Launcher = Path("data/applications/install-faults-alpha.desktop");
+    struct TCase {
+        fs::path Folder; // where every open of the traced calls fails
+        const char* Calls;
+        fs::path Named;
+    };
+    for (const TCase& Case :
+         {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher}}) {
+        SCOPED_TRACE(Case.Named.string());
+        std::vector<std::string> Install = SilentInstall();
+        Install.pop_back(); // with the menu
+        ASSERT_EQ(RunProgram(Install).ExitCode, 0);
+        ASSERT_TRUE(fs::exists(Launcher));
+        const std::vector<std::string> Uninstall = {(Dst / ".install/install").string(), "--uninstall",
+                                                    Dst.string(), "--silent"};
+        std::vector<std::string> Failing = {"/usr/bin/strace",
+                                            "--quiet=attach,exit,path-resolution",
+                                            "-f",
+                                            "-o",
+                                            "/dev/null",
+                                            "-e",
+                                            std::string("trace=") + Case.Calls,
+                                            "-e",
+                                            std::string("inject=") + Case.Calls + ":error=EIO",
+                                            "-P",
+                                            Case.Folder.string()};
+        Failing.insert(Failing.end(), Uninstall.begin(), Uninstall.end());
+        const TProgramResult Failed = RunProgram(Failing);
+        EXPECT_EQ(Failed.ExitCode, 1);
+        EXPECT_EQ(Failed.Err, "Cannot remove " + Quoted(Case.Named) + ": Input/output error\n");
+        EXPECT_TRUE(fs::exists(Case.Named));
+        EXPECT_NE(ReadFile(Dst / ".install/log").find(Case.Named.string() + "\n"), std::string::npos);
+        const TProgramResult Finished = RunProgram(Uninstall);
+        EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+        EXPECT_FALSE(fs::exists(Dst));
+        EXPECT_FALSE(fs::exists(Launcher));
+    }
+}
+
 // An uninstall that cannot put a file of the user's back, which the install had replaced, keeps it in the log
 // with the installed file in its place; the next uninstall puts it back.
 TEST_F(InstallFaultsTest, UninstallStoppedBeforeAReplacedFileIsBackPutsItBackTheNextTime) {
