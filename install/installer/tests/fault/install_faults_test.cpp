@@ -86,6 +86,9 @@ protected:
     std::vector<std::string> SilentInstall() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--no-icons"};
     }
+    std::vector<std::string> SilentUninstall() const {
+        return {(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"};
+    }
 
     // Runs the silent install and expects it to fail with Message alone on standard error.
     void ExpectFailure(const std::string& Message, const std::vector<std::string>& Before = {}) const {
@@ -283,33 +286,38 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 namespace install {
 namespace {
 
-// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
-// second uninstall finishes the work.
+// An uninstall that cannot remove some files keeps a log of exactly those, and of the user's files the
+// install had replaced among them (the installed file stays in the place of such a file); once they can be
+// removed, a second uninstall finishes the work and puts the user's files back.
 TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
     if (!MountsUnavailable().empty())
         GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
     WriteFile(Path("src/a.txt"), "alpha");
     WriteFile(Path("src/data/b.txt"), "beta");
+    WriteFile(Dst / "data/b.txt", "the user's beta");
     WriteManifest(
         "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
     const TProgramResult Installed = RunProgram(SilentInstall());
     ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
-    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
-                                                Dst.string(), "--silent"};
+    const std::vector<std::string> Uninstall = SilentUninstall();
     {
         const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
         const TProgramResult Stopped = RunProgram(Uninstall);
         EXPECT_EQ(Stopped.ExitCode, 1);
+        // The read-only bind mount is a mount of its own: the exchange with the kept file fails with EXDEV.
         EXPECT_EQ(Stopped.Err,
-                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Invalid cross-device link\n");
         EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
         const std::string Log = ReadFile(Dst / ".install" / "log");
         EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_NE(Log.find("replaced " + (Dst / "data/b.txt").string() + "\n"), std::string::npos);
         EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
     }
     const TProgramResult Finished = RunProgram(Uninstall);
     EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
-    EXPECT_FALSE(fs::exists(Dst));
+    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
 }
 
 // When libcrypto cannot be opened (here strace makes its open fail, as a process out of descriptors would
@@ -361,8 +369,7 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
         Install.pop_back(); // with the menu
         ASSERT_EQ(RunProgram(Install).ExitCode, 0);
         ASSERT_TRUE(fs::exists(Launcher));
-        const std::vector<std::string> Uninstall = {(Dst / ".install/install").string(), "--uninstall",
-                                                    Dst.string(), "--silent"};
+        const std::vector<std::string> Uninstall = SilentUninstall();
         std::vector<std::string> Failing = {"/usr/bin/strace",
                                             "--quiet=attach,exit,path-resolution",
                                             "-f",
@@ -385,32 +392,6 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
         EXPECT_FALSE(fs::exists(Dst));
         EXPECT_FALSE(fs::exists(Launcher));
     }
-}
-
-// An uninstall that cannot put a file of the user's back, which the install had replaced, keeps it in the log
-// with the installed file in its place; the next uninstall puts it back.
-TEST_F(InstallFaultsTest, UninstallStoppedBeforeAReplacedFileIsBackPutsItBackTheNextTime) {
-    if (!MountsUnavailable().empty())
-        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
-    WriteFile(Path("src/data/b.txt"), "beta");
-    WriteFile(Dst / "data/b.txt", "the user's beta");
-    WriteManifest("defaults\nend\ninstall\ncopy data/b.txt $dstdir/data\nend\n");
-    const TProgramResult Installed = RunProgram(SilentInstall());
-    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
-    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
-                                                Dst.string(), "--silent"};
-    {
-        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
-        const TProgramResult Stopped = RunProgram(Uninstall);
-        EXPECT_EQ(Stopped.ExitCode, 1);
-        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
-        EXPECT_NE(ReadFile(Dst / ".install/log").find("replaced " + (Dst / "data/b.txt").string() + "\n"),
-                  std::string::npos);
-    }
-    const TProgramResult Finished = RunProgram(Uninstall);
-    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
-    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
 }
 
 } // namespace
