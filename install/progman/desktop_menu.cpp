@@ -569,6 +569,12 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
             }
             continue;
         }
+        // The group stays, with its .directory file, and so in the log of what is still installed.
+        Result.Left.push_back(File);
+        for (const TWrittenFile& Directory : Files) {
+            if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id)
+                Result.Left.push_back(Directory);
+        }
         if (Launchers == *Listed)
             continue;
         if (Watcher != nullptr)

@@ -249,6 +249,8 @@ TUninstallResult CarryOutUninstall(const std::string& FolderTyped, const TUninst
               [](const std::string& A, const std::string& B) { return A.size() > B.size(); });
     for (const std::string& Each : ReplacedFolders)
         Journal.RemoveFolderAtCommit(Each);
+    Journal.RemoveFolderAtCommit(LogFolder +
+                                 "/replaced"); // emptied by an earlier uninstall that failed later
     Journal.RemoveFolderAtCommit(LogFolder);
     for (auto Made = Plan.Log.FoldersMade.rbegin(); Made != Plan.Log.FoldersMade.rend(); ++Made) {
         if (IsFolderOfTheInstall(Folder, *Made, Menu))

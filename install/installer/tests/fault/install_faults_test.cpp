@@ -390,7 +390,7 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
         const TProgramResult Finished = RunProgram(Uninstall);
         EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
         EXPECT_FALSE(fs::exists(Dst));
-        EXPECT_FALSE(fs::exists(Launcher));
+        EXPECT_FALSE(MenuFilesWritten()) << "the group stayed";
     }
 }
 
