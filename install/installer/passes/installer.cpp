@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace install {
@@ -126,20 +127,19 @@ bool HoldsEntries(const std::string& Folder) {
     return Found;
 }
 
-// The conversation the installer's program-group link holds: the service's own, which counts the items sent
-// (so that an item's error can name it), gives every launcher the script's category and comment, has the
-// menu's changes told to the install's journal first, and tells the installer which menu files the group and
-// its items use.
+// The conversation the installer's program-group link holds: the service's own, which gives every launcher
+// the details the installer set, has the menu's changes told to the install's journal first, and reports to
+// the installer.
 class TInstallerConversation final : public progman::TDdeServerConv {
 public:
-    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, std::size_t& ItemsSent,
-                           std::vector<std::filesystem::path>& FilesUsed)
-        : Inner(std::move(Service)), Sent(ItemsSent), Used(FilesUsed),
+    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, TMenuReport& Report)
+        : Inner(std::move(Service)), Reported(Report),
           Manager(dynamic_cast<progman::TProgramGroupManager*>(Inner.get())) {}
     ~TInstallerConversation() override {
         if (Manager == nullptr)
             return;
         for (const std::filesystem::path& Path : Manager->Menu().FilesUsed()) {
+            std::vector<std::filesystem::path>& Used = Reported.FilesUsed;
             if (std::find(Used.begin(), Used.end(), Path) == Used.end())
                 Used.push_back(Path);
         }
@@ -149,16 +149,18 @@ public:
 
     bool Execute(std::string_view Command) override {
         if (Command.starts_with("[AddItem("))
-            ++Sent;
-        return Inner->Execute(Command);
+            ++Reported.ItemsSent;
+        const bool Done = Inner->Execute(Command);
+        if (!Done)
+            Reported.FailureReason = Manager != nullptr ? Manager->Menu().FailureReason() : 0;
+        return Done;
     }
     std::optional<std::string> Request(std::string_view Item) override { return Inner->Request(Item); }
     progman::TProgramGroupManager* GroupManager() const { return Manager; }
 
 private:
     std::unique_ptr<progman::TDdeServerConv> Inner;
-    std::size_t& Sent;
-    std::vector<std::filesystem::path>& Used;
+    TMenuReport& Reported;
     progman::TProgramGroupManager* Manager;
 };
 
@@ -179,6 +181,23 @@ std::optional<TFolderLock> LockMenuFolder(progman::TMenuWatcher& Watcher) {
         Lock.emplace(Folder.string());
     }
     return Lock;
+}
+
+// The parts of a list value written "a;b;c": blanks around each part and empty parts dropped.
+std::vector<std::string> ListValue(std::string_view Text) {
+    std::vector<std::string> Parts;
+    while (!Text.empty()) {
+        const std::size_t End = std::min(Text.find(';'), Text.size());
+        std::string_view Part = Text.substr(0, End);
+        while (!Part.empty() && (Part.front() == ' ' || Part.front() == '\t'))
+            Part.remove_prefix(1);
+        while (!Part.empty() && (Part.back() == ' ' || Part.back() == '\t'))
+            Part.remove_suffix(1);
+        if (!Part.empty())
+            Parts.emplace_back(Part);
+        Text.remove_prefix(std::min(End + 1, Text.size()));
+    }
+    return Parts;
 }
 
 // "The folder "%s" holds another product, "%s"; choose another folder" when the log in Folder is of another
@@ -252,11 +271,9 @@ TInstaller::TInstaller(progman::TDdeConnector Connector)
           auto Conversation = Connector ? Connector(Service, Topic) : nullptr;
           if (!Conversation)
               return nullptr;
-          auto Ours =
-              std::make_unique<TInstallerConversation>(std::move(Conversation), ItemsSent, MenuFilesUsed);
+          auto Ours = std::make_unique<TInstallerConversation>(std::move(Conversation), MenuReport);
           if (progman::TProgramGroupManager* Manager = Ours->GroupManager()) {
-              Manager->SetLauncherDetails(
-                  {Variable("category").value_or(""), Variable("comment").value_or("")});
+              Manager->SetLauncherDetails(LauncherDetails);
               Manager->Menu().SetWatcher(MenuWatcher);
           }
           return Ours;
@@ -395,9 +412,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         Script.ReadConfig(ssInstall);
     }
     CheckStop();
-    MenuFilesUsed.clear();
+    MenuReport.FilesUsed.clear();
     if (InstallState.MakeIcons && InstallState.IconCount > 0) {
-        AddUninstallItem();
         // Launchers name programs that must be in place when the menu is written.
         Pass.Journal.PutInPlace();
         MakeMenu(Pass);
@@ -409,16 +425,17 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
 }
 
 // The group's last item starts the installer kept in the install folder's log folder on that folder.
-void TInstaller::AddUninstallItem() {
+std::optional<progman::TProgramItem> TInstaller::UninstallItem() const {
     const std::string Folder = FileSystemPath(InstallState.InstallDir);
     if (Folder.find_first_of("\"\r\n") != std::string::npos)
-        return; // a command line cannot carry this folder
+        return std::nullopt; // a command line cannot carry this folder
     const std::string Program = LogFolderOf(Folder) + "/install";
     const std::string Name = "Uninstall " + Variable("name").value_or("the program");
     const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
     // An item the group command cannot carry whole is left out rather than failing the install.
-    if (IsUsableItem(Command, Name))
-        ProgMan_.programItems.push_back({Command, Name, {}});
+    if (!IsUsableItem(Command, Name))
+        return std::nullopt;
+    return progman::TProgramItem{Command, Name, UninstallIcon};
 }
 
 void TInstaller::WriteInstallLog(TPass& Pass) {
@@ -448,7 +465,7 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
             Log.Files.push_back(File);
     }
     std::vector<std::string> MenuPaths;
-    for (const std::filesystem::path& Path : MenuFilesUsed)
+    for (const std::filesystem::path& Path : MenuReport.FilesUsed)
         MenuPaths.push_back(Path.string());
     // What the last install wrote and this one did not goes, unless the user changed it.
     if (Pass.OldLog && !Pass.OldLog->MenuFiles.empty() && !Pass.MenuLock)
@@ -469,22 +486,42 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     Pass.Journal.StageText(LogPathOf(Folder), InstallLogText(Log), 0644);
 }
 
-// The group and its items, or the error of the first that cannot be made; the menu folder is locked while
-// the commands run and stays locked until the install has ended, its changes recorded in the journal.
+// The group and its items, then the group's uninstall item, or the error of the first that cannot be made;
+// the menu folder is locked while the commands run and stays locked until the install has ended, its changes
+// recorded in the journal.
 void TInstaller::MakeMenu(TPass& Pass) {
     Pass.MenuLock = LockMenuFolder(Pass.Journal);
+    const std::string Product = Variable("name").value_or("the program");
+    LauncherDetails = {Variable("comment").value_or(""), ListValue(Variable("keywords").value_or("")), false};
+    SendGroup();
+    if (const auto Item = UninstallItem()) {
+        LauncherDetails = {"Remove " + Product + " from this computer", {}, true};
+        std::vector<progman::TProgramItem> Items = std::exchange(ProgMan_.programItems, {*Item});
+        SendGroup();
+        Items.push_back(*Item);
+        ProgMan_.programItems = std::move(Items); // every item the group got
+    }
+}
+
+void TInstaller::SendGroup() {
     std::string Failure;
-    ItemsSent = 0;
+    const auto Reason = [this] {
+        const int Errno = MenuReport.FailureReason;
+        return std::string(": ") + (Errno != 0 ? std::strerror(Errno) : "the desktop menu cannot be found");
+    };
+    MenuReport.ItemsSent = 0;
+    MenuReport.FailureReason = 0;
     ProgMan_.OnGroupError = [&](progman::TProgMan&) {
         if (Failure.empty())
-            Failure = "Error creating group \"" + ChosenGroup + "\"";
+            Failure = "Error creating group \"" + ChosenGroup + "\"" + Reason();
     };
     ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
-        if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())
+        const std::size_t Sent = MenuReport.ItemsSent;
+        if (!Failure.empty() || Sent == 0 || Sent > Sender.programItems.size())
             return;
-        const progman::TProgramItem& Item = Sender.programItems[ItemsSent - 1];
-        Failure =
-            "Error creating menu item \"" + (Item.ItemName.empty() ? Item.CmdLine : Item.ItemName) + "\"";
+        const progman::TProgramItem& Item = Sender.programItems[Sent - 1];
+        Failure = "Error creating menu item \"" + (Item.ItemName.empty() ? Item.CmdLine : Item.ItemName) +
+                  "\"" + Reason();
     };
     ProgMan_.MakeGroup();
     ProgMan_.OnGroupError = nullptr;

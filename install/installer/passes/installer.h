@@ -9,6 +9,7 @@
 #include "installer/passes/program_start.h"
 #include "installer/passes/read_ahead.h"
 #include "installer/passes/update_rule.h"
+#include "progman/group_manager.h"
 #include "progman/progman.h"
 #include "script/install_commands.h"
 #include "script/install_script.h"
@@ -25,6 +26,9 @@
 
 namespace install {
 
+// The icon of the uninstall item: the theme's.
+inline constexpr const char* UninstallIcon = "edit-delete";
+
 // The folder of the running program file, ending in '/'.
 std::string ProgramFolder();
 
@@ -36,6 +40,15 @@ TUninstallResult Uninstall(const std::string& Folder);
 class EScriptOpenError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What the menu tells of the commands sent to it: how many items were sent (so that an item's error can name
+// it), why the last command that failed did (an errno, 0 when it gave none) and which menu files the group
+// and its items use.
+struct TMenuReport {
+    std::size_t ItemsSent = 0;
+    int FailureReason = 0;
+    std::vector<std::filesystem::path> FilesUsed;
 };
 
 // One install from start to end. The start-up pass reads the script's defaults; the install pass, which the
@@ -124,8 +137,10 @@ private:
 
     void CheckStop() const;
     void CopyProgress(const TCopyProgress& Step);
-    void AddUninstallItem();
+    std::optional<progman::TProgramItem> UninstallItem() const;
     void MakeMenu(TPass& Pass);
+    // Sends programGroup and programItems, raising the error of the first that cannot be made.
+    void SendGroup();
     void WriteInstallLog(TPass& Pass);
     // The install folder as Install takes Folder, typed in the form or given with --dir.
     std::string TargetFolder(const std::string& Folder) const;
@@ -155,9 +170,9 @@ private:
     TInstallScript Script;
     TCopyProgressHook Progress;
     TEventPump* Events = nullptr;
-    progman::TMenuWatcher* MenuWatcher = nullptr;     // the journal's, while the install pass runs
-    std::vector<std::filesystem::path> MenuFilesUsed; // by the group and items made
-    std::size_t ItemsSent = 0;                        // AddItem commands of the current MakeGroup
+    progman::TMenuWatcher* MenuWatcher = nullptr; // the journal's, while the install pass runs
+    progman::TLauncherDetails LauncherDetails;    // of the launchers of the current MakeGroup
+    TMenuReport MenuReport;
 };
 
 } // namespace install

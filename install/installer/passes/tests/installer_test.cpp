@@ -201,7 +201,7 @@ TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     EXPECT_THAT(Installer.ProgMan().programItems,
                 ElementsAre(progman::TProgramItem{Folder + "/edit.sh", "The Editor", ""},
                             progman::TProgramItem{Folder + "/second.sh", "Second", ""},
-                            progman::TProgramItem{Uninstall, "Uninstall the program", ""}));
+                            progman::TProgramItem{Uninstall, "Uninstall the program", UninstallIcon}));
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "My Tools");
