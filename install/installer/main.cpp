@@ -15,11 +15,12 @@ int main(int Argc, char** Argv) {
     const std::optional<std::string> UninstallFolder = UninstallFormFolder(Args);
     if (Argc > 1 && !UninstallFolder)
         return RunWithoutForm(Args, std::cout, std::cerr);
+    const char* NoDisplay = UninstallFolder ? NoDisplayUninstallMessage : NoDisplayMessage;
     if (!install::DisplayAvailable()) {
-        std::cerr << install::NoDisplayMessage << '\n';
+        std::cerr << NoDisplay << '\n';
         return 2;
     }
-    std::optional<install::TNoDisplayGuard> Guard(std::in_place);
+    std::optional<install::TNoDisplayGuard> Guard(std::in_place, NoDisplay);
     TInstallApp App(Argc, Argv);
     Guard.reset(); // a window system was found
     if (UninstallFolder)

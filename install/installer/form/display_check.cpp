@@ -31,9 +31,12 @@ std::vector<QString>& HeldMessages() {
     return Messages;
 }
 
+// What the guard prints when no window system opens.
+const char* FatalMessage = NoDisplayMessage;
+
 void HoldMessage(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Message) {
     if (Type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        std::fprintf(stderr, "%s\n", FatalMessage);
         std::fflush(stderr);
         ::_exit(2);
     }
@@ -56,7 +59,9 @@ bool DisplayAvailable() {
     return false;
 }
 
-TNoDisplayGuard::TNoDisplayGuard() : Previous(qInstallMessageHandler(HoldMessage)) {}
+TNoDisplayGuard::TNoDisplayGuard(const char* Message) : Previous(qInstallMessageHandler(HoldMessage)) {
+    FatalMessage = Message;
+}
 
 TNoDisplayGuard::~TNoDisplayGuard() {
     qInstallMessageHandler(Previous);

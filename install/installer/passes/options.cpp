@@ -14,11 +14,14 @@ namespace install {
 
 namespace {
 
-// The value of an option written "--name value" or "--name=value"; I moves past what it used.
+// The value of an option written "--name value", "--name -- value" (for a value that starts with '-') or
+// "--name=value"; I moves past what it used.
 std::optional<std::string> OptionValue(const std::vector<std::string>& Args, std::size_t& I,
                                        std::string_view Name) {
     const std::string_view Arg = Args[I];
     if (Arg == Name) {
+        if (I + 1 < Args.size() && Args[I + 1] == "--")
+            ++I;
         if (I + 1 == Args.size())
             throw std::invalid_argument("option " + std::string(Name) + " needs a value");
         return Args[++I];
@@ -34,7 +37,13 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& Args) {
     TCommandLine Line;
     bool Silent = false, Help = false, Version = false, SilentOptions = false;
     for (std::size_t I = 0; I < Args.size(); ++I) {
-        if (Args[I] == "--help" || Args[I] == "-h") {
+        if (Args[I] == "--") {
+            // The end of the options: what follows is the folder to install to.
+            if (I + 2 != Args.size() || Line.Dir)
+                throw std::invalid_argument("-- is followed by one folder to install to");
+            Line.Dir = Args[++I];
+            SilentOptions = true;
+        } else if (Args[I] == "--help" || Args[I] == "-h") {
             Help = true;
         } else if (Args[I] == "--version") {
             Version = true;
@@ -77,19 +86,29 @@ std::optional<std::string> UninstallFormFolder(const std::vector<std::string>& A
     return std::nullopt;
 }
 
-std::string UsageText() {
-    return "usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"
+std::string UsageText(const TScriptDefaults& Defaults) {
+    const auto Default = [](const std::optional<std::string>& Value, const std::string& Quoted) {
+        return Value ? "\n                (the script's: " + Quoted + ")" : std::string();
+    };
+    return "usage: install [--silent [--dir PATH | -- PATH] [--group NAME] [--no-icons]]\n"
            "       install --uninstall FOLDER [--silent]\n"
            "       install --help | --version\n"
            "\n"
-           "Installs the application whose script, manifest, lies beside this program.\n"
+           "Installs " +
+           Defaults.Product.value_or("the application") +
+           ", whose script, manifest, lies beside this program.\n"
            "Without options a form shows the product, the folder to install to and the menu group, and OK\n"
            "installs.\n"
            "\n"
            "  --silent      install without a window, with the script's folder and group; prints\n"
            "                \"Done with install\" and exits with 0, or prints the error and exits with 1\n"
-           "  --dir PATH    install into PATH instead of the script's folder\n"
-           "  --group NAME  put the menu entries into the group NAME instead of the script's group\n"
+           "  --dir PATH    install into PATH instead of the script's folder" +
+           Default(Defaults.Folder, Defaults.Folder.value_or("")) +
+           "\n"
+           "  -- PATH       the same, for a PATH that starts with '-' (also --dir -- PATH)\n"
+           "  --group NAME  put the menu entries into the group NAME instead of the script's group" +
+           Default(Defaults.Group, "\"" + Defaults.Group.value_or("") + "\"") +
+           "\n"
            "  --no-icons    make no menu entries\n"
            "  --uninstall FOLDER\n"
            "                remove what the install in FOLDER made, as its log lists it; with --silent\n"
@@ -106,8 +125,23 @@ std::string UsageText() {
            "  ./install --silent --dir ~/games/kelvarn --no-icons\n";
 }
 
-std::string VersionText() {
-    return "install " INSTALL_VERSION "\n";
+std::string VersionText(const TScriptDefaults& Defaults) {
+    const std::string Version = "install " INSTALL_VERSION;
+    return (Defaults.Product ? Version + ", the installer of " + *Defaults.Product : Version) + "\n";
+}
+
+TScriptDefaults ReadScriptDefaults(const std::string& SourceFolder) {
+    TScriptDefaults Defaults;
+    try {
+        TInstaller Installer;
+        Installer.ReadDefaults(SourceFolder);
+        Defaults.Product = Installer.Variable("name");
+        Defaults.Folder = Installer.Variable("dstdir");
+        Defaults.Group = Installer.Variable("group");
+    } catch (const std::exception&) {
+        // Without a readable script the texts name no defaults.
+    }
+    return Defaults;
 }
 
 namespace {
@@ -206,15 +240,15 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     try {
         Line = ParseCommandLine(Args);
     } catch (const std::invalid_argument& Error) {
-        Err << "install: " << Error.what() << "\n" << UsageText() << std::flush;
+        Err << "install: " << Error.what() << "\n" << UsageText({}) << std::flush;
         return 2;
     }
     switch (Line.Mode) {
     case TCommandLine::mdHelp:
-        Out << UsageText() << std::flush;
+        Out << UsageText(ReadScriptDefaults(ProgramFolder())) << std::flush;
         return 0;
     case TCommandLine::mdVersion:
-        Out << VersionText() << std::flush;
+        Out << VersionText(ReadScriptDefaults(ProgramFolder())) << std::flush;
         return 0;
     case TCommandLine::mdSilent:
         if (Line.Uninstall)
@@ -228,7 +262,7 @@ int RunWithoutForm(const std::vector<std::string>& Args, std::ostream& Out, std:
     case TCommandLine::mdForm:
         break;
     }
-    Err << UsageText() << std::flush;
+    Err << UsageText({}) << std::flush;
     return 2;
 }
 

@@ -186,10 +186,15 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
 TEST_F(InstallProgramTest, HelpAndWrongOptions) {
     const TProgramResult Help = RunDistInstall({"--help"});
     EXPECT_EQ(Help.ExitCode, 0);
-    EXPECT_THAT(Help.Out, StartsWith("usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"));
+    EXPECT_THAT(Help.Out,
+                StartsWith("usage: install [--silent [--dir PATH | -- PATH] [--group NAME] [--no-icons]]\n"));
     EXPECT_THAT(Help.Out, HasSubstr("Done with install"));
     EXPECT_THAT(Help.Out, HasSubstr("Exit status: 0 when"));
     EXPECT_THAT(Help.Out, HasSubstr("\nExample: "));
+    // The distribution's own defaults, as its script proposes them.
+    EXPECT_THAT(Help.Out, HasSubstr("Installs Kelvarn, whose script"));
+    EXPECT_THAT(Help.Out, HasSubstr("(the script's: " + Path("home").string() + "/.local/share/kelvarn)"));
+    EXPECT_THAT(Help.Out, HasSubstr("(the script's: \"Quellor\")"));
     EXPECT_THAT(Help.Err, IsEmpty());
     const TProgramResult ShortHelp = RunDistInstall({"-h"});
     EXPECT_EQ(ShortHelp.ExitCode, 0);
@@ -197,11 +202,18 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
 
     const TProgramResult Version = RunDistInstall({"--version"});
     EXPECT_EQ(Version.ExitCode, 0);
-    EXPECT_EQ(Version.Out, "install " + std::string(PROJECT_VERSION) + "\n");
+    EXPECT_EQ(Version.Out, "install " + std::string(PROJECT_VERSION) + ", the installer of Kelvarn\n");
     EXPECT_THAT(Version.Err, IsEmpty());
 
-    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--silent", "--dir"}, {"--dir", "x"}, {"-silent"}, {"-v"}, {"--version=1"}}) {
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"--silent", "--dir"},
+                                               {"--dir", "x"},
+                                               {"-silent"},
+                                               {"-v"},
+                                               {"--version=1"},
+                                               {"--silent", "--", "a", "b"},
+                                               {"--silent", "--dir", "a", "--", "b"}}) {
         const TProgramResult Run = RunDistInstall(Args);
         EXPECT_EQ(Run.ExitCode, 2) << Args[0];
         EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
@@ -210,7 +222,8 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
     EXPECT_FALSE(MenuFilesWritten());
 }
 
-// Without a window system the form cannot open: one line that points to --silent, and status 2.
+// Without a window system the form cannot open: one line that points to --silent, and status 2. For the
+// uninstall form the line says to add --silent to that command.
 TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
     const std::vector<std::string> Names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     std::map<std::string, std::string> Saved;
@@ -231,6 +244,10 @@ TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
         EXPECT_THAT(Run.Err, HasSubstr("--silent"));
         EXPECT_THAT(Run.Out, IsEmpty());
     }
+    const TProgramResult Uninstall =
+        RunProgram({(DistFolder / "install").string(), "--uninstall", Path("x")});
+    EXPECT_EQ(Uninstall.ExitCode, 2);
+    EXPECT_EQ(Uninstall.Err, std::string(NoDisplayUninstallMessage) + "\n");
     for (const auto& [Name, Value] : Saved)
         ::setenv(Name.c_str(), Value.c_str(), 1);
     EXPECT_FALSE(MenuFilesWritten());
@@ -248,6 +265,10 @@ TEST(CommandLineTest, ReadsTheOptions) {
     EXPECT_EQ(ParseCommandLine({"--version", "--help"}).Mode, TCommandLine::mdHelp);
     EXPECT_EQ(ParseCommandLine({"--silent", "--version"}).Mode, TCommandLine::mdVersion);
     EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--group"}).Dir, "--group");
+    // "--" before a folder that starts with '-'.
+    EXPECT_EQ(ParseCommandLine({"--silent", "--", "-games"}).Dir, "-games");
+    EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--", "-games"}).Dir, "-games");
+    EXPECT_EQ(ParseCommandLine({"--uninstall", "--", "-games"}).Uninstall, "-games");
     EXPECT_THROW(ParseCommandLine({"--group"}), std::invalid_argument);
     EXPECT_THROW(ParseCommandLine({"--directory=x", "--silent"}), std::invalid_argument);
 }
