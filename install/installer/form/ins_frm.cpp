@@ -102,7 +102,7 @@ TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeCon
     : DdeClient(Connector), Installer_(Connector), Events(std::make_unique<TFormEvents>(*this)) {
     MakeComponents();
     Installer_.SetEventPump(Events.get());
-    Installer_.SetProgress([this](const TCopyProgress& Step) { ShowProgress(Step); });
+    Installer_.SetProgress([this](const TInstallProgress& Step) { ShowProgress(Step); });
     Installer_.SetStopRequest([this] { return StopAsked || TStopSignals::Signal() != 0; });
     SignalNotifier = new QSocketNotifier(static_cast<qintptr>(Signals.Fd()), QSocketNotifier::Read, this);
     connect(SignalNotifier, &QSocketNotifier::activated, this, [this] { StopSignalCame(); });
@@ -177,6 +177,8 @@ void TInsFrm::MakeComponents() {
     ProgressBar->setGeometry(15, 230, 301, 20);
     ProgressBar->setRange(0, ProgressSteps);
     ProgressBar->hide();
+    CountsLbl = MakeLabel("CountsLbl", QString(), 15, 255);
+    CountsLbl->hide();
 
     OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
@@ -279,12 +281,14 @@ void TInsFrm::OkBtnClick() {
     try {
         TInstallRun Run(*this);
         Installer_.Install(Folder, Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
-    } catch (const install::EInstallStopped&) {
-        // Stopped by the user, who knows: no message. The next OK goes on from the script's defaults.
+    } catch (const install::EInstallStopped& Stopped) {
+        // The next OK goes on from the script's defaults.
         Installer_.Restart();
         ShowUpdateNotice();
         if (TStopSignals::Signal() != 0)
             EndProgram(StoppedStatus(TStopSignals::Signal()));
+        else
+            ShowMessageBox(TBoxKind::Information, QString::fromUtf8(Stopped.what()));
         return;
     } catch (...) {
         // The install was undone; the next OK goes on from the script's defaults.
@@ -334,15 +338,13 @@ void TInsFrm::CancelBtnClick() {
         StopAsked = true;
 }
 
-void TInsFrm::ShowProgress(const TCopyProgress& Step) {
-    if (Step.BytesDone == 0) {
-        const QString Text = QStringLiteral("Copying ") + DisplayText(std::string(FileName(Step.DstPath)));
-        ProgressLbl->setText(
-            ProgressLbl->fontMetrics().elidedText(Text, Qt::ElideMiddle, ProgressLbl->width()));
-    }
-    const std::uint64_t Done =
-        Step.BytesTotal == 0 ? ProgressSteps : Step.BytesDone * ProgressSteps / Step.BytesTotal;
-    ProgressBar->setValue(static_cast<int>(std::min<std::uint64_t>(Done, ProgressSteps)));
+// The file being copied (its name shortened in the middle where the line is too short), and below the bar
+// the files and bytes done.
+void TInsFrm::ShowProgress(const TInstallProgress& Step) {
+    const QString Text = QStringLiteral("Copying ") + DisplayText(std::string(FileName(Step.File)));
+    ProgressLbl->setText(ProgressLbl->fontMetrics().elidedText(Text, Qt::ElideMiddle, ProgressLbl->width()));
+    CountsLbl->setText(QString::fromStdString(ProgressCounts(Step)));
+    ProgressBar->setValue(static_cast<int>(Step.Share(ProgressSteps)));
     QCoreApplication::processEvents(); // OK is disabled; Cancel only asks to stop
 }
 
@@ -360,8 +362,10 @@ void TInsFrm::ShowInstalling(bool Active) {
                              static_cast<QWidget*>(GrpCombo)})
         Setting->setVisible(!Active);
     ProgressLbl->setText(QString());
+    CountsLbl->setText(QString());
     ProgressBar->setValue(0);
     ProgressLbl->setVisible(Active);
+    CountsLbl->setVisible(Active);
     ProgressBar->setVisible(Active);
 }
 

@@ -68,7 +68,7 @@ private:
 
     void CentreOnScreen();
     void ReadGroups();
-    void ShowProgress(const TCopyProgress& Step);
+    void ShowProgress(const TInstallProgress& Step);
     void ShowInstalling(bool Installing);
     void ShowUpdateNotice();
     // Asks once per folder whether to install into one that holds files of someone else's; false for No.
@@ -87,6 +87,7 @@ private:
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QLabel* ProgressLbl = nullptr;
+    QLabel* CountsLbl = nullptr;
     QLabel* UpdateLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
     progman::TDdeClientConv DdeClient; // used only to read the group list

@@ -355,7 +355,7 @@ std::string TInstaller::NotEmptyQuestion(const std::string& Folder) const {
 
 void TInstaller::CheckStop() const {
     if (StopRequested && StopRequested())
-        throw install::EInstallStopped();
+        throw install::EInstallStopped(ProgramsRan);
 }
 
 void TInstaller::ReadConfig(TSectionSet Sections) {
@@ -404,6 +404,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     CheckStop();
 
     BytesCopied = FileStart = 0;
+    FilesStarted = 0;
+    ProgramsRan = false;
     std::vector<std::string> Made;
     MakeInstallFolder(InstallState.InstallDir, Made);
     TPass Pass(*this, InstallFolder, std::move(Made), InstallState.InstallDir);
@@ -432,10 +434,13 @@ std::optional<progman::TProgramItem> TInstaller::UninstallItem() const {
     const std::string Program = LogFolderOf(Folder) + "/install";
     const std::string Name = "Uninstall " + Variable("name").value_or("the program");
     const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
-    // An item the group command cannot carry whole is left out rather than failing the install.
-    if (!IsUsableItem(Command, Name))
-        return std::nullopt;
-    return progman::TProgramItem{Command, Name, UninstallIcon};
+    // An item the group command cannot carry whole is left out rather than failing the install; where only
+    // its icon does not fit, it goes without.
+    for (const char* Icon : {UninstallIcon, ""}) {
+        if (IsUsableItem(Command, Name, Icon))
+            return progman::TProgramItem{Command, Name, Icon};
+    }
+    return std::nullopt;
 }
 
 void TInstaller::WriteInstallLog(TPass& Pass) {
@@ -544,12 +549,14 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
 // estimate (or what was written, where the estimate fell short).
 void TInstaller::CopyProgress(const TCopyProgress& Step) {
     CheckStop();
-    if (Step.BytesDone == 0)
+    if (Step.BytesDone == 0) {
         FileStart = BytesCopied;
+        ++FilesStarted;
+    }
     BytesCopied = FileStart + Step.BytesDone;
     if (Progress)
-        Progress(
-            TCopyProgress{Step.SrcPath, Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied)});
+        Progress(TInstallProgress{Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied),
+                                  FilesStarted - 1, std::max(Estimate.Files, FilesStarted)});
 }
 
 void TInstaller::MakeFolder(const std::string& Path) {
@@ -575,6 +582,7 @@ void TInstaller::RunProgram(const std::string& Folder, const std::string& Comman
     [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
     if (AwaitingProgram)
         AwaitingProgram(true);
+    ProgramsRan = true;
     RunAndWait(CommandLine, ShowNormal, Events);
     if (AwaitingProgram)
         AwaitingProgram(false);

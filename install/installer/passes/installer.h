@@ -116,7 +116,7 @@ public:
     void CloseScript() { Lexer.CloseScript(); }
 
     // Called while files are copied; optional.
-    void SetProgress(TCopyProgressHook Hook) { Progress = std::move(Hook); }
+    void SetProgress(std::function<void(const TInstallProgress&)> Hook) { Progress = std::move(Hook); }
     // Runs the application's events while a started program is awaited; without it the wait blocks.
     void SetEventPump(TEventPump* Pump) { Events = Pump; }
 
@@ -155,8 +155,10 @@ private:
     TFileChanges* Changes = &Direct;
     TCopyStaging* Copies = &Direct.Copies();
     TCopyEstimate Estimate;
+    bool ProgramsRan = false; // by run statements of this install pass: a stop cannot undo what they did
     std::uint64_t BytesCopied = 0;
     std::uint64_t FileStart = 0;
+    std::size_t FilesStarted = 0;
     std::function<bool()> StopRequested;
     std::function<void(bool)> AwaitingProgram;
     std::function<void(const std::string&)> UpdateNotice;
@@ -168,7 +170,7 @@ private:
     TLexer Lexer;
     progman::TProgMan ProgMan_;
     TInstallScript Script;
-    TCopyProgressHook Progress;
+    std::function<void(const TInstallProgress&)> Progress;
     TEventPump* Events = nullptr;
     progman::TMenuWatcher* MenuWatcher = nullptr; // the journal's, while the install pass runs
     progman::TLauncherDetails LauncherDetails;    // of the launchers of the current MakeGroup

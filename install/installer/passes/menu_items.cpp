@@ -60,9 +60,9 @@ void CheckMenuItem(const std::string& CmdLine, const std::string& ItemName) {
     RequireWhole(progman::TProgMan::AddItemText(CmdLine, ItemName, ""));
 }
 
-bool IsUsableItem(const std::string& CmdLine, const std::string& ItemName) {
+bool IsUsableItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile) {
     return !UnusablePart(CmdLine, false) && !UnusablePart(ItemName, true) &&
-           TextLength(progman::TProgMan::AddItemText(CmdLine, ItemName, "")) <= MaxStringLength;
+           TextLength(progman::TProgMan::AddItemText(CmdLine, ItemName, IconFile)) <= MaxStringLength;
 }
 
 } // namespace install

@@ -21,6 +21,6 @@ void CheckGroupName(const std::string& Group);
 void CheckMenuItem(const std::string& CmdLine, const std::string& ItemName);
 
 // True when the item's command text can be sent whole and unambiguously.
-bool IsUsableItem(const std::string& CmdLine, const std::string& ItemName);
+bool IsUsableItem(const std::string& CmdLine, const std::string& ItemName, const std::string& IconFile);
 
 } // namespace install

@@ -4,10 +4,12 @@
 #include "installer/passes/installer.h"
 #include "installer/passes/stop_signals.h"
 
+#include <cstdlib>
 #include <ostream>
 #include <poll.h>
 #include <stdexcept>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace install {
@@ -159,7 +161,19 @@ public:
     }
 };
 
-// One line on a terminal, rewritten as the install goes on: the share done and the file being copied.
+// The terminal's width on standard error; COLUMNS, else 80, when it does not tell.
+std::size_t TerminalColumns() {
+    winsize Size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0)
+        return Size.ws_col;
+    const char* Columns = std::getenv("COLUMNS");
+    const long Value = Columns != nullptr ? std::strtol(Columns, nullptr, 10) : 0;
+    return Value > 0 && Value < 10000 ? static_cast<std::size_t>(Value) : 80;
+}
+
+// One line on a terminal, redrawn in place as the install goes on: the share, files and bytes done and the
+// file being copied, fitted to the terminal's width (read at each redraw, so that a resized terminal gets
+// lines of its new width).
 class TTerminalProgress {
 public:
     explicit TTerminalProgress(std::ostream& Err) : Out(Err) {}
@@ -170,22 +184,19 @@ public:
     TTerminalProgress(const TTerminalProgress&) = delete;
     TTerminalProgress& operator=(const TTerminalProgress&) = delete;
 
-    void Show(const TCopyProgress& Step) {
-        const int Percent =
-            Step.BytesTotal == 0 ? 100 : static_cast<int>(Step.BytesDone * 100 / Step.BytesTotal);
-        if (Shown && Percent == LastPercent && Step.DstPath == LastFile)
+    void Show(const TInstallProgress& Step) {
+        std::string Line = TerminalProgressLine(Step, TerminalColumns());
+        if (Shown && Line == LastLine)
             return;
-        LastPercent = Percent;
-        LastFile = Step.DstPath;
-        Out << "\r\033[K" << Percent << "% " << LastFile << std::flush;
+        Out << "\r\033[K" << Line << std::flush;
+        LastLine = std::move(Line);
         Shown = true;
     }
 
 private:
     std::ostream& Out;
     bool Shown = false;
-    int LastPercent = -1;
-    std::string LastFile;
+    std::string LastLine;
 };
 
 } // namespace
@@ -200,7 +211,7 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
         std::optional<TTerminalProgress> Progress;
         if (::isatty(STDERR_FILENO) == 1) {
             Progress.emplace(Err);
-            Installer.SetProgress([&](const TCopyProgress& Step) { Progress->Show(Step); });
+            Installer.SetProgress([&](const TInstallProgress& Step) { Progress->Show(Step); });
         }
         Installer.SetStopRequest([] { return TStopSignals::Signal() != 0; });
         Installer.SetUpdateNotice([&](const std::string& Notice) { Out << Notice << '\n' << std::flush; });

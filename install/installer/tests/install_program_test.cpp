@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <pty.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -181,6 +182,58 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     }
     // The failed install is undone: neither the copy before the failing one nor the folder is left.
     EXPECT_FALSE(fs::exists(Path("dst")));
+}
+
+// What a program wrote to a terminal of Columns columns, standard output and error together.
+std::string RunOnTerminal(const std::vector<std::string>& Argv, unsigned short Columns) {
+    winsize Size{};
+    Size.ws_col = Columns;
+    Size.ws_row = 24;
+    int Terminal = -1;
+    const pid_t Child = ::forkpty(&Terminal, nullptr, nullptr, &Size);
+    if (Child == 0) {
+        std::vector<char*> Args;
+        for (const std::string& Arg : Argv)
+            Args.push_back(const_cast<char*>(Arg.c_str()));
+        Args.push_back(nullptr);
+        ::execv(Args[0], Args.data());
+        ::_exit(127);
+    }
+    std::string Output;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = ::read(Terminal, Buffer, sizeof Buffer)) > 0;)
+        Output.append(Buffer, static_cast<std::size_t>(Got));
+    ::close(Terminal);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return Output;
+}
+
+// On a terminal the progress is one line, redrawn in place and never wider than the terminal (so that it
+// does not wrap into many); on a pipe there is none.
+TEST_F(InstallProgramTest, ProgressIsOneLineOfTheTerminalsWidth) {
+    const std::string Folder =
+        Path("a folder with a rather long name to fit into sixty columns/kelvarn").string();
+    const std::string Output =
+        RunOnTerminal({(DistFolder / "install").string(), "--silent", "--dir", Folder}, 60);
+    ASSERT_THAT(Output, ::testing::EndsWith("Done with install\r\n"));
+    const std::string Progress =
+        Output.substr(0, Output.size() - std::string("Done with install\r\n").size());
+    EXPECT_EQ(Progress.find('\n'), std::string::npos) << "the progress took more than one line";
+    std::size_t Lines = 0;
+    for (std::size_t At = 0; (At = Progress.find("\r\033[K", At)) != std::string::npos; At += 4) {
+        const std::size_t Next = Progress.find('\r', At + 1);
+        const std::string Line = Progress.substr(At + 4, Next == std::string::npos ? Next : Next - At - 4);
+        EXPECT_LT(Line.size(), 60u) << Line; // ASCII here: bytes are columns
+        ++Lines;
+    }
+    EXPECT_GT(Lines, 3u);
+    EXPECT_THAT(Progress, HasSubstr(" files, "));
+
+    fs::remove_all(Folder);
+    const TProgramResult Piped = RunDistInstall({"--silent", "--dir", Folder});
+    EXPECT_EQ(Piped.ExitCode, 0);
+    EXPECT_THAT(Piped.Err, IsEmpty());
 }
 
 TEST_F(InstallProgramTest, HelpAndWrongOptions) {

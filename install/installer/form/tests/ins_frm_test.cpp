@@ -294,12 +294,13 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     struct TSeen {
         bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true,
              FolderReadOnly = false;
-        QString Text;
+        QString Text, Counts;
         Qt::CursorShape Cursor = Qt::ArrowCursor;
     } WhileCopying, WhileWaiting;
     auto Look = [this](TSeen& Seen) {
         Seen.Progress = Find<QProgressBar>("ProgressBar")->isVisible();
         Seen.Text = Find<QLabel>("ProgressLbl")->text();
+        Seen.Counts = Find<QLabel>("CountsLbl")->text();
         Seen.OkEnabled = OkBtn()->isEnabled();
         Seen.CancelEnabled = CancelBtn()->isEnabled();
         Seen.SettingsShown = MkIconBox()->isVisible();
@@ -324,6 +325,7 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
 
     EXPECT_TRUE(WhileCopying.Progress);
     EXPECT_EQ(WhileCopying.Text, "Copying big.bin");
+    EXPECT_EQ(WhileCopying.Counts, "0 of 2 files, 0 bytes of 3.1 MB");
     EXPECT_FALSE(WhileCopying.SettingsShown);
     EXPECT_EQ(WhileCopying.Cursor, Qt::WaitCursor);
     EXPECT_FALSE(WhileCopying.OkEnabled);
@@ -396,7 +398,8 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
         ElementsAre("The folder \"" + Path("dst").string() + "\" is not empty. Install into it anyway?",
                     "Stop the installation? Everything installed so far will be removed.",
                     "Stop the installation? Everything installed so far will be removed."));
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_THAT(Boxes, ElementsAre(Information("The installation was stopped; nothing was changed.")));
+    Boxes.clear();
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_EQ(ReadFile(Path("dst/first.txt")), "old first");
     std::vector<std::string> Left;
@@ -590,7 +593,7 @@ TEST_F(InsFrmTest, ClosingTheWindowDuringAnInstallAsksToStop) {
     SetQuestionHandler(NoQuestion);
     EXPECT_THAT(Questions,
                 ElementsAre("Stop the installation? Everything installed so far will be removed."));
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_THAT(Boxes, ElementsAre(Information("The installation was stopped; nothing was changed.")));
     EXPECT_FALSE(fs::exists(Path("dst")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
