@@ -199,25 +199,8 @@ void TInsFrm::MakeComponents() {
 // Enter presses the focused button, else the default button OK; Esc presses Cancel. Keys typed into an open
 // drop-down list never arrive here: the list is a window of its own and keeps them.
 void TInsFrm::keyPressEvent(QKeyEvent* Event) {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Event->modifiers() != Qt::NoModifier && Event->modifiers() != Qt::KeypadModifier) {
+    if (!PressButtonForKey(*Event, focusWidget(), OkBtn, CancelBtn))
         QWidget::keyPressEvent(Event);
-        return;
-    }
-    QPushButton* Target = nullptr;
-    if (Enter) {
-        auto* Focused = qobject_cast<QPushButton*>(focusWidget());
-        Target = Focused != nullptr ? Focused : OkBtn;
-    } else if (Event->key() == Qt::Key_Escape) {
-        Target = CancelBtn;
-    }
-    if (Target == nullptr) {
-        QWidget::keyPressEvent(Event);
-        return;
-    }
-    if (Target->isEnabled())
-        Target->click();
-    Event->accept();
 }
 
 void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {

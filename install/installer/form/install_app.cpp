@@ -3,7 +3,9 @@
 
 #include "text/decoding.h"
 
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyleHints>
 
 namespace install {
@@ -16,6 +18,10 @@ TMessageBoxHandler& MessageBoxHandler() {
 TQuestionHandler& QuestionHandler() {
     static TQuestionHandler Handler;
     return Handler;
+}
+QString& BoxTitle() {
+    static QString Title = QStringLiteral("Install");
+    return Title;
 }
 } // namespace
 
@@ -37,7 +43,29 @@ bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {
 }
 
 QString ApplicationTitle() {
-    return QStringLiteral("Install");
+    return BoxTitle();
+}
+
+void SetBoxTitle(const QString& Title) {
+    BoxTitle() = Title;
+}
+
+bool PressButtonForKey(QKeyEvent& Event, QWidget* Focused, QPushButton* Default, QPushButton* Cancel) {
+    if (Event.modifiers() != Qt::NoModifier && Event.modifiers() != Qt::KeypadModifier)
+        return false;
+    QPushButton* Target = nullptr;
+    if (Event.key() == Qt::Key_Return || Event.key() == Qt::Key_Enter) {
+        auto* FocusedButton = qobject_cast<QPushButton*>(Focused);
+        Target = FocusedButton != nullptr ? FocusedButton : Default;
+    } else if (Event.key() == Qt::Key_Escape) {
+        Target = Cancel;
+    }
+    if (Target == nullptr)
+        return false;
+    if (Target->isEnabled())
+        Target->click();
+    Event.accept();
+    return true;
 }
 
 void ShowMessageBox(TBoxKind Kind, const QString& Text) {

@@ -3,6 +3,10 @@
 
 #include <QApplication>
 #include <QString>
+
+class QKeyEvent;
+class QPushButton;
+class QWidget;
 #include <exception>
 #include <functional>
 #include <utility>
@@ -17,8 +21,15 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
-// The application's title, the caption of its message boxes.
+// The application's title, the caption of its message boxes: "Install", or what SetBoxTitle set (the
+// uninstall form's boxes say "Uninstall").
 QString ApplicationTitle();
+void SetBoxTitle(const QString& Title);
+
+// The keys of a form with a default button and a Cancel button: Enter presses the focused button, else
+// Default; Escape presses Cancel; keys held with a modifier are not taken. True when the key was taken (a
+// disabled button takes it and does nothing).
+bool PressButtonForKey(QKeyEvent& Event, QWidget* Focused, QPushButton* Default, QPushButton* Cancel);
 
 enum class TBoxKind { Information, Error };
 

@@ -23,6 +23,10 @@ public:
 
     bool ProgramEnded() const { return Ended; }
 
+protected:
+    // Enter presses the focused button, else OK; Escape presses Cancel.
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void OkBtnClick();
     void EndProgram();

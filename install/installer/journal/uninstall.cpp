@@ -42,6 +42,8 @@ TUninstallPlan PlanUninstall(const std::string& Folder) {
     TUninstallPlan Plan;
     Plan.Folder = AbsoluteFolder(Folder);
     auto Log = ReadInstallLog(Plan.Folder);
+    if (!Log && !PathExists(LogPathOf(Plan.Folder)))
+        throw ENotInstalled(Plan.Folder);
     if (!Log)
         throw std::runtime_error("Cannot read the install log \"" + LogPathOf(Plan.Folder) + "\"");
     Plan.Log = std::move(*Log);

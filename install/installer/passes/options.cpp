@@ -233,11 +233,24 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
     return 0;
 }
 
+std::string NotInstalledText(const ENotInstalled& Error) {
+    std::string Product = "The program";
+    try {
+        Product = ReadScriptDefaults(ProgramFolder()).Product.value_or(Product);
+    } catch (const std::exception&) {
+        // An installer that cannot find its own folder names no product.
+    }
+    return Product + " is not installed in \"" + Error.Folder + "\"";
+}
+
 int RunSilentUninstall(const std::string& Folder, std::ostream& Out, std::ostream& Err) {
     try {
         const std::string Kept = KeptText(Uninstall(Folder));
         if (!Kept.empty())
             Out << Kept << '\n';
+    } catch (const ENotInstalled& Error) {
+        Err << NotInstalledText(Error) << '\n' << std::flush;
+        return 1;
     } catch (const std::exception& Error) {
         Err << Error.what() << '\n' << std::flush;
         return 1;

@@ -1,6 +1,8 @@
 // The installer's command line: the form without arguments, or an install without a window.
 #pragma once
 
+#include "installer/journal/uninstall.h"
+
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -45,8 +47,11 @@ std::string VersionText(const TScriptDefaults& Defaults);
 int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std::ostream& Out,
               std::ostream& Err);
 
+// "<product> is not installed in "<folder>"", the product named by the script beside the installer.
+std::string NotInstalledText(const ENotInstalled& Error);
+
 // install --uninstall FOLDER --silent: prints "Done with uninstall" (and what was kept) and returns 0, or
-// prints the error and returns 1.
+// prints the error (NotInstalledText for a folder without an install) and returns 1.
 int RunSilentUninstall(const std::string& Folder, std::ostream& Out, std::ostream& Err);
 
 // Carries out a command line that asks for no form (--help, --version, --silent, or a wrong one, which prints

@@ -2,6 +2,7 @@
 #include "install_fixture.h"
 #include "installer/form/ins_frm.h"
 #include "installer/form/install_app.h"
+#include "installer/form/uninstall_form.h"
 #include "progman/progman.h"
 
 #include <QAbstractItemView>
@@ -609,6 +610,48 @@ TEST_F(InsFrmTest, AWindows1252ScriptShowsAndInstallsItsUtf8Folder) {
     Click(OkBtn());
     EXPECT_EQ(Boxes.back(), Information("Done with install"));
     EXPECT_TRUE(fs::is_directory(Path("K\xc3\xbcnstler/x")));
+}
+
+// The uninstall form: Enter and Escape act as in the install form, its boxes are captioned "Uninstall", and a
+// folder without an install says so instead of naming the log it lacks.
+TEST_F(InsFrmTest, TheUninstallFormTakesTheKeysAndSaysWhatIsNotInstalled) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteManifest("defaults\n$name = Prog\nend\ninstall\ncopy a.txt\nend\n");
+    const std::string Folder = Path("dst").string();
+    struct TCase {
+        const char* What;
+        Qt::Key Key;
+        bool FocusCancel;
+        bool Removed;
+    };
+    for (const TCase& Case : {TCase{"Escape", Qt::Key_Escape, false, false},
+                              TCase{"Enter on the focused Cancel", Qt::Key_Return, true, false},
+                              TCase{"Enter", Qt::Key_Return, false, true}}) {
+        SCOPED_TRACE(Case.What);
+        TInstaller Installer;
+        Installer.ReadDefaults(SrcDir());
+        Installer.Install(Folder, "", false);
+        TUninstallForm Uninstall(PlanUninstall(Folder));
+        Uninstall.show();
+        Uninstall.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Uninstall));
+        EXPECT_EQ(Uninstall.windowTitle(), "Uninstall");
+        EXPECT_EQ(ApplicationTitle(), "Uninstall");
+        QWidget* Target = &Uninstall;
+        if (Case.FocusCancel)
+            Target = Uninstall.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+        Target->setFocus();
+        QTest::keyClick(Target, Case.Key);
+        EXPECT_TRUE(Uninstall.ProgramEnded());
+        EXPECT_EQ(fs::exists(Path("dst/a.txt")), !Case.Removed);
+        EXPECT_EQ(Boxes, Case.Removed ? std::vector<TShownBox>{Information("Done with uninstall")}
+                                      : std::vector<TShownBox>{});
+        Boxes.clear();
+    }
+    // A second uninstall. This test program has no script beside it to name its product.
+    EXPECT_EQ(RunUninstallForm(Folder), 1);
+    EXPECT_THAT(Boxes, ElementsAre(Error("The program is not installed in \"" + Folder + "\"")));
+    SetBoxTitle(QStringLiteral("Install"));
 }
 
 } // namespace
