@@ -1,7 +1,9 @@
-# Fills the distribution folder: the programs and the script as they are, each data file compressed when that
-# makes it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
+# Fills the distribution folder: the installer and its form library without their debug information (every
+# install keeps a copy of both), Kelvarn and the script as they are, each data file compressed when that makes
+# it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
 #
-# Variables: DIST_FOLDER, INSTALL_PROGRAM, KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
+# Variables: DIST_FOLDER, INSTALL_PROGRAM, FORM_LIBRARY (which the installer opens beside itself), STRIP (may be
+# empty: the installer then ships as built), KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
 # picture kelvarn.png, may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS (may be
 # empty: the data then ships uncompressed).
 cmake_minimum_required(VERSION 3.25)
@@ -12,6 +14,23 @@ file(MAKE_DIRECTORY ${DIST_FOLDER})
 # A program or the script: copied with its permission bits and time stamp, only when it changed.
 function(ship_as_is source)
     file(COPY ${source} DESTINATION ${DIST_FOLDER})
+endfunction()
+
+# A part of the installer, written as target without its symbols and debug information (strip's options
+# OPTION) only when the source is newer.
+function(ship_stripped source target option)
+    if(EXISTS ${target} AND NOT ${source} IS_NEWER_THAN ${target})
+        return()
+    endif()
+    if(STRIP)
+        execute_process(COMMAND ${STRIP} ${option} -o ${target}.part ${source} RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "strip failed on ${source}")
+        endif()
+    else()
+        file(COPY_FILE ${source} ${target}.part)
+    endif()
+    file(RENAME ${target}.part ${target})
 endfunction()
 
 # One data file: the smaller of its compressed form and itself, written only when the source is newer.
@@ -60,8 +79,10 @@ function(ship_data_folder folder)
     endforeach()
 endfunction()
 
-# The installer is built under another name and ships as "install", with its permission bits.
-configure_file(${INSTALL_PROGRAM} ${DIST_FOLDER}/install COPYONLY)
+# The installer is built under another name and ships as "install".
+get_filename_component(form_library_name ${FORM_LIBRARY} NAME)
+ship_stripped(${INSTALL_PROGRAM} ${DIST_FOLDER}/install --strip-all)
+ship_stripped(${FORM_LIBRARY} ${DIST_FOLDER}/${form_library_name} --strip-unneeded)
 ship_as_is(${MANIFEST})
 if(KELVARN_PROGRAM)
     ship_as_is(${KELVARN_PROGRAM})

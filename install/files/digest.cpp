@@ -1,35 +1,85 @@
-// SHA-256 digests through libcrypto.
+// SHA-256 digests through libcrypto, which is opened at the first digest: it costs every start of the
+// installer a millisecond or two, and many runs digest nothing (an empty install, the form until OK, --help).
 #include "files/digest.h"
 
 #include "files/descriptor.h"
 
 #include <array>
 #include <cerrno>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace install {
 
 namespace {
 
+// The library of the headers compiled against.
+constexpr const char* CryptoLibrary = "libcrypto.so." OPENSSL_MSTR(OPENSSL_SHLIB_VERSION);
+
+// The functions of libcrypto that the digests use; all null when it cannot be opened.
+struct TCrypto {
+    decltype(&EVP_MD_CTX_new) MdCtxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) MdCtxFree = nullptr;
+    decltype(&EVP_sha256) Sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) DigestInit = nullptr;
+    decltype(&EVP_DigestUpdate) DigestUpdate = nullptr;
+    decltype(&EVP_DigestFinal_ex) DigestFinal = nullptr;
+};
+
+TCrypto LoadCrypto() {
+    void* Library = ::dlopen(CryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (Library == nullptr)
+        return {};
+    TCrypto Crypto;
+    bool Complete = true;
+    const auto Find = [&](auto& Function, const char* Name) {
+        Function = reinterpret_cast<std::remove_reference_t<decltype(Function)>>(::dlsym(Library, Name));
+        Complete = Complete && Function != nullptr;
+    };
+    Find(Crypto.MdCtxNew, "EVP_MD_CTX_new");
+    Find(Crypto.MdCtxFree, "EVP_MD_CTX_free");
+    Find(Crypto.Sha256, "EVP_sha256");
+    Find(Crypto.DigestInit, "EVP_DigestInit_ex");
+    Find(Crypto.DigestUpdate, "EVP_DigestUpdate");
+    Find(Crypto.DigestFinal, "EVP_DigestFinal_ex");
+    return Complete ? Crypto : TCrypto{};
+}
+
+// libcrypto, opened once by the first digest of any thread; it stays loaded.
+const TCrypto& Crypto() {
+    static const TCrypto Loaded = LoadCrypto();
+    return Loaded;
+}
+
 struct TDigestDeleter {
-    void operator()(EVP_MD_CTX* Context) const { EVP_MD_CTX_free(Context); }
+    void operator()(EVP_MD_CTX* Context) const { Crypto().MdCtxFree(Context); }
 };
 using TDigest = std::unique_ptr<EVP_MD_CTX, TDigestDeleter>;
 
+// A digest begun; nothing when libcrypto cannot be opened or fails.
 TDigest StartDigest() {
-    TDigest Digest(EVP_MD_CTX_new());
-    if (Digest && EVP_DigestInit_ex(Digest.get(), EVP_sha256(), nullptr) != 1)
+    const TCrypto& Library = Crypto();
+    if (Library.MdCtxNew == nullptr)
+        return nullptr;
+    TDigest Digest(Library.MdCtxNew());
+    if (Digest && Library.DigestInit(Digest.get(), Library.Sha256(), nullptr) != 1)
         Digest.reset();
     return Digest;
+}
+
+bool UpdateDigest(EVP_MD_CTX* Digest, const void* Data, std::size_t Size) {
+    return Crypto().DigestUpdate(Digest, Data, Size) == 1;
 }
 
 std::optional<std::string> FinishDigest(EVP_MD_CTX* Digest) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> Value{};
     unsigned int Length = 0;
-    if (EVP_DigestFinal_ex(Digest, Value.data(), &Length) != 1)
+    if (Crypto().DigestFinal(Digest, Value.data(), &Length) != 1)
         return std::nullopt;
     constexpr char Hex[] = "0123456789abcdef";
     std::string Text;
@@ -54,7 +104,7 @@ TSha256::TSha256() : State(std::make_unique<TState>()) {
 TSha256::~TSha256() = default;
 
 void TSha256::Update(const void* Data, std::size_t Size) {
-    if (!State->Failed && EVP_DigestUpdate(State->Digest.get(), Data, Size) != 1)
+    if (!State->Failed && !UpdateDigest(State->Digest.get(), Data, Size))
         State->Failed = true;
 }
 
@@ -77,7 +127,7 @@ std::optional<std::string> Sha256OfFd(int Fd) {
             return std::nullopt;
         if (Got == 0)
             break;
-        if (EVP_DigestUpdate(Digest.get(), Block.data(), static_cast<std::size_t>(Got)) != 1)
+        if (!UpdateDigest(Digest.get(), Block.data(), static_cast<std::size_t>(Got)))
             return std::nullopt;
         Offset += Got;
     }
@@ -93,7 +143,7 @@ std::optional<std::string> Sha256OfFile(const std::string& Path) {
 
 std::string Sha256OfText(std::string_view Text) {
     const TDigest Digest = StartDigest();
-    if (!Digest || EVP_DigestUpdate(Digest.get(), Text.data(), Text.size()) != 1)
+    if (!Digest || !UpdateDigest(Digest.get(), Text.data(), Text.size()))
         return {};
     return FinishDigest(Digest.get()).value_or(std::string());
 }

@@ -98,20 +98,17 @@ void TUninstallForm::EndProgram() {
     QCoreApplication::quit();
 }
 
-int RunUninstallForm(const std::string& Folder) {
+std::optional<TUninstallPlan> PlanUninstallOrShowError(const std::string& Folder) {
     SetBoxTitle(UninstallTitle);
     std::optional<TUninstallPlan> Plan;
-    if (!RunHandler([&] {
-            try {
-                Plan = PlanUninstall(Folder);
-            } catch (const ENotInstalled& Error) {
-                throw std::runtime_error(NotInstalledText(Error));
-            }
-        }))
-        return 1;
-    TUninstallForm Form(std::move(*Plan));
-    Form.show();
-    return TInstallApp::exec();
+    RunHandler([&] {
+        try {
+            Plan = PlanUninstall(Folder);
+        } catch (const ENotInstalled& Error) {
+            throw std::runtime_error(NotInstalledText(Error));
+        }
+    });
+    return Plan;
 }
 
 } // namespace install

@@ -37,8 +37,8 @@ private:
     bool Ended = false;
 };
 
-// install --uninstall FOLDER: the form, or the error box when the folder has no readable log. Returns the
-// program's exit status.
-int RunUninstallForm(const std::string& Folder);
+// The plan of the uninstall form for Folder; without one, the error is shown in the uninstall's error box
+// ("<product> is not installed in ..." for a folder without an install log) and the result is empty.
+std::optional<TUninstallPlan> PlanUninstallOrShowError(const std::string& Folder);
 
 } // namespace install

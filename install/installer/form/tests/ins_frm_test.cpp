@@ -649,7 +649,7 @@ TEST_F(InsFrmTest, TheUninstallFormTakesTheKeysAndSaysWhatIsNotInstalled) {
         Boxes.clear();
     }
     // A second uninstall. This test program has no script beside it to name its product.
-    EXPECT_EQ(RunUninstallForm(Folder), 1);
+    EXPECT_EQ(PlanUninstallOrShowError(Folder), std::nullopt);
     EXPECT_THAT(Boxes, ElementsAre(Error("The program is not installed in \"" + Folder + "\"")));
     SetBoxTitle(QStringLiteral("Install"));
 }
