@@ -188,6 +188,7 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
     const std::string Folder = Path("dst").string();
     const std::string Long252 = FolderOfLength(Path("home"), 252);
     const std::string Long255 = FolderOfLength(Path("home"), 255);
+    const std::string Long238 = FolderOfLength(Path("home"), 238);
     const std::string Hostile = "G)][AddItem(/bin/evil,Injected)][CreateGroup(G";
     const std::vector<TCase> Cases = {
         {"empty folder", {"--dir", ""}, "The path to install to is empty\n", true},
@@ -201,7 +202,14 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
          false},
         {"240-character group",
          {"--dir", Folder, "--group", std::string(240, 'g')},
-         "The text \"[CreateGroup(" + std::string(240, 'g') + ")]\" is longer than 255 characters",
+         "The menu group \"" + std::string(39, 'g') +
+             "...\" cannot be made: the name is too long (the menu would need 257 characters for it, at most "
+             "255 fit)\n",
+         true},
+        {"folder too long for the menu item",
+         {"--dir", Long238},
+         "The menu item \"Prog\" cannot be made: the name or folder is too long (the menu would need 261 "
+         "characters for it, at most 255 fit)\n",
          true},
         {"injected commands", {"--dir", Folder, "--group", Hostile}, "it holds \")]\"", true},
         {"newline in the group", {"--dir", Folder, "--group", "a\nb"}, "it holds a control character", true},
