@@ -41,10 +41,10 @@ void RequireWhole(const std::string& CommandText, std::string_view What, std::st
                   std::string_view TooLong) {
     const std::size_t Length = TextLength(CommandText);
     if (Length > MaxStringLength)
-        throw std::runtime_error(std::string(What) + " \"" + ShownName(Name) + "\" cannot be made: " +
-                                 std::string(TooLong) + " is too long (the menu would need " +
-                                 std::to_string(Length) + " characters for it, at most " +
-                                 std::to_string(MaxStringLength) + " fit)");
+        throw std::runtime_error(std::string(What) + " \"" + ShownName(Name) +
+                                 "\" cannot be made: " + std::string(TooLong) +
+                                 " is too long (the menu would need " + std::to_string(Length) +
+                                 " characters for it, at most " + std::to_string(MaxStringLength) + " fit)");
 }
 
 } // namespace
