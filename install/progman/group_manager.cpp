@@ -165,7 +165,11 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
     for (const std::string& Keyword : Details.Keywords)
         Launcher.Keywords.push_back(OneLine(Utf8FromLegacyText(Keyword)));
     Launcher.WmClass = fs::path(Launcher.Exec.front()).filename().string();
-    return Menu_.AddItem(*CurrentGroupId, std::move(Launcher), Placement);
+    std::vector<std::string> Program = Launcher.Exec;
+    if (!Menu_.AddItem(*CurrentGroupId, std::move(Launcher), Placement))
+        return false;
+    Programs.push_back(std::move(Program));
+    return true;
 }
 
 } // namespace install::progman

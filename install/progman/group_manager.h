@@ -44,6 +44,8 @@ public:
     void SetLauncherDetails(TLauncherDetails NewDetails) { Details = std::move(NewDetails); }
     // The menu the commands are carried out on.
     TDesktopMenu& Menu() { return Menu_; }
+    // The program and arguments of each launcher added, in order.
+    const std::vector<std::vector<std::string>>& ProgramsAdded() const { return Programs; }
 
 private:
     bool CarryOut(const TProgmanCommand& Command);
@@ -53,6 +55,7 @@ private:
     TDesktopMenu Menu_;
     TLauncherDetails Details;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
+    std::vector<std::vector<std::string>> Programs;
 };
 
 } // namespace install::progman

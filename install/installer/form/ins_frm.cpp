@@ -2,12 +2,15 @@
 #include "installer/form/ins_frm.h"
 
 #include "installer/form/install_app.h"
+#include "text/home_folder.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unistd.h>
 
@@ -33,6 +37,8 @@ constexpr int ClientWidth = FormWidth - 8;
 constexpr int ClientHeight = FormHeight - 28;
 
 constexpr int FontPixels = 13;
+// The left edge of the Browse button; it ends where the folder field does.
+constexpr int BrowseLeft = 226;
 constexpr int ProgressSteps = 1000;
 
 QFont FontOfSize(const QFont& Base, int Pixels, bool Bold) {
@@ -142,10 +148,18 @@ void TInsFrm::MakeComponents() {
     Label6->setFont(FontOfSize(font(), 15, true));
     NameLbl = MakeLabel("NameLbl", QStringLiteral("Installing: <NAME>"), 15, 80);
     Label1 = MakeLabel("Label1", QStringLiteral("Path to install to:"), 15, 115);
+    Label1->setFixedWidth(BrowseLeft - 15 - 6);
 
     DstDirEdit = new QLineEdit(this);
     DstDirEdit->setObjectName(QStringLiteral("DstDirEdit"));
     DstDirEdit->setGeometry(15, 139, 301, 24);
+
+    // The folder dialog's button, right-aligned with the folder field above it, where the label leaves room.
+    BrowseBtn = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
+    BrowseBtn->setGeometry(BrowseLeft, 111, 316 - BrowseLeft, 26);
+    BrowseBtn->setAutoDefault(true);
+    connect(BrowseBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { BrowseBtnClick(); }); });
 
     // Whether the folder holds an install of this product already, which the install then updates.
     // Two small lines between the folder and the icon settings.
@@ -254,6 +268,16 @@ void TInsFrm::MkIconBoxClick() {
     GrpCombo->setEnabled(Wanted);
 }
 
+// The start folder is the typed one, or the nearest folder above it that exists.
+void TInsFrm::BrowseBtnClick() {
+    QString Start = QString::fromStdString(Installer_.TargetFolder(Utf8(DstDirEdit->text())));
+    while (!Start.isEmpty() && !QFileInfo(Start).isDir())
+        Start = QFileInfo(Start).path() == Start ? QString() : QFileInfo(Start).path();
+    const QString Chosen = ChooseFolder(this, Start.isEmpty() ? QDir::homePath() : Start);
+    if (!Chosen.isEmpty())
+        DstDirEdit->setText(Chosen);
+}
+
 void TInsFrm::OkBtnClick() {
     if (Installing)
         return;
@@ -283,8 +307,24 @@ void TInsFrm::OkBtnClick() {
     std::string Done = "Done with install";
     if (!Installer_.KeptText().empty())
         Done += "\n\n" + Installer_.KeptText();
-    ShowMessageBox(TBoxKind::Information, DisplayText(Done));
+    ShowDone(DisplayText(Done));
     EndProgram();
+}
+
+// The end of an install: "Done with install", with the offer to start the program when the install made a
+// menu item for it. A program that cannot be started is said in the error box; the install stays done.
+void TInsFrm::ShowDone(const QString& Text) {
+    const std::optional<TProgramToStart> Program = Installer_.ProgramToStart();
+    if (!Program) {
+        ShowMessageBox(TBoxKind::Information, Text);
+        return;
+    }
+    const QString Name = DisplayText(Program->Name);
+    if (!ShowInformationWithCheckBox(Text, QStringLiteral("Start %1 now").arg(Name)))
+        return;
+    if (const int Error = StartDetached(Program->Args, HomeFolder().value_or("/")); Error != 0)
+        ShowMessageBox(TBoxKind::Error, QStringLiteral("%1 cannot be started: %2")
+                                            .arg(Name, QString::fromLocal8Bit(std::strerror(Error))));
 }
 
 bool TInsFrm::ConfirmFolder(const std::string& Folder) {
@@ -339,6 +379,7 @@ void TInsFrm::ShowInstalling(bool Active) {
     else
         unsetCursor();
     OkBtn->setEnabled(!Active);
+    BrowseBtn->setEnabled(!Active);
     CancelBtn->setEnabled(true);
     DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),

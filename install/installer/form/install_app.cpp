@@ -3,6 +3,8 @@
 
 #include "text/decoding.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +19,14 @@ TMessageBoxHandler& MessageBoxHandler() {
 }
 TQuestionHandler& QuestionHandler() {
     static TQuestionHandler Handler;
+    return Handler;
+}
+TCheckBoxHandler& CheckBoxHandler() {
+    static TCheckBoxHandler Handler;
+    return Handler;
+}
+TFolderHandler& FolderHandler() {
+    static TFolderHandler Handler;
     return Handler;
 }
 QString& BoxTitle() {
@@ -89,6 +99,34 @@ bool AskYesNo(const QString& Text) {
 
 void SetQuestionHandler(TQuestionHandler Handler) {
     QuestionHandler() = std::move(Handler);
+}
+
+bool ShowInformationWithCheckBox(const QString& Text, const QString& CheckText) {
+    if (MessageBoxHandler()) {
+        MessageBoxHandler()(TBoxKind::Information, Text);
+        return CheckBoxHandler() && CheckBoxHandler()(CheckText);
+    }
+    QMessageBox Box(QMessageBox::Information, ApplicationTitle(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    auto* Check = new QCheckBox(CheckText, &Box);
+    Check->setChecked(true);
+    Box.setCheckBox(Check);
+    Box.exec();
+    return Check->isChecked();
+}
+
+void SetCheckBoxHandler(TCheckBoxHandler Handler) {
+    CheckBoxHandler() = std::move(Handler);
+}
+
+QString ChooseFolder(QWidget* Parent, const QString& Start) {
+    if (FolderHandler())
+        return FolderHandler()(Start);
+    return QFileDialog::getExistingDirectory(Parent, QStringLiteral("Folder to install to"), Start);
+}
+
+void SetFolderHandler(TFolderHandler Handler) {
+    FolderHandler() = std::move(Handler);
 }
 
 void ShowException(const std::exception& Error) {

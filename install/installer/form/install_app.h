@@ -42,11 +42,26 @@ void ShowException(const std::exception& Error);
 // Asks Text in a modal question box with Yes and No; true for Yes.
 bool AskYesNo(const QString& Text);
 
+// Shows Text in an information box with a check box CheckText, ticked at first, and returns whether it is
+// ticked when the box is closed.
+bool ShowInformationWithCheckBox(const QString& Text, const QString& CheckText);
+
+// The desktop's own folder dialog (through Qt, which asks the desktop portal where there is one), opened on
+// Start; an empty text when the user cancels it.
+QString ChooseFolder(QWidget* Parent, const QString& Start);
+
 // Tests replace the boxes with a function of their own; an empty function brings the boxes back.
 using TMessageBoxHandler = std::function<void(TBoxKind Kind, const QString& Text)>;
 void SetMessageBoxHandler(TMessageBoxHandler Handler);
 using TQuestionHandler = std::function<bool(const QString& Text)>;
 void SetQuestionHandler(TQuestionHandler Handler);
+// The box of ShowInformationWithCheckBox shows through the message box handler, its check box through this
+// one (given the check box's text, it returns whether the box is left ticked; without one it is unticked);
+// the dialog of ChooseFolder through the folder handler (given the start folder, it returns the chosen one).
+using TCheckBoxHandler = std::function<bool(const QString& CheckText)>;
+void SetCheckBoxHandler(TCheckBoxHandler Handler);
+using TFolderHandler = std::function<QString(const QString& Start)>;
+void SetFolderHandler(TFolderHandler Handler);
 
 // Runs an event handler's body. An exception leaving it is shown in the standard error box and the rest of
 // the body does not run. Returns false when that happened.

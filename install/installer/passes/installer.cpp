@@ -144,6 +144,8 @@ public:
             if (std::find(Used.begin(), Used.end(), Path) == Used.end())
                 Used.push_back(Path);
         }
+        const auto& Added = Manager->ProgramsAdded();
+        Reported.Programs.insert(Reported.Programs.end(), Added.begin(), Added.end());
     }
     TInstallerConversation(const TInstallerConversation&) = delete;
     TInstallerConversation& operator=(const TInstallerConversation&) = delete;
@@ -426,6 +428,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     }
     CheckStop();
     MenuReport.FilesUsed.clear();
+    MenuReport.Programs.clear();
     if (InstallState.MakeIcons && InstallState.IconCount > 0) {
         // Launchers name programs that must be in place when the menu is written.
         Pass.Journal.PutInPlace();
@@ -435,6 +438,14 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     CheckStop();
     Pass.Journal.Commit();
     KeptText_ = KeptSummary(InstallFolder, Pass.Rule.Kept());
+}
+
+std::optional<TProgramToStart> TInstaller::ProgramToStart() const {
+    if (MenuReport.Programs.empty())
+        return std::nullopt;
+    const std::vector<std::string>& Args = MenuReport.Programs.front();
+    return TProgramToStart{Variable("name").value_or(std::filesystem::path(Args.front()).filename().string()),
+                           Args};
 }
 
 // The group's last item starts the installer kept in the install folder's log folder on that folder.

@@ -43,12 +43,20 @@ public:
 };
 
 // What the menu tells of the commands sent to it: how many items were sent (so that an item's error can name
-// it), why the last command that failed did (an errno, 0 when it gave none) and which menu files the group
-// and its items use.
+// it), why the last command that failed did (an errno, 0 when it gave none), which menu files the group
+// and its items use and the programs of the launchers made, in order.
 struct TMenuReport {
     std::size_t ItemsSent = 0;
     int FailureReason = 0;
     std::vector<std::filesystem::path> FilesUsed;
+    std::vector<std::vector<std::string>> Programs;
+};
+
+// A program the user may start once it is installed: the name to offer it by and its words, as its launcher
+// starts it.
+struct TProgramToStart {
+    std::string Name;
+    std::vector<std::string> Args;
 };
 
 // One install from start to end. The start-up pass reads the script's defaults; the install pass, which the
@@ -90,6 +98,9 @@ public:
     // makes the program group under the lock of the user's menu folder, writes the install log and commits.
     // Any failure and a stop (EInstallStopped) undo every change; Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
+    // The program of the first menu item the last successful install made, offered by the product's name
+    // (else its file name); nothing when it made no menu item.
+    std::optional<TProgramToStart> ProgramToStart() const;
     // What the last successful install kept, one line per file, for its summary; empty when nothing was kept.
     const std::string& KeptText() const { return KeptText_; }
     // Gets ready for another install pass: the script's place and the variables as the start-up pass left
@@ -105,6 +116,8 @@ public:
     void SetAwaitingProgram(std::function<void(bool)> Hook) { AwaitingProgram = std::move(Hook); }
     // Told, before the install changes anything, when the folder holds an install of the same product.
     void SetUpdateNotice(std::function<void(const std::string&)> Hook) { UpdateNotice = std::move(Hook); }
+    // The install folder as Install takes Folder, typed in the form or given with --dir.
+    std::string TargetFolder(const std::string& Folder) const;
     // "<name> is already installed here; it will be updated" when Folder (as typed) holds an install log of
     // this product, else empty.
     std::string UpdateText(const std::string& Folder) const;
@@ -142,8 +155,6 @@ private:
     // Sends programGroup and programItems, raising the error of the first that cannot be made.
     void SendGroup();
     void WriteInstallLog(TPass& Pass);
-    // The install folder as Install takes Folder, typed in the form or given with --dir.
-    std::string TargetFolder(const std::string& Folder) const;
     std::optional<TInstallLog> LogOfThisProduct(const std::string& Folder) const;
 
     std::string SourceDir;

@@ -18,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 
 namespace install {
 
@@ -248,6 +249,100 @@ TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
     EXPECT_EQ(Groups[0].Items[0].Name, "Prog");
     EXPECT_THAT(Groups[0].Items[0].Argv, ElementsAre(Folder + "/prog.sh"));
     EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
+}
+
+// Browse... stands beside the folder field, clear of every other component, and opens the folder dialog on
+// the typed folder or the nearest folder above it that exists; the folder chosen replaces the typed one, and
+// a dialog left without a choice changes nothing.
+TEST_F(InsFrmTest, BrowseChoosesTheFolderFromTheNearestExistingOne) {
+    fs::create_directories(Path("home/Games"));
+    MakeForm();
+    const QWidget* Browse = Find<QPushButton>("BrowseBtn");
+    ASSERT_NE(Browse, nullptr);
+    EXPECT_EQ(Browse->geometry().right(), DstDirEdit()->geometry().right());
+    EXPECT_TRUE(Form->rect().contains(Browse->geometry()));
+    for (const QWidget* Other : Form->findChildren<QWidget*>()) {
+        if (Other != Browse && Other->parentWidget() == Form.get() && Other->isVisible()) {
+            EXPECT_FALSE(Other->geometry().intersects(Browse->geometry()))
+                << Other->objectName().toStdString();
+        }
+    }
+    struct TCase {
+        const char* What;
+        std::string Typed;
+        std::string StartExpected;
+        QString Chosen;
+        std::string Result;
+    };
+    const std::string Home = Path("home").string();
+    for (const TCase& Case : std::vector<TCase>{
+             {"an existing folder", Home + "/Games", Home + "/Games", "/opt/games", "/opt/games"},
+             {"a folder yet to be made", "~/Games/Kelvarn/new", Home + "/Games", "/srv/k", "/srv/k"},
+             {"nothing typed", "", Home, "/x", "/x"},
+             {"the dialog cancelled", Home + "/Games/k", Home + "/Games", "", Home + "/Games/k"},
+         }) {
+        SCOPED_TRACE(Case.What);
+        std::vector<std::string> Starts;
+        SetFolderHandler([&](const QString& Start) {
+            Starts.push_back(Start.toStdString());
+            return Case.Chosen;
+        });
+        DstDirEdit()->setText(QString::fromStdString(Case.Typed));
+        Click(Find<QPushButton>("BrowseBtn"));
+        EXPECT_THAT(Starts, ElementsAre(Case.StartExpected));
+        EXPECT_EQ(DstDirEdit()->text().toStdString(), Case.Result);
+    }
+    SetFolderHandler({});
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// After an install that made a menu item the Done box offers "Start <product> now": ticked, the program
+// starts as its launcher would (in the home folder, in a session of its own, not awaited); unticked, or
+// without a menu item, nothing starts.
+TEST_F(InsFrmTest, TheDoneBoxOffersToStartTheInstalledProgram) {
+    const fs::path Started = Path("started.txt");
+    WriteFile(Path("src/prog.sh"), "#!/bin/sh\necho \"$0 $(pwd) $(awk '{print $6}' /proc/$$/stat) $$\" >> '" +
+                                       Started.string() + "'\n");
+    fs::permissions(Path("src/prog.sh"), fs::perms::owner_all);
+    WriteManifest("defaults\n$name = Widgets\n$group = Tools\nend\ninstall\ncopy prog.sh\n"
+                  "icon Widgets $dstdir/prog.sh\nend\n");
+    struct TCase {
+        const char* Folder;
+        bool Icons;
+        bool Ticked;
+        std::vector<std::string> Offers; // the check box texts shown
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {"unticked", true, false, {"Start Widgets now"}},
+             {"no-icons", false, true, {}},
+             {"ticked", true, true, {"Start Widgets now"}},
+         }) {
+        SCOPED_TRACE(Case.Folder);
+        std::vector<std::string> Offers;
+        SetCheckBoxHandler([&](const QString& Text) {
+            Offers.push_back(Text.toStdString());
+            return Case.Ticked;
+        });
+        MakeForm();
+        if (!Case.Icons)
+            Click(MkIconBox());
+        InstallInto(Path(Case.Folder).string());
+        EXPECT_EQ(Offers, Case.Offers);
+        EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+        Boxes.clear();
+    }
+    SetCheckBoxHandler({});
+    for (int Waited = 0; Waited < 100 && !fs::exists(Started); ++Waited)
+        QTest::qWait(50);
+    // The unticked install came first: a program it started would have written before this one.
+    const std::string Runs = ReadFile(Started);
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(), '\n'), 1) << Runs;
+    std::istringstream Line(Runs);
+    std::string Program, Folder, Session, Pid;
+    Line >> Program >> Folder >> Session >> Pid;
+    EXPECT_EQ(Program, Path("ticked/prog.sh").string());
+    EXPECT_EQ(Folder, Path("home").string());
+    EXPECT_EQ(Session, Pid) << "not the leader of a session of its own";
 }
 
 TEST_F(InsFrmTest, UntickedMkIconBoxMakesNoGroup) {
