@@ -136,6 +136,43 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
     EXPECT_EQ(ReadFile(Dest / "kelvarn.png"), ReadFile(DataFolder / "kelvarn.png"));
 }
 
+// The launcher's icon goes into the user's icon theme at every size the distribution ships, where the icon
+// theme rules find it by the launcher's Icon= name; uninstall takes every size away again.
+TEST_F(InstallProgramTest, TheIconGoesIntoTheUsersIconThemeAtEverySizeAndLeavesWithTheUninstall) {
+    if (!fs::exists(DistFolder / "icons"))
+        GTEST_SKIP() << "Kelvarn's icons are not part of this build";
+    const fs::path Dest = Path("Games/Kelvarn");
+    ASSERT_EQ(RunDistInstall({"--silent", "--dir", Dest.string()}).ExitCode, 0);
+    const std::string Launcher = ReadFile(Path("data/applications/install-quellor-kelvarn.desktop"));
+    EXPECT_THAT(Launcher, HasSubstr("\nIcon=install-quellor-kelvarn\n"));
+    std::vector<int> Sizes;
+    for (const auto& Entry : fs::directory_iterator(DistFolder / "icons")) {
+        const std::string Name = Entry.path().stem().string(); // kelvarn-<size>
+        Sizes.push_back(std::stoi(Name.substr(Name.rfind('-') + 1)));
+    }
+    EXPECT_GE(Sizes.size(), 6u);
+    for (const int Size : Sizes) {
+        SCOPED_TRACE(Size);
+        const std::string Each = std::to_string(Size);
+        const fs::path Icon =
+            Path("data/icons/hicolor/" + Each + "x" + Each + "/apps/install-quellor-kelvarn.png");
+        EXPECT_EQ(ReadFile(Icon), ReadFile(DistFolder / "icons" / ("kelvarn-" + Each + ".png")));
+        // The rules read the theme's folders from its index, which the system's hicolor theme ships.
+        if (!HaveMenuReader() || !fs::exists("/usr/share/icons/hicolor/index.theme"))
+            continue;
+        const TProgramResult Found =
+            RunProgram({"env", "XDG_DATA_DIRS=/usr/share", "/usr/bin/python3", "-c",
+                        "import sys, xdg.IconTheme as t; print(t.getIconPath(sys.argv[1], int(sys.argv[2]), "
+                        "theme='hicolor'))",
+                        "install-quellor-kelvarn", Each});
+        EXPECT_EQ(Found.Out, Icon.string() + "\n") << Found.Err;
+    }
+    const TProgramResult Uninstall =
+        RunProgram({(Dest / ".install/install").string(), "--uninstall", Dest.string(), "--silent"});
+    EXPECT_EQ(Uninstall.ExitCode, 0) << Uninstall.Err;
+    EXPECT_FALSE(fs::exists(Path("data/icons"))) << "the icon theme folders it made stay";
+}
+
 TEST_F(InstallProgramTest, OptionsOverrideTheScriptsDefaults) {
     struct TCase {
         std::vector<std::string> Args;
