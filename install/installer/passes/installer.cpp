@@ -409,6 +409,9 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
     const std::optional<TInstallLog> FoundLog = ReadInstallLog(InstallFolder);
     RequireSameProduct(FoundLog, Variable("name").value_or(""), InstallState.InstallDir);
+    // Programs it runs, and those its menu items start, would not run from there.
+    if (Ahead.Runs > 0 || (WantIcons && Ahead.Items > 0))
+        CheckProgramsCanRun(InstallState.InstallDir);
     const std::uint64_t OwnCopies =
         ScriptBytes.size() + FileSize("/proc/self/exe") + FileSize(FormLibraryPath());
     CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(OwnCopies));

@@ -55,6 +55,7 @@ public:
     // A run statement makes InstallDir the current folder of the statements after it.
     void RunProgram(const std::string& Folder, const std::string& /*CommandLine*/) override {
         AfterRun = true;
+        ++Found.Runs;
         Current = WholeScriptPath(FileSystemPath(Folder), Current);
     }
 
@@ -248,6 +249,14 @@ void CheckFreeSpace(const TCopyEstimate& Estimate, const std::string& InstallDir
             throw std::runtime_error("Not enough free space in \"" + Need.Shown + "\": " +
                                      FormatSize(Need.Bytes) + " needed, " + FormatSize(Need.Free) + " free");
     }
+}
+
+void CheckProgramsCanRun(const std::string& InstallDir) {
+    struct statvfs Info {};
+    if (::statvfs(ExistingFolder(FileSystemPath(InstallDir)).c_str(), &Info) == 0 &&
+        (Info.f_flag & ST_NOEXEC) != 0)
+        throw std::runtime_error("The folder \"" + InstallDir +
+                                 "\" is on a file system that does not allow running programs");
 }
 
 } // namespace install

@@ -47,10 +47,11 @@ struct TPassStart {
     const std::string& SrcDir; // ending in '/'
 };
 
-// What the read-ahead found: the copies' bytes, and the items the icon statements add.
+// What the read-ahead found: the copies' bytes, the items the icon statements add and the run statements.
 struct TReadAhead {
     TCopyEstimate Copies;
     std::size_t Items = 0;
+    std::size_t Runs = 0;
 };
 
 // Reads the install pass ahead, statement by statement as the pass will read them, with copies of its
@@ -83,6 +84,10 @@ std::string ProgressCounts(const TInstallProgress& Progress);
 // The one line of a terminal Columns wide: "42% 3 of 25 files, 12.3 MB of 40.0 MB: <file>", the file's name
 // shortened in the middle (with "...") to fit, and only as much of the rest as fits.
 std::string TerminalProgressLine(const TInstallProgress& Progress, std::size_t Columns);
+
+// Raises "The folder "%s" is on a file system that does not allow running programs" when InstallDir (or the
+// nearest folder of it that exists) lies on a file system mounted noexec.
+void CheckProgramsCanRun(const std::string& InstallDir);
 
 // Raises "Not enough free space in "%s": %s needed, %s free" when a file system that copies go to has less
 // room than they need (a file they replace frees its space only once it is gone, so it does not count).

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -237,6 +238,52 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
     const TProgramResult NoFolder = Install({});
     EXPECT_EQ(NoFolder.ExitCode, 1);
     EXPECT_EQ(NoFolder.Err, "The path to install to is empty\n");
+}
+
+// An install folder on a file system that does not allow running programs is refused before anything is
+// written when the script runs a program or makes a menu item: neither would run from there. A script that
+// only copies installs there.
+TEST_F(DesktopInstallTest, ANoexecFolderIsRefusedWhenProgramsMustRunFromIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const fs::path Mount = Path("noexec");
+    fs::create_directory(Mount);
+    if (RunProgram({"mount", "-t", "tmpfs", "-o", "noexec,size=64m", "tmpfs", Mount.string()}).ExitCode != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    struct TUnmount {
+        fs::path Where;
+        ~TUnmount() { ::umount2(Where.c_str(), MNT_DETACH); }
+    } Unmount{Mount};
+    struct TCase {
+        const char* What;
+        std::string Script;
+        std::vector<std::string> Args;
+        bool Refused;
+    };
+    const std::string RunScript = "defaults\nend\ninstall\ncopy prog\nrun /bin/true\nend\n";
+    for (const TCase& Case : std::vector<TCase>{
+             {"a menu item", Script(), {}, true},
+             {"a run statement", RunScript, {"--no-icons"}, true},
+             {"copies only", Script(), {"--no-icons"}, false},
+         }) {
+        SCOPED_TRACE(Case.What);
+        WriteManifest(Case.Script);
+        const fs::path Folder = Mount / "prog";
+        std::vector<std::string> Args{"--dir", Folder.string()};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        const TProgramResult Run = Install(Args);
+        if (Case.Refused) {
+            EXPECT_EQ(Run.ExitCode, 1);
+            EXPECT_EQ(Run.Err, "The folder \"" + Folder.string() +
+                                   "\" is on a file system that does not allow running programs\n");
+            EXPECT_FALSE(fs::exists(Folder)) << "written before the refusal";
+            EXPECT_FALSE(MenuFilesWritten());
+        } else {
+            EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+            EXPECT_TRUE(fs::exists(Folder / "prog"));
+        }
+        fs::remove_all(Folder);
+    }
 }
 
 // Item names the menu cannot carry are refused before any menu file is written; a group of 200 accented
