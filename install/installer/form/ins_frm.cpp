@@ -3,6 +3,7 @@
 
 #include "installer/form/install_app.h"
 #include "text/home_folder.h"
+#include "text/path_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -230,8 +231,18 @@ void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
     ShowUpdateNotice();
 }
 
+// The script's folder while the field shows it unchanged (its '\\' separate folders, as the script's do);
+// else the folder as typed, whose '\\' is a character of a name.
+std::string TInsFrm::TypedFolder() const {
+    const std::string Typed = Utf8(DstDirEdit->text());
+    if (const auto Proposed = Installer_.Variable("dstdir");
+        Proposed && Utf8(DisplayText(*Proposed)) == Typed)
+        return *Proposed;
+    return TypedPathText(Typed);
+}
+
 void TInsFrm::ShowUpdateNotice() {
-    UpdateLbl->setText(DisplayText(Installer_.UpdateText(Utf8(DstDirEdit->text()))));
+    UpdateLbl->setText(DisplayText(Installer_.UpdateText(TypedFolder())));
 }
 
 void TInsFrm::CentreOnScreen() {
@@ -270,7 +281,7 @@ void TInsFrm::MkIconBoxClick() {
 
 // The start folder is the typed one, or the nearest folder above it that exists.
 void TInsFrm::BrowseBtnClick() {
-    QString Start = QString::fromStdString(Installer_.TargetFolder(Utf8(DstDirEdit->text())));
+    QString Start = QString::fromStdString(FileSystemPath(Installer_.TargetFolder(TypedFolder())));
     while (!Start.isEmpty() && !QFileInfo(Start).isDir())
         Start = QFileInfo(Start).path() == Start ? QString() : QFileInfo(Start).path();
     const QString Chosen = ChooseFolder(this, Start.isEmpty() ? QDir::homePath() : Start);
@@ -281,7 +292,7 @@ void TInsFrm::BrowseBtnClick() {
 void TInsFrm::OkBtnClick() {
     if (Installing)
         return;
-    const std::string Folder = Utf8(DstDirEdit->text());
+    const std::string Folder = TypedFolder();
     if (!ConfirmFolder(Folder))
         return;
     StopAsked = false;

@@ -73,6 +73,7 @@ private:
     void ReadGroups();
     void ShowProgress(const TInstallProgress& Step);
     void ShowInstalling(bool Installing);
+    std::string TypedFolder() const;
     void ShowUpdateNotice();
     void ShowDone(const QString& Text);
     // Asks once per folder whether to install into one that holds files of someone else's; false for No.

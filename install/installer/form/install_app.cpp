@@ -2,6 +2,7 @@
 #include "installer/form/install_app.h"
 
 #include "text/decoding.h"
+#include "text/path_text.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -138,7 +139,7 @@ void SetMessageBoxHandler(TMessageBoxHandler Handler) {
 }
 
 QString DisplayText(const std::string& Bytes) {
-    return QString::fromStdString(Utf8FromLegacyText(Bytes));
+    return QString::fromStdString(RealBackslashes(Utf8FromLegacyText(Bytes)));
 }
 
 } // namespace install

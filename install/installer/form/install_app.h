@@ -75,7 +75,8 @@ template <class TBody> bool RunHandler(TBody&& Body) {
     }
 }
 
-// Text from the script or the file system for a window: UTF-8 when it is valid UTF-8, else Windows-1252.
+// Text from the script or the file system for a window: UTF-8 when it is valid UTF-8, else Windows-1252; a
+// typed backslash (TypedBackslash) as the backslash it is.
 QString DisplayText(const std::string& Bytes);
 
 } // namespace install

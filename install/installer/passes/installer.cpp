@@ -59,12 +59,12 @@ bool IsAbsoluteFolder(std::string_view Folder) {
 // before a run statement changes the current folder under the copies.
 std::string InstallFolderPath(const std::string& Folder) {
     if (Folder == "~" || Folder.starts_with("~/")) {
-        const std::string Home = HomeFolder().value_or("");
+        const std::string Home = TypedPathText(HomeFolder().value_or(""));
         return Folder == "~" ? (Home.empty() ? "/" : Home) : Home + Folder.substr(1);
     }
     if (Folder.empty() || IsAbsoluteFolder(Folder))
         return Folder;
-    return WholePath(Folder);
+    return JoinPath(CurrentFolderText(), Folder);
 }
 
 // Makes the install folder with its parents; the folders made are added to Made, parents first. A folder
@@ -299,7 +299,7 @@ void TInstaller::ReadDefaults(const std::string& SourceFolder) {
     SourceDir = SourceFolder;
     InstallState.IconCount = 0;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder().value_or(""));
+    VarTab.PutVar("home", TypedPathText(HomeFolder().value_or("")));
     ScriptBytes = ReadScript(SourceDir + "manifest");
     ScriptText = Utf8FromLegacyText(ScriptBytes);
     Lexer.OpenSource(std::make_unique<TStringLineSource>(ScriptText));
@@ -321,7 +321,7 @@ void TInstaller::Restart() {
 void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
     SourceDir = ScriptFolder;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder().value_or(""));
+    VarTab.PutVar("home", TypedPathText(HomeFolder().value_or("")));
     VarTab.PutVar("dstdir", Log.DstDir);
     VarTab.PutVar("group", Log.Group);
     InstallState.InstallDir = Log.Folder;
@@ -456,9 +456,10 @@ std::optional<progman::TProgramItem> TInstaller::UninstallItem() const {
     const std::string Folder = FileSystemPath(InstallState.InstallDir);
     if (Folder.find_first_of("\"\r\n") != std::string::npos)
         return std::nullopt; // a command line cannot carry this folder
-    const std::string Program = LogFolderOf(Folder) + "/install";
+    // The command text keeps a '\' of the folder's names as one, not as a separator.
+    const std::string Program = TypedPathText(LogFolderOf(Folder) + "/install");
     const std::string Name = "Uninstall " + Variable("name").value_or("the program");
-    const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
+    const std::string Command = "\"" + Program + "\" --uninstall \"" + TypedPathText(Folder) + "\"";
     // An item the group command cannot carry whole is left out rather than failing the install; where only
     // its icon does not fit, it goes without.
     for (const char* Icon : {UninstallIcon, ""}) {
@@ -475,12 +476,13 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     // The installer, its form library and the script as they were when the pass began: a script may delete
     // or replace its own. The copy of the installer there shows its uninstall form through the library
     // beside it; without one (a silent install does without), an older library there would not fit.
-    CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", LogFolder + "/install", 0755 & ~CurrentUmask(),
-                 Pass.Journal);
+    // The copies take path text, in which a '\\' of the folder is a typed one.
+    CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", TypedPathText(LogFolder + "/install"),
+                 0755 & ~CurrentUmask(), Pass.Journal);
     const std::string FormLibraryCopy = LogFolder + "/" + std::string(FormLibraryName);
     if (Pass.FormLibrary)
-        CopyOpenFile(Pass.FormLibrary.Release(), FormLibraryPath(), FormLibraryCopy, 0644 & ~CurrentUmask(),
-                     Pass.Journal);
+        CopyOpenFile(Pass.FormLibrary.Release(), FormLibraryPath(), TypedPathText(FormLibraryCopy),
+                     0644 & ~CurrentUmask(), Pass.Journal);
     else
         Pass.Journal.DropAtCommit(FormLibraryCopy);
     Pass.Journal.StageText(LogFolder + "/manifest", ScriptBytes, 0644 & ~CurrentUmask());
@@ -572,7 +574,7 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
         return;
     CheckStop();
     TCopyOptions Options{Cleanup_, [this](const TCopyProgress& Step) { CopyProgress(Step); }, Copies};
-    install::CopyFiles(SourceDir, Pattern, WholeScriptPath(Folder, WholePath("")), Options);
+    install::CopyFiles(SourceDir, Pattern, WholeScriptPath(Folder, CurrentFolderText()), Options);
 }
 
 // One bar over the whole install: the bytes of the files copied so far and of the current one, against the
@@ -591,7 +593,7 @@ void TInstaller::CopyProgress(const TCopyProgress& Step) {
 
 void TInstaller::MakeFolder(const std::string& Path) {
     CheckStop();
-    const std::string Whole = WholeScriptPath(Path, WholePath(""));
+    const std::string Whole = WholeScriptPath(Path, CurrentFolderText());
     MakeDirPath(Whole, [this](const std::string& Each) { Changes->MakeFolder(FileSystemPath(Each)); });
 }
 
@@ -601,7 +603,7 @@ void TInstaller::AddProgramItem(const std::string& CommandLine, const std::strin
 
 void TInstaller::DeleteFile(const std::string& Path) {
     CheckStop();
-    Changes->DeleteFile(FileSystemPath(WholeScriptPath(Path, WholePath(""))));
+    Changes->DeleteFile(FileSystemPath(WholeScriptPath(Path, CurrentFolderText())));
 }
 
 void TInstaller::RunProgram(const std::string& Folder, const std::string& CommandLine) {

@@ -3,6 +3,7 @@
 
 #include "installer/passes/installer.h"
 #include "installer/passes/stop_signals.h"
+#include "text/path_text.h"
 
 #include <cstdlib>
 #include <ostream>
@@ -185,7 +186,7 @@ public:
     TTerminalProgress& operator=(const TTerminalProgress&) = delete;
 
     void Show(const TInstallProgress& Step) {
-        std::string Line = TerminalProgressLine(Step, TerminalColumns());
+        std::string Line = RealBackslashes(TerminalProgressLine(Step, TerminalColumns()));
         if (Shown && Line == LastLine)
             return;
         Out << "\r\033[K" << Line << std::flush;
@@ -214,19 +215,21 @@ int RunSilent(const TCommandLine& Options, const std::string& SourceFolder, std:
             Installer.SetProgress([&](const TInstallProgress& Step) { Progress->Show(Step); });
         }
         Installer.SetStopRequest([] { return TStopSignals::Signal() != 0; });
-        Installer.SetUpdateNotice([&](const std::string& Notice) { Out << Notice << '\n' << std::flush; });
+        Installer.SetUpdateNotice([&](const std::string& Notice) {
+            Out << RealBackslashes(Notice) << '\n' << std::flush;
+        });
         Installer.ReadDefaults(SourceFolder);
         const std::string Dir = Options.Dir ? *Options.Dir : Installer.Variable("dstdir").value_or("");
         const std::string Group = Options.Group ? *Options.Group : Installer.Variable("group").value_or("");
         Installer.Install(Dir, Group, !Options.NoIcons);
         Installer.CloseScript();
         if (!Installer.KeptText().empty())
-            Out << Installer.KeptText() << '\n';
+            Out << RealBackslashes(Installer.KeptText()) << '\n';
     } catch (const install::EInstallStopped& Stopped) {
-        Err << Stopped.what() << '\n' << std::flush;
+        Err << RealBackslashes(Stopped.what()) << '\n' << std::flush;
         return StoppedStatus(TStopSignals::Signal());
     } catch (const std::exception& Error) {
-        Err << Error.what() << '\n' << std::flush;
+        Err << RealBackslashes(Error.what()) << '\n' << std::flush;
         return 1;
     }
     Out << "Done with install\n" << std::flush;

@@ -25,7 +25,7 @@ namespace {
 class TReadAheadCommands final : public TInstallCommands {
 public:
     TReadAheadCommands(const TPassStart& Start, TReadAhead& Result)
-        : SrcDir(Start.SrcDir), Found(Result), Current(WholePath("")) {}
+        : SrcDir(Start.SrcDir), Found(Result), Current(CurrentFolderText()) {}
 
     void CopyFiles(const std::string& Pattern, const std::string& Folder) override {
         if (Folder.empty())
@@ -56,7 +56,7 @@ public:
     void RunProgram(const std::string& Folder, const std::string& /*CommandLine*/) override {
         AfterRun = true;
         ++Found.Runs;
-        Current = WholeScriptPath(FileSystemPath(Folder), Current);
+        Current = WholeScriptPath(Folder, Current);
     }
 
 private:
@@ -106,6 +106,10 @@ TReadAhead ReadAhead(const TPassStart& Start) {
     TInstallScript Script(Lexer, VarTab, State, Commands);
     Script.ReadConfig(ssInstall);
     return Found;
+}
+
+std::string CurrentFolderText() {
+    return TypedPathText(WholePath(""));
 }
 
 std::string WholeScriptPath(const std::string& Path, const std::string& Current) {

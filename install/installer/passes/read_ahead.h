@@ -63,6 +63,9 @@ struct TReadAhead {
 // looked for when their statement runs.
 TReadAhead ReadAhead(const TPassStart& Start);
 
+// The current folder as path text (a '\\' in its names a typed one), for the statements' relative paths.
+std::string CurrentFolderText();
+
 // Path made whole against Current: a relative path of a statement means the current folder at the time the
 // statement runs. A whole path, or an empty one, stays as written.
 std::string WholeScriptPath(const std::string& Path, const std::string& Current);

@@ -296,6 +296,51 @@ TEST_F(InsFrmTest, BrowseChoosesTheFolderFromTheNearestExistingOne) {
     EXPECT_TRUE(Boxes.empty());
 }
 
+// The folder field as a Linux user types it: "~/" is the home folder, also for the notice of an install to
+// update, and a '\\' is a character of a folder's name, carried into the launcher; the script's own folder,
+// left as it stands in the field, keeps its '\\' as separators.
+TEST_F(InsFrmTest, TheFolderFieldTakesTildeAndBackslashAsTypedOnLinux) {
+    WriteFile(Path("src/prog.sh"), "#!/bin/sh\n");
+    fs::permissions(Path("src/prog.sh"), fs::perms::owner_all);
+    WriteManifest("defaults\n$name = Prog\n$group = Tools\n$dstdir = $home\\script\\dir\nend\n"
+                  "install\ncopy prog.sh\nicon Prog $dstdir/prog.sh\nend\n");
+    MakeForm();
+    Click(OkBtn()); // the script's folder, as it stands in the field
+    EXPECT_TRUE(fs::exists(Path("home/script/dir/prog.sh")));
+
+    const std::string Typed = Path("home/back\\slash").string();
+    MakeForm();
+    DstDirEdit()->setText("~/script/dir");
+    EXPECT_EQ(Find<QLabel>("UpdateLbl")->text().toStdString(),
+              "Prog is already installed here; it will be updated");
+    DstDirEdit()->setText(QString::fromStdString(Typed));
+    EXPECT_EQ(Find<QLabel>("UpdateLbl")->text().toStdString(), "");
+    Click(OkBtn());
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install"), Information("Done with install")));
+    EXPECT_TRUE(fs::exists(Typed + "/prog.sh"));
+    EXPECT_FALSE(fs::exists(Path("home/back")));
+    // Each launcher's command as GLib reads it (GNOME's menu starts it so), and the launcher valid.
+    std::vector<std::string> Commands;
+    for (const char* Folder : {"data/applications", "data/install-applications"}) {
+        for (const auto& Launcher : fs::directory_iterator(Path(Folder))) {
+            const TProgramResult Read = RunProgram(
+                {"/usr/bin/python3", "-c",
+                 "import sys, gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio, GLib\n"
+                 "app = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+                 "print('|'.join(GLib.shell_parse_argv(app.get_commandline())[1]))",
+                 Launcher.path().string()});
+            if (Read.ExitCode != 0)
+                GTEST_SKIP() << "GLib's Python binding (python3-gi) is needed: " << Read.Err;
+            Commands.push_back(Read.Out);
+            const TProgramResult Check =
+                RunProgram({"desktop-file-validate", "--no-hints", Launcher.path().string()});
+            EXPECT_EQ(Check.ExitCode, 0) << Check.Out << Check.Err;
+        }
+    }
+    EXPECT_THAT(Commands, ::testing::Contains(Typed + "/prog.sh\n"));
+    EXPECT_THAT(Commands, ::testing::Contains(Typed + "/.install/install|--uninstall|" + Typed + "\n"));
+}
+
 // After an install that made a menu item the Done box offers "Start <product> now": ticked, the program
 // starts as its launcher would (in the home folder, in a session of its own, not awaited); unticked, or
 // without a menu item, nothing starts.
