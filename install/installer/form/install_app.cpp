@@ -14,21 +14,16 @@
 namespace install {
 
 namespace {
-TMessageBoxHandler& MessageBoxHandler() {
-    static TMessageBoxHandler Handler;
-    return Handler;
-}
-TQuestionHandler& QuestionHandler() {
-    static TQuestionHandler Handler;
-    return Handler;
-}
-TCheckBoxHandler& CheckBoxHandler() {
-    static TCheckBoxHandler Handler;
-    return Handler;
-}
-TFolderHandler& FolderHandler() {
-    static TFolderHandler Handler;
-    return Handler;
+// What the tests put in place of the boxes and the folder dialog; empty functions where they show.
+struct THandlers {
+    TMessageBoxHandler MessageBox;
+    TQuestionHandler Question;
+    TCheckBoxHandler CheckBox;
+    TFolderHandler Folder;
+};
+THandlers& Handlers() {
+    static THandlers Each;
+    return Each;
 }
 QString& BoxTitle() {
     static QString Title = QStringLiteral("Install");
@@ -80,8 +75,8 @@ bool PressButtonForKey(QKeyEvent& Event, QWidget* Focused, QPushButton* Default,
 }
 
 void ShowMessageBox(TBoxKind Kind, const QString& Text) {
-    if (MessageBoxHandler()) {
-        MessageBoxHandler()(Kind, Text);
+    if (Handlers().MessageBox) {
+        Handlers().MessageBox(Kind, Text);
         return;
     }
     QWidget* Parent = QApplication::activeWindow();
@@ -92,20 +87,20 @@ void ShowMessageBox(TBoxKind Kind, const QString& Text) {
 }
 
 bool AskYesNo(const QString& Text) {
-    if (QuestionHandler())
-        return QuestionHandler()(Text);
+    if (Handlers().Question)
+        return Handlers().Question(Text);
     return QMessageBox::question(QApplication::activeWindow(), ApplicationTitle(), Text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SetQuestionHandler(TQuestionHandler Handler) {
-    QuestionHandler() = std::move(Handler);
+    Handlers().Question = std::move(Handler);
 }
 
 bool ShowInformationWithCheckBox(const QString& Text, const QString& CheckText) {
-    if (MessageBoxHandler()) {
-        MessageBoxHandler()(TBoxKind::Information, Text);
-        return CheckBoxHandler() && CheckBoxHandler()(CheckText);
+    if (Handlers().MessageBox) {
+        Handlers().MessageBox(TBoxKind::Information, Text);
+        return Handlers().CheckBox && Handlers().CheckBox(CheckText);
     }
     QMessageBox Box(QMessageBox::Information, ApplicationTitle(), Text, QMessageBox::Ok,
                     QApplication::activeWindow());
@@ -117,17 +112,17 @@ bool ShowInformationWithCheckBox(const QString& Text, const QString& CheckText) 
 }
 
 void SetCheckBoxHandler(TCheckBoxHandler Handler) {
-    CheckBoxHandler() = std::move(Handler);
+    Handlers().CheckBox = std::move(Handler);
 }
 
 QString ChooseFolder(QWidget* Parent, const QString& Start) {
-    if (FolderHandler())
-        return FolderHandler()(Start);
+    if (Handlers().Folder)
+        return Handlers().Folder(Start);
     return QFileDialog::getExistingDirectory(Parent, QStringLiteral("Folder to install to"), Start);
 }
 
 void SetFolderHandler(TFolderHandler Handler) {
-    FolderHandler() = std::move(Handler);
+    Handlers().Folder = std::move(Handler);
 }
 
 void ShowException(const std::exception& Error) {
@@ -135,7 +130,7 @@ void ShowException(const std::exception& Error) {
 }
 
 void SetMessageBoxHandler(TMessageBoxHandler Handler) {
-    MessageBoxHandler() = std::move(Handler);
+    Handlers().MessageBox = std::move(Handler);
 }
 
 QString DisplayText(const std::string& Bytes) {
