@@ -333,7 +333,8 @@ void TInsFrm::ShowDone(const QString& Text) {
     const QString Name = DisplayText(Program->Name);
     if (!ShowInformationWithCheckBox(Text, QStringLiteral("Start %1 now").arg(Name)))
         return;
-    if (const int Error = StartDetached(Program->Args, HomeFolder().value_or("/")); Error != 0)
+    const std::string Home = HomeFolder().value_or("");
+    if (const int Error = StartDetached(Program->Args, Home.empty() ? "/" : Home); Error != 0)
         ShowMessageBox(TBoxKind::Error, QStringLiteral("%1 cannot be started: %2")
                                             .arg(Name, QString::fromLocal8Bit(std::strerror(Error))));
 }
