@@ -300,7 +300,8 @@ TEST_F(InsFrmTest, BrowseChoosesTheFolderFromTheNearestExistingOne) {
 // update, and a '\\' is a character of a folder's name, carried into the launcher; the script's own folder,
 // left as it stands in the field, keeps its '\\' as separators.
 TEST_F(InsFrmTest, TheFolderFieldTakesTildeAndBackslashAsTypedOnLinux) {
-    WriteFile(Path("src/prog.sh"), "#!/bin/sh\n");
+    const fs::path Started = Path("started.txt");
+    WriteFile(Path("src/prog.sh"), "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + Started.string() + "'\n");
     fs::permissions(Path("src/prog.sh"), fs::perms::owner_all);
     WriteManifest("defaults\n$name = Prog\n$group = Tools\n$dstdir = $home\\script\\dir\nend\n"
                   "install\ncopy prog.sh\nicon Prog $dstdir/prog.sh\nend\n");
@@ -339,6 +340,17 @@ TEST_F(InsFrmTest, TheFolderFieldTakesTildeAndBackslashAsTypedOnLinux) {
     }
     EXPECT_THAT(Commands, ::testing::Contains(Typed + "/prog.sh\n"));
     EXPECT_THAT(Commands, ::testing::Contains(Typed + "/.install/install|--uninstall|" + Typed + "\n"));
+    // Started the way the desktop starts it.
+    fs::remove(Started);
+    for (const auto& Launcher : fs::directory_iterator(Path("data/applications"))) {
+        if (ReadFile(Launcher.path()).find("back") != std::string::npos) {
+            const TProgramResult Launch = RunProgram({"gio", "launch", Launcher.path().string()});
+            EXPECT_EQ(Launch.ExitCode, 0) << Launch.Err;
+        }
+    }
+    for (int Waited = 0; Waited < 100 && !fs::exists(Started); ++Waited)
+        QTest::qWait(50);
+    EXPECT_EQ(ReadFile(Started), Typed + "/prog.sh\n");
 }
 
 // After an install that made a menu item the Done box offers "Start <product> now": ticked, the program
