@@ -25,9 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder as the user or the uninstall item gives it: a file-system path, in which '\\' is a character.
 std::string AbsoluteFolder(const std::string& Folder) {
     std::error_code Error;
-    fs::path Path = fs::absolute(fs::path(FileSystemPath(Folder)), Error);
+    fs::path Path = fs::absolute(fs::path(Folder), Error);
     std::string Text = (Error ? fs::path(Folder) : Path.lexically_normal()).string();
     while (Text.size() > 1 && Text.back() == '/')
         Text.pop_back();
@@ -55,11 +56,12 @@ TOpenInstall OpenInstall(const std::string& Typed) {
     const std::string Absolute = AbsoluteFolder(Typed);
     Open.Folder = ResolvedPath(Absolute).value_or(Absolute);
     Open.Install = OpenFolderOfUser(Open.Folder).Folder;
-    if (!Open.Install.IsOpen())
+    if (!Open.Install.IsOpen() && errno != ENOENT)
         throw NoLog(Open.Folder);
-    Open.LogFolder = OpenLogFolder(Open.Install, NothingRemoved);
+    if (Open.Install.IsOpen())
+        Open.LogFolder = OpenLogFolder(Open.Install, NothingRemoved);
     if (!Open.LogFolder.IsOpen())
-        throw NoLog(Open.Folder);
+        throw ENotInstalled(Open.Folder);
     return Open;
 }
 
@@ -102,7 +104,7 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
     Plan.Folder = Open.Folder;
     std::optional<TInstallLog> Log = ReadInstallLog(Open.LogFolder, NothingRemoved);
     if (!Log)
-        throw NoLog(Open.Folder);
+        throw ENotInstalled(Open.Folder);
     Plan.Log = std::move(*Log);
     for (const TWrittenFile& File : Plan.Log.Files) {
         if (!IsInstalledPath(Open.Folder, File.Path)) {
