@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
@@ -85,6 +86,28 @@ protected:
 
     std::vector<std::string> SilentInstall() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--no-icons"};
+    }
+    // strace in front of a program: its calls Calls that touch one of Paths (or a folder open as one of them)
+    // fail with Error. LeakSanitizer, which cannot run under ptrace, is off in a sanitizer build.
+    static std::vector<std::string> Failing(const std::string& Calls, const std::string& Error,
+                                            const std::vector<std::string>& Paths) {
+        const char* Sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> Args = {
+            "/usr/bin/strace",
+            "--quiet=attach,exit,path-resolution",
+            "-f",
+            "-o",
+            "/dev/null",
+            "-E",
+            "ASAN_OPTIONS=" + (Sanitizer != nullptr ? std::string(Sanitizer) + ":" : std::string()) +
+                "detect_leaks=0",
+            "-e",
+            "trace=" + Calls,
+            "-e",
+            "inject=" + Calls + ":error=" + Error};
+        for (const std::string& Path : Paths)
+            Args.insert(Args.end(), {"-P", Path});
+        return Args;
     }
     std::vector<std::string> SilentUninstall() const {
         return {(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"};
@@ -329,19 +352,12 @@ TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
     WriteFile(Path("src/a.txt"), "new alpha");
     WriteFile(Dst / "a.txt", "old alpha");
     WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
-    std::vector<std::string> Strace = {"/usr/bin/strace",
-                                       "--quiet=attach,exit,path-resolution",
-                                       "-f",
-                                       "-o",
-                                       "/dev/null",
-                                       "-e",
-                                       "trace=openat,open",
-                                       "-e",
-                                       "inject=openat,open:error=EMFILE"};
+    std::vector<std::string> Paths;
     for (const char* Folder : {"/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/"}) {
         for (const char* Arch : {"", "x86_64-linux-gnu/", "aarch64-linux-gnu/"})
-            Strace.insert(Strace.end(), {"-P", std::string(Folder) + Arch + "libcrypto.so.3"});
+            Paths.push_back(std::string(Folder) + Arch + "libcrypto.so.3");
     }
+    const std::vector<std::string> Strace = Failing("openat,open", "EMFILE", Paths);
     ExpectFailure("Error writing destination file " + Quoted(Dst / "a.txt") + ": Input/output error", Strace);
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
@@ -370,21 +386,11 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
         ASSERT_EQ(RunProgram(Install).ExitCode, 0);
         ASSERT_TRUE(fs::exists(Launcher));
         const std::vector<std::string> Uninstall = SilentUninstall();
-        std::vector<std::string> Failing = {"/usr/bin/strace",
-                                            "--quiet=attach,exit,path-resolution",
-                                            "-f",
-                                            "-o",
-                                            "/dev/null",
-                                            "-e",
-                                            std::string("trace=") + Case.Calls,
-                                            "-e",
-                                            std::string("inject=") + Case.Calls + ":error=EIO",
-                                            "-P",
-                                            Case.Folder.string()};
-        Failing.insert(Failing.end(), Uninstall.begin(), Uninstall.end());
-        const TProgramResult Failed = RunProgram(Failing);
-        EXPECT_EQ(Failed.ExitCode, 1);
-        EXPECT_EQ(Failed.Err, "Cannot remove " + Quoted(Case.Named) + ": Input/output error\n");
+        std::vector<std::string> Traced = Failing(Case.Calls, "EIO", {Case.Folder.string()});
+        Traced.insert(Traced.end(), Uninstall.begin(), Uninstall.end());
+        const TProgramResult Stopped = RunProgram(Traced);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(Stopped.Err, "Cannot remove " + Quoted(Case.Named) + ": Input/output error\n");
         EXPECT_TRUE(fs::exists(Case.Named));
         EXPECT_NE(ReadFile(Dst / ".install/log").find(Case.Named.string() + "\n"), std::string::npos);
         const TProgramResult Finished = RunProgram(Uninstall);
