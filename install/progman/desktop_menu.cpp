@@ -610,12 +610,9 @@ public:
         const TFd Opened(Dir.IsOpen() ? ::openat(Dir.Fd(), fs::path(File.Path).filename().c_str(),
                                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
                                       : -1);
-        if (!Dir.IsOpen()) {
-            struct stat Folder {};
-            const bool Gone =
-                ::lstat(fs::path(File.Path).parent_path().c_str(), &Folder) != 0 && errno == ENOENT;
-            return Gone ? std::optional<bool>(false) : std::nullopt;
-        }
+        if (!Dir.IsOpen())
+            return FolderGone(File.Path) ? std::optional<bool>(false) : std::nullopt;
+
         if (!Opened)
             return errno == ENOENT || errno == ELOOP || errno == ENXIO ? std::optional<bool>(false)
                                                                        : std::nullopt;
@@ -627,6 +624,12 @@ public:
         if (!Digest || Digest->empty())
             return std::nullopt;
         return *Digest == File.Sha256;
+    }
+    // True when the folder of Path could not be opened because it is not there.
+    bool FolderGone(const fs::path& Path) {
+        struct stat Folder {};
+        return !FolderOf(Path).IsOpen() && ::lstat(Path.parent_path().c_str(), &Folder) != 0 &&
+               errno == ENOENT;
     }
     std::optional<std::string> Read(const fs::path& Path) {
         const TFolder& Dir = FolderOf(Path);
@@ -675,9 +678,12 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
             RemoveWhenMatching(File);
     }
     for (const TWrittenFile& File : Files) {
-        if (Kind(File) != mkGroupMenu || !Menu.Exists(File.Path))
+        if (Kind(File) != mkGroupMenu)
             continue;
-        const auto Text = Menu.Read(File.Path);
+        const bool Open = Menu.FolderOf(File.Path).IsOpen();
+        if (Open ? !Menu.Exists(File.Path) : Menu.FolderGone(File.Path))
+            continue; // gone already
+        const auto Text = Open ? Menu.Read(File.Path) : std::nullopt;
         if (!Text) {
             Result.Failed.push_back(File.Path);
             Result.Left.push_back(File);
@@ -690,11 +696,9 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
             continue; // not a menu as this product writes it: left as it is
         std::vector<std::string> Launchers;
         for (const std::string& Launcher : *Listed) {
-            const bool Gone = std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& F) {
-                return Kind(F) == mkLauncher && fs::path(F.Path).filename() == Launcher &&
-                       !Menu.Exists(F.Path);
-            });
-            if (!Gone)
+            // Gone from both launcher folders: taken away now or by an uninstall that stopped later.
+            if (Menu.Exists(Folders.Applications / Launcher) ||
+                Menu.Exists(Folders.GroupApplications / Launcher))
                 Launchers.push_back(Launcher);
         }
         if (Launchers.empty()) {

@@ -172,7 +172,8 @@ struct TMenuRemoval {
 // files KindOf names are looked at, each opened in its folder without following a link, and only a file whose
 // content is what this product wrote is changed: a launcher, picture or .directory file whose type, size
 // and digest match its record is removed; a group menu in the very form the menu writes loses the launchers
-// of Files that are gone, and goes, with its .directory file, when no other launcher is left in it. Watcher,
+// that are in neither launcher folder any more, and goes, with its .directory file, when no launcher is left
+// in it. A file that cannot be looked at or read is Failed and Left, as a group that stays is Left. Watcher,
 // when given, is told of every change first.
 TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWrittenFile>& Files,
                              TMenuWatcher* Watcher);

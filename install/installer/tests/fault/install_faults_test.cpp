@@ -379,7 +379,9 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
         fs::path Named;
     };
     for (const TCase& Case :
-         {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher}}) {
+         {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher},
+          TCase{Path("config/menus/xfce-applications-merged"), "openat",
+                Path("config/menus/xfce-applications-merged/install-faults.menu")}}) {
         SCOPED_TRACE(Case.Named.string());
         std::vector<std::string> Install = SilentInstall();
         Install.pop_back(); // with the menu
