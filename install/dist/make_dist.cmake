@@ -4,8 +4,9 @@
 #
 # Variables: DIST_FOLDER, INSTALL_PROGRAM, FORM_LIBRARY (which the installer opens beside itself), STRIP (may be
 # empty: the installer then ships as built), KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
-# picture kelvarn.png, may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS (may be
-# empty: the data then ships uncompressed).
+# picture kelvarn.png, may be empty), KELVARN_ICON_FOLDER (the icons kelvarn-<size>.png, which the installer
+# puts into the user's icon theme; may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS
+# (may be empty: the data then ships uncompressed).
 cmake_minimum_required(VERSION 3.25)
 
 set(work_folder ${DIST_FOLDER}.work)
@@ -89,6 +90,11 @@ if(KELVARN_PROGRAM)
 endif()
 if(KELVARN_ICON)
     ship_as_is(${KELVARN_ICON}) # a PNG is compressed already
+endif()
+if(KELVARN_ICON_FOLDER)
+    file(GLOB icons LIST_DIRECTORIES false ${KELVARN_ICON_FOLDER}/kelvarn-*.png)
+    file(MAKE_DIRECTORY ${DIST_FOLDER}/icons)
+    file(COPY ${icons} DESTINATION ${DIST_FOLDER}/icons)
 endif()
 ship_data_folder(tutor)
 ship_data_folder(sound)

@@ -27,9 +27,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder as the user or the uninstall item gives it: a file-system path, in which '\\' is a character.
 std::string AbsoluteFolder(const std::string& Folder) {
     std::error_code Error;
-    fs::path Path = fs::absolute(fs::path(FileSystemPath(Folder)), Error);
+    fs::path Path = fs::absolute(fs::path(Folder), Error);
     std::string Text = (Error ? fs::path(Folder) : Path.lexically_normal()).string();
     while (Text.size() > 1 && Text.back() == '/')
         Text.pop_back();
@@ -57,11 +58,12 @@ TOpenInstall OpenInstall(const std::string& Typed) {
     const std::string Absolute = AbsoluteFolder(Typed);
     Open.Folder = ResolvedPath(Absolute).value_or(Absolute);
     Open.Install = OpenFolderOfUser(Open.Folder).Folder;
-    if (!Open.Install.IsOpen())
+    if (!Open.Install.IsOpen() && errno != ENOENT)
         throw NoLog(Open.Folder);
-    Open.LogFolder = OpenLogFolder(Open.Install, NothingRemoved);
+    if (Open.Install.IsOpen())
+        Open.LogFolder = OpenLogFolder(Open.Install, NothingRemoved);
     if (!Open.LogFolder.IsOpen())
-        throw NoLog(Open.Folder);
+        throw ENotInstalled(Open.Folder);
     return Open;
 }
 
@@ -81,12 +83,22 @@ bool ExistsInstalled(const TOpenInstall& Open, const std::string& Path) {
            ::fstatat(Parent.Get(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-// True when the file at Path is the one the record describes: a regular file of its size and digest.
+// True when the file at Path is the one the record describes: a regular file of its size and digest. Raises
+// "Cannot remove "%s"" when that cannot be told because the file cannot be opened or read: taken for a
+// changed file, it would stay without a record.
 bool IsAsWritten(const TOpenInstall& Open, const TWrittenFile& File) {
     const TFd Opened = OpenInstalled(Open, File.Path);
+    if (!Opened && errno != ELOOP && errno != ENXIO) // a link or a socket in its place: changed
+        throw RemoveError(File.Path, errno);
     struct stat Info {};
-    return Opened && ::fstat(Opened.Get(), &Info) == 0 && S_ISREG(Info.st_mode) &&
-           static_cast<std::uint64_t>(Info.st_size) == File.Size && Sha256OfFd(Opened.Get()) == File.Sha256;
+    if (!Opened || ::fstat(Opened.Get(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+        static_cast<std::uint64_t>(Info.st_size) != File.Size)
+        return false;
+    errno = 0;
+    const std::optional<std::string> Digest = Sha256OfFd(Opened.Get());
+    if (!Digest || Digest->empty())
+        throw RemoveError(File.Path, errno != 0 ? errno : EIO);
+    return *Digest == File.Sha256;
 }
 
 TUninstallPlan PlanIn(const TOpenInstall& Open) {
@@ -94,7 +106,7 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
     Plan.Folder = Open.Folder;
     std::optional<TInstallLog> Log = ReadInstallLog(Open.LogFolder, NothingRemoved);
     if (!Log)
-        throw NoLog(Open.Folder);
+        throw ENotInstalled(Open.Folder);
     Plan.Log = std::move(*Log);
     for (const TWrittenFile& File : Plan.Log.Files) {
         if (!IsInstalledPath(Open.Folder, File.Path)) {
@@ -104,7 +116,9 @@ TUninstallPlan PlanIn(const TOpenInstall& Open) {
         if (!ExistsInstalled(Open, File.Path)) {
             if (errno == ELOOP || errno == ENOTDIR)
                 Plan.Ignored.push_back(File.Path); // through a link: it leads out of the install folder
-            continue;                              // otherwise gone already
+            else if (errno != ENOENT)
+                throw RemoveError(File.Path, errno); // not known to be gone: it would stay without a record
+            continue;                                // gone already
         }
         (IsAsWritten(Open, File) ? Plan.Remove : Plan.Kept).push_back(File.Path);
     }
@@ -238,6 +252,8 @@ TUninstallResult CarryOutUninstall(const std::string& FolderTyped, const TUninst
               [](const std::string& A, const std::string& B) { return A.size() > B.size(); });
     for (const std::string& Each : ReplacedFolders)
         Journal.RemoveFolderAtCommit(Each);
+    Journal.RemoveFolderAtCommit(LogFolder +
+                                 "/replaced"); // emptied by an earlier uninstall that failed later
     Journal.RemoveFolderAtCommit(LogFolder);
     for (auto Made = Plan.Log.FoldersMade.rbegin(); Made != Plan.Log.FoldersMade.rend(); ++Made) {
         if (IsFolderOfTheInstall(Folder, *Made, Menu))

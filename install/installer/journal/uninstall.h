@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,17 @@ struct TUninstallPlan {
     std::vector<std::string> Ignored; // records that name nothing inside the install folder: never touched
 };
 
-// Reads the log of the install in Folder (a link to it is fine). Raises "Cannot read the install log "%s""
-// when it is missing or cannot be read, and refuses (nothing was removed) a log folder or log that is a
-// link or that other users can change; nothing is changed then.
+// Nothing is installed in the folder: it holds no install log (it is gone, or was never made).
+class ENotInstalled : public std::runtime_error {
+public:
+    explicit ENotInstalled(const std::string& InstallFolder)
+        : std::runtime_error("Nothing is installed in \"" + InstallFolder + "\""), Folder(InstallFolder) {}
+    const std::string Folder;
+};
+
+// Reads the log of the install in Folder (a link to it is fine). Raises ENotInstalled when there is none,
+// "Cannot read the install log "%s"" when it cannot be read, and refuses (nothing was removed) a log folder
+// or log that is a link or that other users can change; nothing is changed then.
 TUninstallPlan PlanUninstall(const std::string& Folder);
 
 // Carries out the uninstall section of Script (the script's bytes, read from the log folder; nothing when

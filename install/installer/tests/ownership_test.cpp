@@ -389,7 +389,7 @@ TEST_F(SecondUserTest, NoOtherUserCanHoldTheLocks) {
     std::vector<pid_t> Holders;
     for (const fs::path& Folder : {Dst, Path("config/menus/applications-merged")}) {
         std::vector<std::string> Args =
-            AsOtherUser({"/usr/bin/flock", "-x", Folder.string(), "/bin/sleep", "30"});
+            AsOtherUser({"/usr/bin/flock", "--no-fork", "-x", Folder.string(), "/bin/sleep", "30"});
         std::vector<char*> Argv;
         for (std::string& Arg : Args)
             Argv.push_back(Arg.data());

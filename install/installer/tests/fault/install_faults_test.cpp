@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -90,6 +91,31 @@ protected:
 
     std::vector<std::string> SilentInstall() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--no-icons"};
+    }
+    // strace in front of a program: its calls Calls that touch one of Paths (or a folder open as one of them)
+    // fail with Error. LeakSanitizer, which cannot run under ptrace, is off in a sanitizer build.
+    static std::vector<std::string> Failing(const std::string& Calls, const std::string& Error,
+                                            const std::vector<std::string>& Paths) {
+        const char* Sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> Args = {
+            "/usr/bin/strace",
+            "--quiet=attach,exit,path-resolution",
+            "-f",
+            "-o",
+            "/dev/null",
+            "-E",
+            "ASAN_OPTIONS=" + (Sanitizer != nullptr ? std::string(Sanitizer) + ":" : std::string()) +
+                "detect_leaks=0",
+            "-e",
+            "trace=" + Calls,
+            "-e",
+            "inject=" + Calls + ":error=" + Error};
+        for (const std::string& Path : Paths)
+            Args.insert(Args.end(), {"-P", Path});
+        return Args;
+    }
+    std::vector<std::string> SilentUninstall() const {
+        return {(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"};
     }
 
     // Runs the silent install and expects it to fail with Message alone on standard error.
@@ -347,33 +373,38 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 namespace install {
 namespace {
 
-// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
-// second uninstall finishes the work.
+// An uninstall that cannot remove some files keeps a log of exactly those, and of the user's files the
+// install had replaced among them (the installed file stays in the place of such a file); once they can be
+// removed, a second uninstall finishes the work and puts the user's files back.
 TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
     if (!MountsUnavailable().empty())
         GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
     WriteFile(Path("src/a.txt"), "alpha");
     WriteFile(Path("src/data/b.txt"), "beta");
+    WriteFile(Dst / "data/b.txt", "the user's beta");
     WriteManifest(
         "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
     const TProgramResult Installed = RunProgram(SilentInstall());
     ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
-    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
-                                                Dst.string(), "--silent"};
+    const std::vector<std::string> Uninstall = SilentUninstall();
     {
         const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
         const TProgramResult Stopped = RunProgram(Uninstall);
         EXPECT_EQ(Stopped.ExitCode, 1);
+        // The read-only bind mount is a mount of its own: the exchange with the kept file fails with EXDEV.
         EXPECT_EQ(Stopped.Err,
-                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Invalid cross-device link\n");
         EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
         const std::string Log = ReadFile(Dst / ".install" / "log");
         EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_NE(Log.find("replaced " + (Dst / "data/b.txt").string() + "\n"), std::string::npos);
         EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
     }
     const TProgramResult Finished = RunProgram(Uninstall);
     EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
-    EXPECT_FALSE(fs::exists(Dst));
+    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
 }
 
 // When libcrypto cannot be opened (here strace makes its open fail, as a process out of descriptors would
@@ -385,44 +416,54 @@ TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
     WriteFile(Path("src/a.txt"), "new alpha");
     WriteFile(Dst / "a.txt", "old alpha");
     WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
-    std::vector<std::string> Strace = {"/usr/bin/strace", "--quiet=attach,exit,path-resolution", "-f", "-o",
-                                       "/dev/null", "-e", "trace=openat,open", "-e",
-                                       "inject=openat,open:error=EMFILE",
-                                       // A sanitizer build's leak check cannot run under a tracer.
-                                       "-E", "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<std::string> Paths;
     for (const char* Folder : {"/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/"}) {
         for (const char* Arch : {"", "x86_64-linux-gnu/", "aarch64-linux-gnu/"})
-            Strace.insert(Strace.end(), {"-P", std::string(Folder) + Arch + "libcrypto.so.3"});
+            Paths.push_back(std::string(Folder) + Arch + "libcrypto.so.3");
     }
+    const std::vector<std::string> Strace = Failing("openat,open", "EMFILE", Paths);
     ExpectFailure("Error writing destination file " + Quoted(Dst / "a.txt") + ": Input/output error", Strace);
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
 }
 
-// An uninstall that cannot put a file of the user's back, which the install had replaced, keeps it in the log
-// with the installed file in its place; the next uninstall puts it back.
-TEST_F(InstallFaultsTest, UninstallStoppedBeforeAReplacedFileIsBackPutsItBackTheNextTime) {
-    if (!MountsUnavailable().empty())
-        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
-    WriteFile(Path("src/data/b.txt"), "beta");
-    WriteFile(Dst / "data/b.txt", "the user's beta");
-    WriteManifest("defaults\nend\ninstall\ncopy data/b.txt $dstdir/data\nend\n");
-    const TProgramResult Installed = RunProgram(SilentInstall());
-    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
-    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
-                                                Dst.string(), "--silent"};
-    {
-        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
-        const TProgramResult Stopped = RunProgram(Uninstall);
+// A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
+// user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
+// its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
+// stops the uninstall before it removes anything.
+TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the opens in a folder fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const fs::path Launcher = Path("data/applications/install-faults-alpha.desktop");
+    struct TCase {
+        fs::path Folder; // where every open of the traced calls fails
+        const char* Calls;
+        fs::path Named;
+    };
+    for (const TCase& Case :
+         {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher},
+          TCase{Path("config/menus/xfce-applications-merged"), "openat",
+                Path("config/menus/xfce-applications-merged/install-faults.menu")}}) {
+        SCOPED_TRACE(Case.Named.string());
+        std::vector<std::string> Install = SilentInstall();
+        Install.pop_back(); // with the menu
+        ASSERT_EQ(RunProgram(Install).ExitCode, 0);
+        ASSERT_TRUE(fs::exists(Launcher));
+        const std::vector<std::string> Uninstall = SilentUninstall();
+        std::vector<std::string> Traced = Failing(Case.Calls, "EIO", {Case.Folder.string()});
+        Traced.insert(Traced.end(), Uninstall.begin(), Uninstall.end());
+        const TProgramResult Stopped = RunProgram(Traced);
         EXPECT_EQ(Stopped.ExitCode, 1);
-        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
-        EXPECT_NE(ReadFile(Dst / ".install/log").find("replaced " + (Dst / "data/b.txt").string() + "\n"),
-                  std::string::npos);
+        EXPECT_EQ(Stopped.Err, "Cannot remove " + Quoted(Case.Named) + ": Input/output error\n");
+        EXPECT_TRUE(fs::exists(Case.Named));
+        EXPECT_NE(ReadFile(Dst / ".install/log").find(Case.Named.string() + "\n"), std::string::npos);
+        const TProgramResult Finished = RunProgram(Uninstall);
+        EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+        EXPECT_FALSE(fs::exists(Dst));
+        EXPECT_FALSE(MenuFilesWritten()) << "the group stayed";
     }
-    const TProgramResult Finished = RunProgram(Uninstall);
-    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
-    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
-    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
 }
 
 } // namespace
