@@ -1,9 +1,12 @@
 # Fills the distribution folder: the programs and the script as they are, each data file compressed when that
 # makes it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
 #
+# The programs ship stripped of their symbols and debugging information.
+#
 # Variables: DIST_FOLDER, INSTALL_PROGRAM, KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
-# picture kelvarn.png, may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS (may be
-# empty: the data then ships uncompressed).
+# picture kelvarn.png, may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, README, MSCOMPRESS
+# (may be empty: the data then ships uncompressed), STRIP (the strip program; may be empty: the programs then
+# ship as built).
 cmake_minimum_required(VERSION 3.25)
 
 set(work_folder ${DIST_FOLDER}.work)
@@ -12,6 +15,25 @@ file(MAKE_DIRECTORY ${DIST_FOLDER})
 # A program or the script: copied with its permission bits and time stamp, only when it changed.
 function(ship_as_is source)
     file(COPY ${source} DESTINATION ${DIST_FOLDER})
+endfunction()
+
+# A program, stripped, written only when the source is newer.
+function(ship_program source target)
+    if(EXISTS ${target} AND NOT ${source} IS_NEWER_THAN ${target})
+        return()
+    endif()
+    if(STRIP)
+        execute_process(COMMAND ${STRIP} --strip-all -o ${target}.part ${source} RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "${STRIP} failed on ${source}")
+        endif()
+    else()
+        file(COPY_FILE ${source} ${target}.part)
+    endif()
+    file(CHMOD ${target}.part PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
+    file(RENAME ${target}.part ${target})
+    file(TOUCH_NOCREATE ${target}) # newer than its source from now on
 endfunction()
 
 # One data file: the smaller of its compressed form and itself, written only when the source is newer.
@@ -60,11 +82,12 @@ function(ship_data_folder folder)
     endforeach()
 endfunction()
 
-# The installer is built under another name and ships as "install", with its permission bits.
-configure_file(${INSTALL_PROGRAM} ${DIST_FOLDER}/install COPYONLY)
+# The installer is built under another name and ships as "install".
+ship_program(${INSTALL_PROGRAM} ${DIST_FOLDER}/install)
 ship_as_is(${MANIFEST})
+ship_as_is(${README})
 if(KELVARN_PROGRAM)
-    ship_as_is(${KELVARN_PROGRAM})
+    ship_program(${KELVARN_PROGRAM} ${DIST_FOLDER}/kelvarn)
 endif()
 if(KELVARN_ICON)
     ship_as_is(${KELVARN_ICON}) # a PNG is compressed already

@@ -5,6 +5,9 @@
 
 #include <QMessageBox>
 #include <QStyleHints>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 namespace install {
 
@@ -17,6 +20,22 @@ TQuestionHandler& QuestionHandler() {
     static TQuestionHandler Handler;
     return Handler;
 }
+
+// Ends the program once the first paint of any of its windows has been handled.
+class TExitAfterFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+private:
+    bool eventFilter(QObject*, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
+            QTimer::singleShot(0, [] {
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        return false;
+    }
+};
 } // namespace
 
 TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
@@ -24,6 +43,10 @@ TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     // A steady text cursor, as with the desktop's setting that turns blinking off: a blinking one would wake
     // the waiting form ten times a second for as long as it is open.
     styleHints()->setCursorFlashTime(0);
+    // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 the program ends right after its first paint, as Kelvarn does, so
+    // that a whole run times the start-up to the form (the benchmarks do so).
+    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
+        installEventFilter(new TExitAfterFirstPaint(this));
 }
 
 bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {

@@ -1,6 +1,7 @@
 // The installer's work: the start-up and install passes and the commands of the script.
 #include "installer/installer.h"
 
+#include "dist/distribution_check.h"
 #include "installer/folder_lock.h"
 #include "installer/lz_file.h"
 #include "installer/path_text.h"
@@ -269,6 +270,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     RequireFits(Group, "The group name");
     if (WantIcons)
         CheckGroupName(Group);
+    CheckDistribution(SourceDir); // a copy or download that lost or changed a file installs nothing
     Started = true;
     InstallState.MakeIcons = WantIcons;
     // The folder keeps the case it was given in: names are case-sensitive here.

@@ -53,8 +53,9 @@ public:
     // carries out the install section and, when icons are wanted and an icon statement added an item, makes
     // the program group under the lock of the user's menu folder; then writes the install log. Before it
     // writes anything it reads ahead what it will copy and checks the free space. An empty folder, a folder
-    // or group longer than 255 characters and, with icons wanted, a group name the group command cannot carry
-    // are refused before anything is done. A folder that cannot be made, a busy folder, copy errors
+    // or group longer than 255 characters, with icons wanted a group name the group command cannot carry, and
+    // a distribution that differs from its list of files (EDistributionDamaged) are refused before anything
+    // is done. A folder that cannot be made, a busy folder, copy errors
     // (ECopyError), texts the 255-character limit would cut, a group or item that cannot be made, and a stop
     // (EInstallStopped) undo every change made so far and leave; Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);

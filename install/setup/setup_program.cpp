@@ -1,0 +1,379 @@
+// The setup program: its options, the private folder it unpacks into, the installer it runs there, and the
+// stopping signals passed on to that installer.
+#include "setup/setup_program.h"
+
+#include "setup/setup_image.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace install::setup {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The signals that stop an install; the child gets each one the setup receives.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// A stop signal that arrived before the installer was started: nothing was installed.
+struct EStopped {
+    int Signal;
+};
+
+// While it lives, the stop signals and SIGCHLD are blocked: they wait to be taken one at a time, so that
+// none is lost between looking and waiting, and the clean-up runs whatever arrives.
+class TBlockedSignals {
+public:
+    TBlockedSignals() {
+        sigemptyset(&Stops);
+        for (const int Signal : StopSignals)
+            sigaddset(&Stops, Signal);
+        sigset_t All = Stops;
+        sigaddset(&All, SIGCHLD);
+        ::sigprocmask(SIG_BLOCK, &All, &Old);
+    }
+    ~TBlockedSignals() { ::sigprocmask(SIG_SETMASK, &Old, nullptr); }
+    TBlockedSignals(const TBlockedSignals&) = delete;
+    TBlockedSignals& operator=(const TBlockedSignals&) = delete;
+
+    // Throws EStopped when a stop signal is waiting.
+    void ThrowIfStopped() const {
+        const timespec Now{};
+        const int Signal = ::sigtimedwait(&Stops, nullptr, &Now);
+        if (Signal > 0)
+            throw EStopped{Signal};
+    }
+    // The mask the program had, for the child.
+    const sigset_t& Previous() const { return Old; }
+
+private:
+    sigset_t Stops{};
+    sigset_t Old{};
+};
+
+std::string ProgramName(const char* Argv0) {
+    const std::string Path = Argv0 != nullptr ? Argv0 : "setup";
+    return Path.substr(Path.rfind('/') + 1);
+}
+
+std::string UsageText(const std::string& Name) {
+    return "usage: " + Name + " [--silent [--dir PATH] [--group NAME] [--no-icons]]\n" + "       " + Name +
+           " --list | --check | --extract DIR | --help\n"
+           "\n"
+           "Installs the distribution that this file carries. It first checks the file and everything in "
+           "it,\n"
+           "then unpacks the distribution into a private folder and runs its installer there, with the\n"
+           "installer's options as given; the folder is removed when the installer ends, and its exit "
+           "status\n"
+           "is this program's. Without options the installer shows its form.\n"
+           "\n"
+           "  --silent      install without a window (the installer's --help says more)\n"
+           "  --dir PATH    install into PATH instead of the distribution's folder\n"
+           "  --group NAME  put the menu entries into the group NAME\n"
+           "  --no-icons    make no menu entries\n"
+           "\n"
+           "  --list         print the files it carries, one a line: size, SHA-256, path\n"
+           "  --check        only check the file: exit with 0 when it is whole, 1 when it is damaged\n"
+           "  --extract DIR  unpack the distribution folder into DIR (a new or empty folder), for example "
+           "to\n"
+           "                 keep a copy to install from elsewhere\n"
+           "  -h, --help     print this text\n"
+           "\n"
+           "Exit status: the installer's; 1 for a damaged setup file, 2 for a wrong command line, 128 + N "
+           "when\n"
+           "signal N stopped it before the installer started.\n";
+}
+
+// The folders to unpack into, in the order they are tried.
+std::vector<std::string> BaseFolders() {
+    std::vector<std::string> Folders;
+    for (const char* Name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const char* Value = std::getenv(Name);
+        if (Value != nullptr && Value[0] == '/')
+            Folders.emplace_back(Value);
+    }
+    Folders.emplace_back("/tmp");
+    return Folders;
+}
+
+// Removes the unpacked folders of setups of this user that ended without removing them (killed with
+// SIGKILL): folders of the setup's name, owned by this user, that no running setup or its installer holds
+// locked.
+void RemoveStaleFolders(const std::string& Base) {
+    DIR* Folder = ::opendir(Base.c_str());
+    if (Folder == nullptr)
+        return;
+    std::vector<std::string> Stale;
+    while (const dirent* Entry = ::readdir(Folder)) {
+        if (std::strncmp(Entry->d_name, UnpackFolderPrefix, std::strlen(UnpackFolderPrefix)) != 0)
+            continue;
+        const int Fd =
+            ::openat(::dirfd(Folder), Entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (Fd < 0)
+            continue;
+        struct stat Info {};
+        if (::fstat(Fd, &Info) == 0 && Info.st_uid == ::geteuid() && ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+            Stale.push_back(Base + "/" + Entry->d_name);
+        ::close(Fd);
+    }
+    ::closedir(Folder);
+    for (const std::string& Path : Stale) {
+        std::error_code Ignored;
+        fs::remove_all(Path, Ignored);
+    }
+}
+
+// The private folder the distribution is unpacked into, mode 0700, locked while the setup or the installer
+// it starts runs; removed when it goes.
+class TUnpackFolder {
+public:
+    // Makes the folder in the first base folder where one can be made.
+    TUnpackFolder() {
+        std::string Reason = "no folder to unpack into";
+        for (const std::string& Base : BaseFolders()) {
+            RemoveStaleFolders(Base);
+            std::string Template = Base + "/" + UnpackFolderPrefix + "XXXXXX";
+            if (::mkdtemp(Template.data()) == nullptr) {
+                Reason = "Cannot make a folder in \"" + Base + "\": " + std::strerror(errno);
+                continue;
+            }
+            // Inherited by the installer, so that the folder stays locked while it runs.
+            Lock = ::open(Template.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (Lock >= 0 && ::flock(Lock, LOCK_EX) == 0) {
+                Path = Template;
+                return;
+            }
+            Reason = "Cannot lock \"" + Template + "\": " + std::strerror(errno);
+            ::rmdir(Template.c_str());
+        }
+        throw std::runtime_error(Reason);
+    }
+    ~TUnpackFolder() {
+        std::error_code Ignored;
+        fs::remove_all(Path, Ignored);
+        ::close(Lock);
+    }
+    TUnpackFolder(const TUnpackFolder&) = delete;
+    TUnpackFolder& operator=(const TUnpackFolder&) = delete;
+
+    const std::string& Folder() const { return Path; }
+
+private:
+    std::string Path;
+    int Lock = -1;
+};
+
+std::uint64_t BytesOf(const std::vector<TContentsEntry>& Files) {
+    std::uint64_t Bytes = 0;
+    for (const TContentsEntry& File : Files)
+        Bytes += File.Size;
+    return Bytes;
+}
+
+// Starts Program with Args; the child dies with SIGTERM should the setup die first (SIGKILL), so that an
+// install does not go on without the setup that would remove its folder.
+pid_t StartInstaller(const std::string& Program, const std::vector<std::string>& Args, const sigset_t& Mask) {
+    std::vector<std::string> Argv{Program};
+    Argv.insert(Argv.end(), Args.begin(), Args.end());
+    std::vector<char*> Pointers;
+    for (std::string& Arg : Argv)
+        Pointers.push_back(Arg.data());
+    Pointers.push_back(nullptr);
+    const std::string Failure = "Cannot start the installer \"" + Program + "\"\n";
+    const pid_t Parent = ::getpid();
+    const pid_t Child = ::fork();
+    if (Child < 0)
+        throw std::runtime_error("Cannot start the installer \"" + Program + "\": " + std::strerror(errno));
+    if (Child == 0) {
+        // Only async-signal-safe calls until exec.
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != Parent)
+            ::_exit(128 + SIGTERM);
+        ::sigprocmask(SIG_SETMASK, &Mask, nullptr);
+        ::execv(Pointers[0], Pointers.data());
+        [[maybe_unused]] const ssize_t Said = ::write(STDERR_FILENO, Failure.data(), Failure.size());
+        ::_exit(127);
+    }
+    return Child;
+}
+
+// Waits for the installer, passing on every stop signal; its exit status, or 128 + the signal that ended it.
+int AwaitInstaller(pid_t Child) {
+    sigset_t Awaited;
+    sigemptyset(&Awaited);
+    for (const int Signal : StopSignals)
+        sigaddset(&Awaited, Signal);
+    sigaddset(&Awaited, SIGCHLD);
+    for (;;) {
+        const int Signal = ::sigwaitinfo(&Awaited, nullptr);
+        if (Signal == SIGCHLD || Signal < 0) {
+            int Status = 0;
+            const pid_t Ended = ::waitpid(Child, &Status, WNOHANG);
+            if (Ended == Child)
+                return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+            if (Ended < 0 && errno == ECHILD)
+                return 1;
+            continue;
+        }
+        ::kill(Child, Signal);
+    }
+}
+
+// Ends an installer started before the unpacking failed or was stopped: it has not begun to install, since it
+// waits for the list of files, which stays locked until the unpacking is complete.
+void EndInstaller(pid_t Child) {
+    ::kill(Child, SIGKILL);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+}
+
+// Unpacks the distribution and runs its installer. The installer starts once it and its script are unpacked
+// and checked, while the rest is unpacked and checked; the list of files is held locked meanwhile, so that
+// the install pass, which reads the list first, waits for a distribution that is complete and whole.
+int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
+    const TBlockedSignals Signals;
+    const auto Interrupt = [&Signals] { Signals.ThrowIfStopped(); };
+    pid_t Child = 0;
+    try {
+        const TUnpackFolder Folder;
+        const std::string Program = Folder.Folder() + "/" + std::string(InstallerName);
+        int ListLock = -1;
+        bool HaveInstaller = false, HaveScript = false;
+        try {
+            Image.Unpack(Folder.Folder(), Interrupt, [&](const std::string& Name) {
+                if (Name == ContentsFileName) {
+                    ListLock = ::open((Folder.Folder() + "/" + Name).c_str(), O_RDONLY | O_CLOEXEC);
+                    if (ListLock < 0 || ::flock(ListLock, LOCK_EX) != 0)
+                        throw std::runtime_error("Cannot lock \"" + Folder.Folder() + "/" + Name +
+                                                 "\": " + std::strerror(errno));
+                }
+                HaveInstaller = HaveInstaller || Name == InstallerName;
+                HaveScript = HaveScript || Name == ScriptName;
+                if (Child == 0 && HaveInstaller && HaveScript)
+                    Child = StartInstaller(Program, Args, Signals.Previous());
+            });
+            if (Child == 0)
+                Child = StartInstaller(Program, Args, Signals.Previous());
+        } catch (...) {
+            if (ListLock >= 0)
+                ::close(ListLock);
+            throw;
+        }
+        ::close(ListLock); // the distribution is complete
+        return AwaitInstaller(std::exchange(Child, 0));
+    } catch (const EStopped& Stopped) {
+        if (Child != 0)
+            EndInstaller(Child);
+        return 128 + Stopped.Signal;
+    } catch (const std::exception& Error) {
+        if (Child != 0)
+            EndInstaller(Child);
+        std::cerr << Error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+int Extract(TSetupImage& Image, const std::string& Folder) {
+    const TBlockedSignals Signals;
+    bool Made = false;
+    try {
+        std::error_code Error;
+        Made = fs::create_directories(Folder, Error);
+        if (Error)
+            throw std::runtime_error("Error creating folder \"" + Folder + "\": " + Error.message());
+        if (!fs::is_empty(Folder, Error))
+            throw std::runtime_error("The folder \"" + Folder +
+                                     "\" is not empty; choose a new or empty folder");
+        try {
+            const auto Interrupt = [&Signals] { Signals.ThrowIfStopped(); };
+            Image.Check(Interrupt); // nothing is written from a damaged file
+            Image.Unpack(Folder, Interrupt);
+        } catch (...) {
+            // The folder was empty: what is in it now is what this unpacking wrote.
+            for (const auto& Entry : fs::directory_iterator(Folder, Error))
+                fs::remove_all(Entry.path(), Error);
+            if (Made)
+                fs::remove(Folder, Error);
+            throw;
+        }
+    } catch (const EStopped& Stopped) {
+        return 128 + Stopped.Signal;
+    } catch (const std::exception& Error) {
+        std::cerr << Error.what() << '\n' << std::flush;
+        return 1;
+    }
+    std::cout << "Unpacked the distribution into \"" << Folder << "\"\n" << std::flush;
+    return 0;
+}
+
+int CheckOnly(TSetupImage& Image, bool List) {
+    try {
+        const std::vector<TContentsEntry> Files = Image.Check();
+        if (List) {
+            const std::string Text = ContentsText(Files);
+            std::cout << Text.substr(Text.find('\n') + 1) << std::flush; // without the comment line
+        } else {
+            std::cout << "The setup file is whole: " << Files.size() << " files, " << BytesOf(Files)
+                      << " bytes\n"
+                      << std::flush;
+        }
+        return 0;
+    } catch (const std::exception& Error) {
+        std::cerr << Error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+} // namespace
+
+int RunSetup(int Argc, char** Argv) {
+    const std::vector<std::string> Args(Argv + 1, Argv + Argc);
+    const std::string Name = ProgramName(Argc > 0 ? Argv[0] : nullptr);
+    const std::string First = Args.empty() ? "" : Args[0];
+    if (First == "--help" || First == "-h") {
+        std::cout << UsageText(Name) << std::flush;
+        return 0;
+    }
+    std::optional<std::string> ExtractFolder;
+    if (First == "--extract" && Args.size() == 2)
+        ExtractFolder = Args[1];
+    else if (First.starts_with("--extract=") && Args.size() == 1)
+        ExtractFolder = First.substr(std::strlen("--extract="));
+    const bool CheckAlone = (First == "--list" || First == "--check") && Args.size() == 1;
+    if (!CheckAlone && !(ExtractFolder && !ExtractFolder->empty())) {
+        for (const std::string& Arg : Args) {
+            if (Arg == "--list" || Arg == "--check" || Arg.starts_with("--extract") || Arg == "--help" ||
+                Arg == "-h") {
+                std::cerr << Name << ": " << Arg << " stands alone\n" << UsageText(Name) << std::flush;
+                return 2;
+            }
+        }
+    }
+    try {
+        TSetupImage Image("/proc/self/exe");
+        if (ExtractFolder)
+            return Extract(Image, *ExtractFolder);
+        if (CheckAlone)
+            return CheckOnly(Image, First == "--list");
+        return Install(Image, Args);
+    } catch (const std::exception& Error) {
+        std::cerr << Error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+} // namespace install::setup
