@@ -98,21 +98,6 @@ std::string EntryName(archive_entry* Entry) {
     return Name;
 }
 
-// No file of the list may stand where another file's folder is.
-void CheckNoFileIsAFolder(const std::set<std::string, std::less<>>& Files,
-                          const std::set<std::string, std::less<>>& Folders) {
-    for (const std::string& File : Files) {
-        if (Folders.contains(File))
-            throw ESetupDamaged("it holds " + Quoted(File) + " as a file and as a folder");
-        for (std::size_t Slash = File.find('/'); Slash != std::string::npos;
-             Slash = File.find('/', Slash + 1)) {
-            if (Files.contains(std::string_view(File).substr(0, Slash)))
-                throw ESetupDamaged("it holds " + Quoted(File.substr(0, Slash)) +
-                                    " as a file and as a folder");
-        }
-    }
-}
-
 // Restores the current folder when it goes: the archive is unpacked relative to the folder it fills.
 class TInFolder {
 public:
@@ -173,6 +158,8 @@ public:
                 Interrupt();
             const std::string Name = EntryName(Entry);
             if (archive_entry_filetype(Entry) == AE_IFDIR) {
+                if (Files.contains(Name))
+                    throw ESetupDamaged("it holds " + Quoted(Name) + " as a file and as a folder");
                 Folders.insert(Name);
                 Take(Entry, Name, [](std::string_view) {});
             } else {
@@ -206,6 +193,16 @@ private:
             throw ESetupDamaged("it holds " + Quoted(Name) + ", which its list of files does not name");
         if (!Files.insert(Name).second)
             throw ESetupDamaged("it holds " + Quoted(Name) + " twice");
+        // No file may stand where a folder of another one is.
+        if (Folders.contains(Name))
+            throw ESetupDamaged("it holds " + Quoted(Name) + " as a file and as a folder");
+        for (std::size_t Slash = Name.find('/'); Slash != std::string::npos;
+             Slash = Name.find('/', Slash + 1)) {
+            const std::string Parent = Name.substr(0, Slash);
+            if (Files.contains(Parent))
+                throw ESetupDamaged("it holds " + Quoted(Parent) + " as a file and as a folder");
+            Folders.insert(Parent);
+        }
         if (archive_entry_size(Entry) != static_cast<la_int64_t>(It->second->Size))
             throw ESetupDamaged(Quoted(Name) + " differs from the one it was made with");
         TSetupDigest Digest;
@@ -242,7 +239,6 @@ private:
     }
 
     void CheckComplete() const {
-        CheckNoFileIsAFolder(Files, Folders);
         for (const TContentsEntry& Entry : List) {
             if (!Files.contains(Entry.Path))
                 throw ESetupDamaged(Quoted(Entry.Path) + " is missing");
