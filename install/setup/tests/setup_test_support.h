@@ -41,7 +41,7 @@ inline std::string ListOf(const std::vector<TTestEntry>& Entries) {
     return ContentsText(List);
 }
 
-// An archive holding Entries as given, in their order.
+// An archive holding Entries as given, in their order; the installer executable.
 inline std::string ArchiveOf(const std::vector<TTestEntry>& Entries) {
     std::string Bytes;
     TArchiveWriter Writer([&](std::string_view Block) { Bytes += Block; }, 3);
@@ -51,7 +51,7 @@ inline std::string ArchiveOf(const std::vector<TTestEntry>& Entries) {
         else if (Entry.Kind == TTestEntry::teLink)
             Writer.AddLink(Entry.Name, Entry.Target);
         else
-            Writer.AddFile(Entry.Name, Entry.Data, 0644);
+            Writer.AddFile(Entry.Name, Entry.Data, Entry.Name == InstallerName ? 0755 : 0644);
     }
     Writer.Finish();
     return Bytes;
