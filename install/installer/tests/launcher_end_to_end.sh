@@ -3,12 +3,15 @@
 # the menu item it made is started the way the desktop starts it (gio launch), and Kelvarn's window must come
 # up on a private X server.
 #
-#   launcher_end_to_end.sh <distribution folder>
+#   launcher_end_to_end.sh <distribution folder> [<installer>]
+#
+# The installer is the folder's own by default; a setup file that carries the folder installs the same.
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 dist=$1
+installer=${2:-$dist/install}
 for tool in Xvfb xdotool gio desktop-file-validate; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -38,7 +41,7 @@ mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
 folder="$work/home/My Games/kelvarn"
-"$dist/install" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
+"$installer" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
 # Two launchers: Kelvarn's and the one that uninstalls it.
 launchers=$(ls "$XDG_DATA_HOME"/applications/*.desktop)
 [ "$(echo "$launchers" | wc -l)" = 2 ] || fail "not exactly two launchers: $launchers"

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# End to end: the setup file started without options shows the installer's form on a private X server. OK
+# installs, Cancel ends it, and SIGTERM stops it; each way the folder the setup unpacked into is gone
+# afterwards.
+#
+#   setup_form_end_to_end.sh <setup file>
+set -euo pipefail
+# shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
+
+setup=$1
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=""
+setup_pid=""
+cleanup() {
+    set +e
+    if [ -n "$setup_pid" ]; then kill "$setup_pid" 2>/dev/null; wait "$setup_pid" 2>/dev/null; fi
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
+export XDG_DATA_DIRS="$work/system-data" XDG_CONFIG_DIRS="$work/system-config"
+export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
+mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+start_xvfb "$work" || { echo "skipped: Xvfb did not start"; exit 77; }
+export QT_QPA_PLATFORM=xcb
+
+# The first window named $1 that appears, within ten seconds.
+window_named() {
+    local wid=""
+    for _ in $(seq 200); do
+        wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$wid" ] && break
+        sleep 0.05
+    done
+    echo "$wid"
+}
+
+# Starts the setup and waits for its form; the unpacked folder must be there meanwhile.
+start_form() {
+    "$setup" >"$work/setup.log" 2>&1 &
+    setup_pid=$!
+    form=$(window_named '^Brixel$')
+    [ -n "$form" ] || fail "the install form did not appear: $(cat "$work/setup.log")"
+    compgen -G "$XDG_RUNTIME_DIR/install-setup-*" >/dev/null || fail "nothing was unpacked while the form is open"
+}
+
+# Waits for the setup to end and checks its exit status ($1) and that the unpacked folder is gone.
+ended_with() {
+    local status=0
+    wait "$setup_pid" || status=$?
+    setup_pid=""
+    [ "$status" = "$1" ] || fail "$2: exit status $status, not $1: $(cat "$work/setup.log")"
+    [ -z "$(ls -A "$XDG_RUNTIME_DIR")" ] || fail "$2: the unpacked folder is left: $(ls -A "$XDG_RUNTIME_DIR")"
+    echo "$2: ended with $1, nothing left unpacked"
+}
+
+press() {
+    xdotool windowfocus --sync "$1"
+    xdotool key "$2"
+}
+
+start_form
+press "$form" Escape
+ended_with 0 "Cancel"
+[ ! -e "$HOME/.local/share/kelvarn" ] || fail "Cancel installed something"
+
+start_form
+kill -TERM "$setup_pid"
+ended_with 143 "SIGTERM while the form waits"
+
+start_form
+press "$form" Return
+done_box=$(window_named '^Install$')
+[ -n "$done_box" ] || fail "no message after OK: $(cat "$work/setup.log")"
+press "$done_box" Return
+ended_with 0 "OK"
+[ -x "$HOME/.local/share/kelvarn/kelvarn" ] || fail "OK did not install Kelvarn"
