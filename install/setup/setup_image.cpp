@@ -61,9 +61,9 @@ TSetupImage::~TSetupImage() {
 
 void TSetupImage::CheckDigest() const {
     TSetupDigest Digest;
-    Digest.Update(Bytes.substr(0, Bytes.size() - TSetupTrailer::Size));
+    Digest.Update(Archive());
     if (Digest.Finish() != Trailer.Sha256)
-        throw ESetupDamaged("its content does not match the SHA-256 in its trailer");
+        throw ESetupDamaged("its archive does not match the SHA-256 in its trailer");
 }
 
 std::vector<TContentsEntry> TSetupImage::Check(const TInterrupt& Interrupt) const {

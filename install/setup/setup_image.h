@@ -22,8 +22,8 @@ public:
     // std::runtime_error.
     explicit TSetupImage(const std::string& Path);
 
-    // Checks everything in front of the trailer against its digest, then everything the archive holds
-    // (CheckArchive); the files carried. Throws ESetupDamaged.
+    // Checks the archive against the trailer's digest, then everything it holds (CheckArchive); the files
+    // carried. Throws ESetupDamaged.
     std::vector<TContentsEntry> Check(const TInterrupt& Interrupt = {}) const;
     // Checks the digest, then unpacks the distribution into the empty folder Folder, checking the entries
     // as it goes (UnpackArchive); the files carried.

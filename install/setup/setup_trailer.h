@@ -1,5 +1,5 @@
 // The layout of a setup file: the setup program, the distribution as one compressed archive, and a trailer at
-// the very end that says where the archive lies and gives the SHA-256 of everything in front of it.
+// the very end that says where the archive lies and gives its SHA-256.
 #pragma once
 
 #include <array>
@@ -19,8 +19,7 @@ public:
 };
 
 // The trailer, 72 bytes, numbers little-endian: a 16-byte magic, the format version (4 bytes), 4 bytes of
-// zeros, the archive's offset and length (8 bytes each) and the SHA-256 (32 bytes) of the file up to the
-// trailer: the program and the archive, so that no byte of either can change unnoticed.
+// zeros, the archive's offset and length (8 bytes each) and the archive's SHA-256 (32 bytes).
 struct TSetupTrailer {
     static constexpr std::size_t Size = 72;
     static constexpr std::string_view Magic{"\x89install-setup\r\n", 16};

@@ -122,15 +122,12 @@ void WriteSetupFile(const std::string& Program, const std::string& Folder, const
     std::ofstream Out(Part, std::ios::binary | std::ios::trunc);
     TSetupDigest Digest;
     TSetupTrailer Trailer;
-    const auto Put = [&](std::string_view Bytes) {
-        Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-        Digest.Update(Bytes);
-    };
-    Put(Head);
+    Out.write(Head.data(), static_cast<std::streamsize>(Head.size()));
     Trailer.ArchiveOffset = Head.size();
     TArchiveWriter Writer(
         [&](std::string_view Bytes) {
-            Put(Bytes);
+            Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+            Digest.Update(Bytes);
             Trailer.ArchiveLength += Bytes.size();
         },
         Options.Level);

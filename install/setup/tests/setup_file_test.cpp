@@ -201,8 +201,10 @@ TEST(SetupImageTest, ChecksItsDigestBeforeTheArchive) {
     fs::create_directory(Scratch.Root / "into");
     EXPECT_EQ(TSetupImage((Scratch.Root / "setup").string()).Check().size(), 3u);
 
-    // Any byte changed, in the program or in the archive, is seen before the archive is read.
-    for (const std::size_t At : {std::size_t{2}, Whole.size() / 2, Whole.size() - TSetupTrailer::Size - 1}) {
+    // Any byte of the archive changed, or of the digest, is seen before the archive is read.
+    const std::size_t ArchiveStart = std::string_view("a program").size();
+    for (const std::size_t At :
+         {ArchiveStart, Whole.size() / 2, Whole.size() - TSetupTrailer::Size - 1, Whole.size() - 1}) {
         std::string Changed = Whole;
         Changed[At] = static_cast<char>(Changed[At] ^ 0x20);
         WriteFile(Scratch.Root / "setup", Changed);
@@ -211,7 +213,8 @@ TEST(SetupImageTest, ChecksItsDigestBeforeTheArchive) {
             Image.Unpack((Scratch.Root / "into").string());
             ADD_FAILURE() << "a change at " << At << " was accepted";
         } catch (const ESetupDamaged& Error) {
-            EXPECT_THAT(Error.what(), HasSubstr("does not match the SHA-256 in its trailer")) << At;
+            EXPECT_THAT(Error.what(), HasSubstr("its archive does not match the SHA-256 in its trailer"))
+                << At;
         }
         EXPECT_FALSE(fs::exists(Scratch.Root / "into" / ".contents")) << At;
     }

@@ -217,7 +217,7 @@ TEST_F(SetupProgramTest, DamagedSetupFilesAreRefusedBeforeAnythingIsWritten) {
     for (const TCase& Case : std::vector<TCase>{
              {"one byte changed in the archive", Changed(Trailer.ArchiveOffset + Trailer.ArchiveLength / 2),
               "does not match the SHA-256"},
-             {"one byte changed in the program", Changed(Trailer.ArchiveOffset - 8),
+             {"one byte changed in the trailer's SHA-256", Changed(Whole.size() - 1),
               "does not match the SHA-256"},
              {"cut in half", Whole.substr(0, Whole.size() / 2), "its end is missing"},
              {"one byte short", Whole.substr(0, Whole.size() - 1), "its end is missing"},

@@ -57,13 +57,12 @@ inline std::string ArchiveOf(const std::vector<TTestEntry>& Entries) {
     return Bytes;
 }
 
-// A setup file: Program, Archive and a trailer that is true to both.
+// A setup file: Program, Archive and a trailer that is true to them.
 inline std::string SetupFileOf(const std::string& Program, const std::string& Archive) {
     TSetupTrailer Trailer;
     Trailer.ArchiveOffset = Program.size();
     Trailer.ArchiveLength = Archive.size();
     TSetupDigest Digest;
-    Digest.Update(Program);
     Digest.Update(Archive);
     Trailer.Sha256 = Digest.Finish();
     return Program + Archive + Trailer.Bytes();
