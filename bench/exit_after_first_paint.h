@@ -1,5 +1,5 @@
-// The start-up peers' end after their first paint, as kelvarn's main does under
-// KELVARN_EXIT_AFTER_FIRST_PAINT=1.
+// The end after the first paint under KELVARN_EXIT_AFTER_FIRST_PAINT=1, as kelvarn's main does: the start-up
+// peers and the install form use it.
 #pragma once
 
 #include <QEvent>

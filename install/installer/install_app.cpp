@@ -1,13 +1,11 @@
 // The installer's application object and its message boxes.
 #include "installer/install_app.h"
 
+#include "exit_after_first_paint.h"
 #include "progman/group_manager.h"
 
 #include <QMessageBox>
 #include <QStyleHints>
-#include <QTimer>
-#include <cstdio>
-#include <cstdlib>
 
 namespace install {
 
@@ -21,21 +19,6 @@ TQuestionHandler& QuestionHandler() {
     return Handler;
 }
 
-// Ends the program once the first paint of any of its windows has been handled.
-class TExitAfterFirstPaint : public QObject {
-public:
-    using QObject::QObject;
-
-private:
-    bool eventFilter(QObject*, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint) // the timer runs once the paint has been handled
-            QTimer::singleShot(0, [] {
-                std::fflush(nullptr);
-                std::_Exit(0);
-            });
-        return false;
-    }
-};
 } // namespace
 
 TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
@@ -45,8 +28,11 @@ TInstallApp::TInstallApp(int& Argc, char** Argv) : QApplication(Argc, Argv) {
     styleHints()->setCursorFlashTime(0);
     // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 the program ends right after its first paint, as Kelvarn does, so
     // that a whole run times the start-up to the form (the benchmarks do so).
-    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
-        installEventFilter(new TExitAfterFirstPaint(this));
+    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1) {
+        auto* FirstPaint = new TExitAfterFirstPaint;
+        FirstPaint->setParent(this);
+        installEventFilter(FirstPaint);
+    }
 }
 
 bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {

@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <utility>
 #include <vector>
 
 namespace install::setup {
@@ -247,11 +246,11 @@ void EndInstaller(pid_t Child) {
 int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
     const TBlockedSignals Signals;
     const auto Interrupt = [&Signals] { Signals.ThrowIfStopped(); };
-    pid_t Child = 0;
     try {
         const TUnpackFolder Folder;
         const std::string Program = Folder.Folder() + "/" + std::string(InstallerName);
         int ListLock = -1;
+        pid_t Child = 0;
         bool HaveInstaller = false, HaveScript = false;
         try {
             Image.Unpack(Folder.Folder(), Interrupt, [&](const std::string& Name) {
@@ -269,19 +268,18 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
             if (Child == 0)
                 Child = StartInstaller(Program, Args, Signals.Previous());
         } catch (...) {
+            // The installer goes before its folder does.
+            if (Child != 0)
+                EndInstaller(Child);
             if (ListLock >= 0)
                 ::close(ListLock);
             throw;
         }
         ::close(ListLock); // the distribution is complete
-        return AwaitInstaller(std::exchange(Child, 0));
+        return AwaitInstaller(Child);
     } catch (const EStopped& Stopped) {
-        if (Child != 0)
-            EndInstaller(Child);
         return 128 + Stopped.Signal;
     } catch (const std::exception& Error) {
-        if (Child != 0)
-            EndInstaller(Child);
         std::cerr << Error.what() << '\n' << std::flush;
         return 1;
     }

@@ -32,7 +32,8 @@ TEST_F(DistFolderTest, ListsEveryFileAsItIs) {
     std::vector<std::string> Paths;
     for (const TContentsEntry& Entry : ParseContents(Text))
         Paths.push_back(Entry.Path);
-    EXPECT_THAT(Paths, testing::IsSupersetOf({"README", "install", "manifest", "tutor/tutor.0", "sound/boom.wav"}));
+    EXPECT_THAT(Paths,
+                testing::IsSupersetOf({"README", "install", "manifest", "tutor/tutor.0", "sound/boom.wav"}));
     CheckDistribution(DistFolder.string() + "/");
 }
 
@@ -55,7 +56,8 @@ TEST_F(DistFolderTest, ACopyWithAChangedOrMissingFileInstallsNothing) {
         std::string Message;
     };
     for (const TCase& Case : std::vector<TCase>{
-             {"tutor/tuttxt.1", false, "\" differs from the one it was made with; copy or download it again\n"},
+             {"tutor/tuttxt.1", false,
+              "\" differs from the one it was made with; copy or download it again\n"},
              {"sound/boom.wav", true, "\" is missing\n"},
          }) {
         const fs::path Copy = CopyOfDist();

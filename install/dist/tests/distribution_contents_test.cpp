@@ -1,8 +1,9 @@
 // The distribution's list of files: its text, and the check of a folder against it.
 #include "dist/distribution_check.h"
+#include "temp_folder.h"
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,32 +16,20 @@ using ::testing::HasSubstr;
 
 const std::string DigestOfAbc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 
-class TFolder {
+// A distribution folder of the test's own.
+class TDistFolder : public TTempFolder {
 public:
-    TFolder() {
-        std::string Template = (fs::temp_directory_path() / "contents-test-XXXXXX").string();
-        if (::mkdtemp(Template.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        Root = Template + "/";
-    }
-    ~TFolder() {
-        std::error_code Ignored;
-        fs::remove_all(Root, Ignored);
-    }
-    TFolder(const TFolder&) = delete;
-    TFolder& operator=(const TFolder&) = delete;
-
+    // The folder, ending in '/'.
+    std::string Root() const { return Path() + "/"; }
     void Write(const std::string& Name, const std::string& Bytes) const {
-        fs::create_directories(fs::path(Root + Name).parent_path());
-        std::ofstream(Root + Name, std::ios::binary) << Bytes;
+        fs::create_directories(fs::path(Root() + Name).parent_path());
+        WriteFile(Root() + Name, Bytes);
     }
-
-    std::string Root; // ending in '/'
 };
 
 TEST(ContentsTextTest, ReadsWhatItWrites) {
-    const std::vector<TContentsEntry> Entries = {
-        {3, DigestOfAbc, "install"}, {0, DigestOfAbc, "a folder/with blanks/and ünïcode.txt"}};
+    const std::vector<TContentsEntry> Entries = {{3, DigestOfAbc, "install"},
+                                                 {0, DigestOfAbc, "a folder/with blanks/and ünïcode.txt"}};
     const std::string Text = ContentsText(Entries);
     EXPECT_THAT(Text, HasSubstr("\n3 " + DigestOfAbc + " install\n"));
     EXPECT_EQ(ParseContents(Text), Entries);
@@ -81,16 +70,16 @@ TEST(ContentsTextTest, LinesThatAreNoRecordsAreRefusedWithTheirNumber) {
 }
 
 TEST(DistributionCheckTest, AFolderIsCheckedAgainstItsList) {
-    TFolder Dist;
+    TDistFolder Dist;
     Dist.Write("install", "abc");
     Dist.Write("tutor/tutor.0", "a lesson");
-    CheckDistribution(Dist.Root); // no list: installs as it is
-    Dist.Write(".contents", ContentsText(ContentsOfFolder(Dist.Root)));
-    CheckDistribution(Dist.Root);
+    CheckDistribution(Dist.Root()); // no list: installs as it is
+    Dist.Write(".contents", ContentsText(ContentsOfFolder(Dist.Root())));
+    CheckDistribution(Dist.Root());
     EXPECT_EQ(ParseContents(std::string("3 ") + DigestOfAbc + " install\n"),
-              std::vector<TContentsEntry>{ContentsOfFolder(Dist.Root).front()});
+              std::vector<TContentsEntry>{ContentsOfFolder(Dist.Root()).front()});
 
-    const std::string Lesson = Dist.Root + "tutor/tutor.0";
+    const std::string Lesson = Dist.Root() + "tutor/tutor.0";
     const std::string Differs = "The distribution is damaged: \"" + Lesson +
                                 "\" differs from the one it was made with; copy or download it again";
     const std::string Missing = "The distribution is damaged: \"" + Lesson + "\" is missing";
@@ -108,31 +97,32 @@ TEST(DistributionCheckTest, AFolderIsCheckedAgainstItsList) {
          }) {
         Case.Damage();
         try {
-            CheckDistribution(Dist.Root);
+            CheckDistribution(Dist.Root());
             ADD_FAILURE() << Case.What << " was accepted";
         } catch (const EDistributionDamaged& Error) {
             EXPECT_EQ(Error.what(), Case.Message) << Case.What;
         }
         fs::remove_all(Lesson);
         Dist.Write("tutor/tutor.0", "a lesson");
-        CheckDistribution(Dist.Root);
+        CheckDistribution(Dist.Root());
     }
 }
 
 TEST(DistributionCheckTest, AListThatCannotBeReadIsDamage) {
-    TFolder Dist;
+    TDistFolder Dist;
     Dist.Write(".contents", "12 not a digest\n");
     try {
-        CheckDistribution(Dist.Root);
+        CheckDistribution(Dist.Root());
         ADD_FAILURE() << "a list that is no list was accepted";
     } catch (const EDistributionDamaged& Error) {
-        EXPECT_EQ(std::string(Error.what()), "The distribution is damaged: its list of files \"" + Dist.Root +
+        EXPECT_EQ(std::string(Error.what()), "The distribution is damaged: its list of files \"" +
+                                                 Dist.Root() +
                                                  ".contents\" is not valid (line 1: no SHA-256); copy or "
                                                  "download it again");
     }
-    fs::remove(Dist.Root + ".contents");
-    fs::create_directory(Dist.Root + ".contents");
-    EXPECT_THROW(CheckDistribution(Dist.Root), EDistributionDamaged);
+    fs::remove(Dist.Root() + ".contents");
+    fs::create_directory(Dist.Root() + ".contents");
+    EXPECT_THROW(CheckDistribution(Dist.Root()), EDistributionDamaged);
 }
 
 } // namespace

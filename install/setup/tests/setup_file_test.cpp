@@ -1,12 +1,11 @@
 // Reading a setup file: its trailer, the check of its archive against the list it carries, and unpacking.
 #include "setup/setup_image.h"
 #include "setup_test_support.h"
+#include "temp_folder.h"
 
 #include <filesystem>
-#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace install::setup {
 namespace {
@@ -14,35 +13,6 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-class TScratch {
-public:
-    TScratch() {
-        std::string Template = (fs::temp_directory_path() / "setup-test-XXXXXX").string();
-        if (::mkdtemp(Template.data()) == nullptr)
-            throw std::runtime_error("no temporary folder");
-        Root = Template;
-    }
-    ~TScratch() {
-        std::error_code Ignored;
-        fs::remove_all(Root, Ignored);
-    }
-    TScratch(const TScratch&) = delete;
-    TScratch& operator=(const TScratch&) = delete;
-
-    fs::path Root;
-};
-
-std::string ReadFile(const fs::path& Path) {
-    std::ifstream In(Path, std::ios::binary);
-    std::ostringstream Bytes;
-    Bytes << In.rdbuf();
-    return Bytes.str();
-}
-
-void WriteFile(const fs::path& Path, const std::string& Bytes) {
-    std::ofstream(Path, std::ios::binary) << Bytes;
-}
 
 // A small distribution: the installer, its script and a file in a folder, with its list first.
 std::vector<TTestEntry> Distribution() {
@@ -66,15 +36,15 @@ TEST(SetupArchiveTest, AWholeArchiveIsCheckedAndUnpacked) {
     ASSERT_EQ(List.size(), 3u);
     EXPECT_EQ(List[2].Path, "tutor/tutor.0");
 
-    TScratch Scratch;
+    TTempFolder Scratch;
     std::vector<std::string> Order;
-    UnpackArchive(ArchiveOf(Distribution()), Scratch.Root.string(), {},
+    UnpackArchive(ArchiveOf(Distribution()), Scratch.Path(), {},
                   [&](const std::string& Name) { Order.push_back(Name); });
     EXPECT_EQ(Order,
               (std::vector<std::string>{".contents", "install", "manifest", "tutor", "tutor/tutor.0"}));
-    EXPECT_EQ(ReadFile(Scratch.Root / "tutor/tutor.0"), "a lesson board");
-    EXPECT_EQ(ReadFile(Scratch.Root / "install"), "#!/bin/sh\necho installing\n");
-    EXPECT_EQ(ParseContents(ReadFile(Scratch.Root / ".contents")), List);
+    EXPECT_EQ(ReadFile(Scratch / "tutor/tutor.0"), "a lesson board");
+    EXPECT_EQ(ReadFile(Scratch / "install"), "#!/bin/sh\necho installing\n");
+    EXPECT_EQ(ParseContents(ReadFile(Scratch / ".contents")), List);
 }
 
 TEST(SetupArchiveTest, EntriesThatLeaveTheFolderOrDisagreeWithTheListAreRefused) {
@@ -126,26 +96,25 @@ TEST(SetupArchiveTest, EntriesThatLeaveTheFolderOrDisagreeWithTheListAreRefused)
             EXPECT_THAT(Error.what(), HasSubstr(Case.Reason)) << Case.What;
         }
         // Unpacking refuses it too, and nothing lands outside the folder.
-        TScratch Scratch;
-        fs::create_directory(Scratch.Root / "into");
-        EXPECT_THROW(UnpackArchive(Case.Archive, (Scratch.Root / "into").string()), ESetupDamaged)
-            << Case.What;
-        EXPECT_FALSE(fs::exists(Scratch.Root / "evil")) << Case.What;
+        TTempFolder Scratch;
+        fs::create_directory(Scratch / "into");
+        EXPECT_THROW(UnpackArchive(Case.Archive, Scratch / "into"), ESetupDamaged) << Case.What;
+        EXPECT_FALSE(fs::exists(Scratch / "evil")) << Case.What;
         EXPECT_FALSE(fs::exists("/tmp/setup-test-evil")) << Case.What;
     }
 }
 
 TEST(SetupArchiveTest, AStopBetweenEntriesEndsTheUnpacking) {
-    TScratch Scratch;
+    TTempFolder Scratch;
     int Calls = 0;
     struct EStop {};
-    EXPECT_THROW(UnpackArchive(ArchiveOf(Distribution()), Scratch.Root.string(),
+    EXPECT_THROW(UnpackArchive(ArchiveOf(Distribution()), Scratch.Path(),
                                [&] {
                                    if (++Calls == 3)
                                        throw EStop{};
                                }),
                  EStop);
-    EXPECT_FALSE(fs::exists(Scratch.Root / "tutor/tutor.0"));
+    EXPECT_FALSE(fs::exists(Scratch / "tutor/tutor.0"));
 }
 
 TEST(SetupTrailerTest, ReadsWhatItWrites) {
@@ -195,11 +164,11 @@ TEST(SetupTrailerTest, ATrailerThatDoesNotFitTheFileIsRefused) {
 }
 
 TEST(SetupImageTest, ChecksItsDigestBeforeTheArchive) {
-    TScratch Scratch;
+    TTempFolder Scratch;
     const std::string Whole = SetupFileOf("a program", ArchiveOf(Distribution()));
-    WriteFile(Scratch.Root / "setup", Whole);
-    fs::create_directory(Scratch.Root / "into");
-    EXPECT_EQ(TSetupImage((Scratch.Root / "setup").string()).Check().size(), 3u);
+    WriteFile(Scratch / "setup", Whole);
+    fs::create_directory(Scratch / "into");
+    EXPECT_EQ(TSetupImage(Scratch / "setup").Check().size(), 3u);
 
     // Any byte of the archive changed, or of the digest, is seen before the archive is read.
     const std::size_t ArchiveStart = std::string_view("a program").size();
@@ -207,16 +176,16 @@ TEST(SetupImageTest, ChecksItsDigestBeforeTheArchive) {
          {ArchiveStart, Whole.size() / 2, Whole.size() - TSetupTrailer::Size - 1, Whole.size() - 1}) {
         std::string Changed = Whole;
         Changed[At] = static_cast<char>(Changed[At] ^ 0x20);
-        WriteFile(Scratch.Root / "setup", Changed);
-        TSetupImage Image((Scratch.Root / "setup").string());
+        WriteFile(Scratch / "setup", Changed);
+        TSetupImage Image(Scratch / "setup");
         try {
-            Image.Unpack((Scratch.Root / "into").string());
+            Image.Unpack(Scratch / "into");
             ADD_FAILURE() << "a change at " << At << " was accepted";
         } catch (const ESetupDamaged& Error) {
             EXPECT_THAT(Error.what(), HasSubstr("its archive does not match the SHA-256 in its trailer"))
                 << At;
         }
-        EXPECT_FALSE(fs::exists(Scratch.Root / "into" / ".contents")) << At;
+        EXPECT_FALSE(fs::exists(Scratch / "into/.contents")) << At;
     }
 }
 
