@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -74,12 +75,10 @@ std::string UsageText(const std::string& Name) {
     return "usage: " + Name + " [--silent [--dir PATH] [--group NAME] [--no-icons]]\n" + "       " + Name +
            " --list | --check | --extract DIR | --help\n"
            "\n"
-           "Installs the distribution that this file carries. It first checks the file and everything in "
-           "it,\n"
-           "then unpacks the distribution into a private folder and runs its installer there, with the\n"
-           "installer's options as given; the folder is removed when the installer ends, and its exit "
-           "status\n"
-           "is this program's. Without options the installer shows its form.\n"
+           "Installs the distribution that this file carries. It first checks the file and everything\n"
+           "in it, then unpacks the distribution into a private folder and runs its installer there,\n"
+           "with the installer's options as given; the folder is removed when the installer ends, and\n"
+           "its exit status is this program's. Without options the installer shows its form.\n"
            "\n"
            "  --silent      install without a window (the installer's --help says more)\n"
            "  --dir PATH    install into PATH instead of the distribution's folder\n"
@@ -88,14 +87,12 @@ std::string UsageText(const std::string& Name) {
            "\n"
            "  --list         print the files it carries, one a line: size, SHA-256, path\n"
            "  --check        only check the file: exit with 0 when it is whole, 1 when it is damaged\n"
-           "  --extract DIR  unpack the distribution folder into DIR (a new or empty folder), for example "
-           "to\n"
-           "                 keep a copy to install from elsewhere\n"
+           "  --extract DIR  unpack the distribution folder into DIR (a new or empty folder), for\n"
+           "                 example to keep a copy to install from elsewhere\n"
            "  -h, --help     print this text\n"
            "\n"
-           "Exit status: the installer's; 1 for a damaged setup file, 2 for a wrong command line, 128 + N "
-           "when\n"
-           "signal N stopped it before the installer started.\n";
+           "Exit status: the installer's; 1 for a damaged setup file, 2 for a wrong command line,\n"
+           "128 + N when signal N stopped it before the installer started.\n";
 }
 
 // The folders to unpack into, in the order they are tried.
@@ -110,10 +107,14 @@ std::vector<std::string> BaseFolders() {
     return Folders;
 }
 
+// A folder this young may be one that a setup starting now has made and not yet locked.
+constexpr time_t StaleAfterSeconds = 10;
+
 // Removes the unpacked folders of setups of this user that ended without removing them (killed with
-// SIGKILL): folders of the setup's name, owned by this user, that no running setup or its installer holds
-// locked.
+// SIGKILL): folders of the setup's name, owned by this user, unchanged for a while, that no running setup or
+// its installer holds locked.
 void RemoveStaleFolders(const std::string& Base) {
+    const time_t Now = ::time(nullptr);
     DIR* Folder = ::opendir(Base.c_str());
     if (Folder == nullptr)
         return;
@@ -126,7 +127,8 @@ void RemoveStaleFolders(const std::string& Base) {
         if (Fd < 0)
             continue;
         struct stat Info {};
-        if (::fstat(Fd, &Info) == 0 && Info.st_uid == ::geteuid() && ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+        if (::fstat(Fd, &Info) == 0 && Info.st_uid == ::geteuid() &&
+            Now - Info.st_mtime > StaleAfterSeconds && ::flock(Fd, LOCK_EX | LOCK_NB) == 0)
             Stale.push_back(Base + "/" + Entry->d_name);
         ::close(Fd);
     }

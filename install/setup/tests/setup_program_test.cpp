@@ -380,7 +380,8 @@ TEST_F(SetupProgramTest, AKilledSetupStopsItsInstallerAndTheNextOneCleansUp) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(::kill(Installer, 0), 0) << "the installer goes on without its setup";
     EXPECT_FALSE(fs::exists(Dest));
-    ASSERT_EQ(Unpacked().size(), 1u); // its folder stays: SIGKILL cannot be caught
+    const std::vector<std::string> Left = Unpacked(); // its folder stays: SIGKILL cannot be caught
+    ASSERT_EQ(Left.size(), 1u);
 
     // A folder some running setup holds, and another user's, stay.
     const fs::path Held = Path("runtime/install-setup-held"), Foreign = Path("runtime/install-setup-foreign");
@@ -389,13 +390,20 @@ TEST_F(SetupProgramTest, AKilledSetupStopsItsInstallerAndTheNextOneCleansUp) {
     const int Lock = ::open(Held.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
     const bool Chowned = ::geteuid() == 0 && ::chown(Foreign.c_str(), 65534, 65534) == 0;
+    // So does one made a moment ago: a setup starting now may not have locked it yet.
+    const fs::path Young = Path("runtime/install-setup-young");
+    fs::create_directories(Young);
+    // The others are a minute old.
+    for (const fs::path& Folder : {Path("runtime") / Left[0], Held, Foreign})
+        fs::last_write_time(Folder, fs::file_time_type::clock::now() - std::chrono::minutes(1));
     EXPECT_EQ(RunSetup({"--silent", "--no-icons", "--dir", Path("other").string()}).ExitCode, 0);
-    std::vector<std::string> Left = Unpacked();
-    std::sort(Left.begin(), Left.end());
+    std::vector<std::string> Remaining = Unpacked();
+    std::sort(Remaining.begin(), Remaining.end());
     const std::vector<std::string> Expected =
-        Chowned ? std::vector<std::string>{"install-setup-foreign", "install-setup-held"}
-                : std::vector<std::string>{"install-setup-held"};
-    EXPECT_EQ(Left, Expected);
+        Chowned
+            ? std::vector<std::string>{"install-setup-foreign", "install-setup-held", "install-setup-young"}
+            : std::vector<std::string>{"install-setup-held", "install-setup-young"};
+    EXPECT_EQ(Remaining, Expected);
     ::close(Lock);
 }
 
