@@ -1,5 +1,4 @@
-// The setup file's archive through libarchive: the check of everything it holds, its secure unpacking, and
-// the writer the setup tool and the tests use.
+// The setup file's archive through libarchive: the check of everything it holds and its secure unpacking.
 #include "setup/setup_archive.h"
 
 #include "setup/setup_digest.h"
@@ -7,15 +6,16 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace install::setup {
 
@@ -66,9 +66,9 @@ archive_entry* NextEntry(archive* Reader) {
     return Entry;
 }
 
-// Hands each block of the entry's data to Take.
-template <class TTake> void ReadData(archive* Reader, const TInterrupt& Interrupt, TTake&& Take) {
-    std::array<char, BlockSize> Block{};
+// Hands each block of the entry's data, read through Block, to Take.
+template <class TTake>
+void ReadData(archive* Reader, std::vector<char>& Block, const TInterrupt& Interrupt, TTake&& Take) {
     for (;;) {
         if (Interrupt)
             Interrupt();
@@ -106,8 +106,7 @@ public:
             const int Reason = errno;
             if (Previous >= 0)
                 ::close(Previous);
-            throw std::runtime_error("Error creating folder " + Quoted(Folder) + ": " +
-                                     std::strerror(Reason));
+            throw std::runtime_error("Error opening folder " + Quoted(Folder) + ": " + std::strerror(Reason));
         }
     }
     ~TInFolder() {
@@ -120,10 +119,6 @@ public:
 private:
     int Previous;
 };
-
-} // namespace
-
-namespace {
 
 // One walk through the archive: each entry checked against the list and, when a folder is given, written
 // into it as it is read.
@@ -224,7 +219,7 @@ private:
         };
         if (Disk && archive_write_header(Disk.get(), Entry) != ARCHIVE_OK)
             throw Failed();
-        ReadData(Reader.get(), Interrupt, [&](std::string_view Block) {
+        ReadData(Reader.get(), Buffer, Interrupt, [&](std::string_view Block) {
             Use(Block);
             if (Disk && archive_write_data(Disk.get(), Block.data(), Block.size()) !=
                             static_cast<la_ssize_t>(Block.size()))
@@ -248,6 +243,7 @@ private:
     }
 
     TReader Reader;
+    std::vector<char> Buffer = std::vector<char>(BlockSize);
     TDiskWriter Disk;
     std::optional<TInFolder> Inside;
     const std::string* Folder;

@@ -38,10 +38,10 @@ chmod 700 "$XDG_RUNTIME_DIR"
 start_xvfb "$work" || { echo "skipped: Xvfb did not start"; exit 77; }
 export QT_QPA_PLATFORM=xcb
 
-# The first window named $1 that appears, within ten seconds.
+# The first window named $1 that appears, within $2 seconds (ten by default).
 window_named() {
     local wid=""
-    for _ in $(seq 200); do
+    for _ in $(seq $((${2:-10} * 20))); do
         wid=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$wid" ] && break
         sleep 0.05
@@ -84,7 +84,7 @@ ended_with 143 "SIGTERM while the form waits"
 
 start_form
 press "$form" Return
-done_box=$(window_named '^Install$')
+done_box=$(window_named '^Install$' 60) # the install flushes its files to disk first
 [ -n "$done_box" ] || fail "no message after OK: $(cat "$work/setup.log")"
 press "$done_box" Return
 ended_with 0 "OK"
