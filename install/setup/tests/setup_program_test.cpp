@@ -294,6 +294,22 @@ TEST_F(SetupProgramTest, ChecksListsAndExtractsWhatItCarries) {
     EXPECT_THAT(Unpacked(), IsEmpty());
 }
 
+// What others' tools make of it: GNU tar and zstd list the archive, sha256sum gives the trailer's digest.
+TEST_F(SetupProgramTest, ItsArchiveIsAnOrdinaryZstdCompressedTar) {
+    if (RunProgram({"zstd", "--version"}).ExitCode != 0)
+        GTEST_SKIP() << "zstd is needed to read the archive";
+    const std::string Whole = ReadFile(SetupFile);
+    const TSetupTrailer Trailer =
+        TSetupTrailer::Read(std::string_view(Whole).substr(Whole.size() - TSetupTrailer::Size), Whole.size());
+    WriteFile(Path("archive.tar.zst"), Whole.substr(Trailer.ArchiveOffset, Trailer.ArchiveLength));
+    const TProgramResult Listing = RunProgram({"tar", "--zstd", "-tf", Path("archive.tar.zst").string()});
+    ASSERT_EQ(Listing.ExitCode, 0) << Listing.Err;
+    EXPECT_THAT(Listing.Out, StartsWith(".contents\ninstall\nmanifest\n"));
+    EXPECT_THAT(Listing.Out, HasSubstr("\ntutor/tutor.0\n"));
+    const TProgramResult Sum = RunProgram({"sha256sum", Path("archive.tar.zst").string()});
+    EXPECT_THAT(Sum.Out, StartsWith(HexOf(Trailer.Sha256) + " "));
+}
+
 TEST_F(SetupProgramTest, ItsOwnOptionsStandAlone) {
     const TProgramResult Help = RunSetup({"--help"});
     EXPECT_EQ(Help.ExitCode, 0);
