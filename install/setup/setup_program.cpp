@@ -4,6 +4,7 @@
 
 #include "setup/setup_image.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <spawn.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/prctl.h>
@@ -20,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace install::setup {
 
@@ -234,6 +238,50 @@ int AwaitInstaller(pid_t Child) {
     }
 }
 
+// Text broken into lines of at most Width characters at blanks, for a window that does not wrap its text.
+std::string Wrapped(const std::string& Text, std::size_t Width) {
+    std::string Lines;
+    std::size_t LineStart = 0;
+    for (std::size_t Start = 0; Start < Text.size();) {
+        const std::size_t End = std::min(Text.find(' ', Start), Text.size());
+        if (Lines.size() > LineStart && Lines.size() - LineStart + End - Start >= Width) {
+            Lines += '\n';
+            LineStart = Lines.size();
+        } else if (Lines.size() > LineStart) {
+            Lines += ' ';
+        }
+        Lines.append(Text, Start, End - Start);
+        Start = End + 1;
+    }
+    return Lines;
+}
+
+// The error on standard error. A setup started from the desktop (no options, no terminal) has no other way to
+// say why it stops, and no window library of its own: there the message also goes to a window, through the
+// first of the desktop's message programs that is installed.
+void Report(const std::string& Message, bool FromDesktop) {
+    std::cerr << Message << '\n' << std::flush;
+    const bool Display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!FromDesktop || !Display || ::isatty(STDERR_FILENO) == 1)
+        return;
+    for (std::vector<std::string> Command : std::vector<std::vector<std::string>>{
+             {"zenity", "--error", "--no-markup", "--text", Message},
+             {"kdialog", "--error", Message},
+             {"xmessage", "-center", "-default", "okay", Wrapped(Message, 64)}}) {
+        std::vector<char*> Argv;
+        for (std::string& Arg : Command)
+            Argv.push_back(Arg.data());
+        Argv.push_back(nullptr);
+        pid_t Shown = 0;
+        if (::posix_spawnp(&Shown, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0)
+            continue; // not installed
+        int Status = 0;
+        while (::waitpid(Shown, &Status, 0) < 0 && errno == EINTR) {
+        }
+        return;
+    }
+}
+
 // Ends an installer started before the unpacking failed or was stopped: it has not begun to install, since it
 // waits for the list of files, which stays locked until the unpacking is complete.
 void EndInstaller(pid_t Child) {
@@ -246,6 +294,7 @@ void EndInstaller(pid_t Child) {
 // and checked, while the rest is unpacked and checked; the list of files is held locked meanwhile, so that
 // the install pass, which reads the list first, waits for a distribution that is complete and whole.
 int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
+    const bool FromDesktop = Args.empty();
     const TBlockedSignals Signals;
     const auto Interrupt = [&Signals] { Signals.ThrowIfStopped(); };
     try {
@@ -282,7 +331,7 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
     } catch (const EStopped& Stopped) {
         return 128 + Stopped.Signal;
     } catch (const std::exception& Error) {
-        std::cerr << Error.what() << '\n' << std::flush;
+        Report(Error.what(), FromDesktop);
         return 1;
     }
 }
@@ -371,7 +420,7 @@ int RunSetup(int Argc, char** Argv) {
             return CheckOnly(Image, First == "--list");
         return Install(Image, Args);
     } catch (const std::exception& Error) {
-        std::cerr << Error.what() << '\n' << std::flush;
+        Report(Error.what(), Args.empty());
         return 1;
     }
 }

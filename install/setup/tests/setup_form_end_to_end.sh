@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End to end: the setup file started without options shows the installer's form on a private X server. OK
 # installs, Cancel ends it, and SIGTERM stops it; each way the folder the setup unpacked into is gone
-# afterwards.
+# afterwards. A damaged setup file started so says why in a window of the desktop's message program.
 #
 #   setup_form_end_to_end.sh <setup file>
 set -euo pipefail
@@ -9,7 +9,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 setup=$1
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool xmessage; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
@@ -89,3 +89,13 @@ done_box=$(window_named '^Install$' 60) # the install flushes its files to disk 
 press "$done_box" Return
 ended_with 0 "OK"
 [ -x "$HOME/.local/share/kelvarn/kelvarn" ] || fail "OK did not install Kelvarn"
+
+head -c "$(($(stat -c %s "$setup") - 1000))" "$setup" >"$work/damaged-setup" # cut short
+chmod +x "$work/damaged-setup"
+"$work/damaged-setup" </dev/null >"$work/setup.log" 2>&1 &
+setup_pid=$!
+box=$(window_named '^(xmessage|Error.*)$')
+[ -n "$box" ] || fail "a damaged setup file showed no message: $(cat "$work/setup.log")"
+press "$box" Return
+ended_with 1 "a damaged setup file"
+grep -q '^The setup file is damaged (' "$work/setup.log" || fail "no message on standard error: $(cat "$work/setup.log")"
