@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/file.h>
@@ -216,15 +218,30 @@ pid_t StartInstaller(const std::string& Program, const std::vector<std::string>&
     return Child;
 }
 
-// Waits for the installer, passing on every stop signal; its exit status, or 128 + the signal that ended it.
-int AwaitInstaller(pid_t Child) {
+// Waits for the installer, passing on every stop signal: its exit status, or 128 + the signal that ended it;
+// nothing when it still runs once Timeout (when given) has passed.
+std::optional<int> AwaitInstaller(pid_t Child, std::optional<std::chrono::milliseconds> Timeout = {}) {
     sigset_t Awaited;
     sigemptyset(&Awaited);
     for (const int Signal : StopSignals)
         sigaddset(&Awaited, Signal);
     sigaddset(&Awaited, SIGCHLD);
+    const auto Deadline = std::chrono::steady_clock::now() + Timeout.value_or(std::chrono::milliseconds(0));
     for (;;) {
-        const int Signal = ::sigwaitinfo(&Awaited, nullptr);
+        int Signal = 0;
+        if (Timeout) {
+            const auto Left = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                Deadline - std::chrono::steady_clock::now());
+            if (Left.count() <= 0)
+                return std::nullopt;
+            const timespec Wait{static_cast<time_t>(Left.count() / 1000000000),
+                                static_cast<long>(Left.count() % 1000000000)};
+            Signal = ::sigtimedwait(&Awaited, nullptr, &Wait);
+            if (Signal < 0 && errno == EAGAIN)
+                return std::nullopt;
+        } else {
+            Signal = ::sigwaitinfo(&Awaited, nullptr);
+        }
         if (Signal == SIGCHLD || Signal < 0) {
             int Status = 0;
             const pid_t Ended = ::waitpid(Child, &Status, WNOHANG);
@@ -290,9 +307,18 @@ void EndInstaller(pid_t Child) {
     ::waitpid(Child, &Status, 0);
 }
 
+// The installer, ended while its distribution was still being unpacked (the form closed at once).
+struct EInstallerEnded {
+    int Status;
+};
+
+// How long the form is given to come up before the rest is unpacked beside it.
+constexpr std::chrono::milliseconds FormStartPause{300};
+
 // Unpacks the distribution and runs its installer. The installer starts once it and its script are unpacked
 // and checked, while the rest is unpacked and checked; the list of files is held locked meanwhile, so that
-// the install pass, which reads the list first, waits for a distribution that is complete and whole.
+// the install pass, which reads the list first, waits for a distribution that is complete and whole. The form
+// (no options) is first left to come up undisturbed: a person takes longer than that to press OK.
 int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
     const bool FromDesktop = Args.empty();
     const TBlockedSignals Signals;
@@ -313,8 +339,15 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
                 }
                 HaveInstaller = HaveInstaller || Name == InstallerName;
                 HaveScript = HaveScript || Name == ScriptName;
-                if (Child == 0 && HaveInstaller && HaveScript)
-                    Child = StartInstaller(Program, Args, Signals.Previous());
+                if (Child != 0 || !HaveInstaller || !HaveScript)
+                    return;
+                Child = StartInstaller(Program, Args, Signals.Previous());
+                if (!FromDesktop)
+                    return;
+                if (const std::optional<int> Status = AwaitInstaller(Child, FormStartPause)) {
+                    Child = 0;
+                    throw EInstallerEnded{*Status};
+                }
             });
             if (Child == 0)
                 Child = StartInstaller(Program, Args, Signals.Previous());
@@ -327,7 +360,9 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
             throw;
         }
         ::close(ListLock); // the distribution is complete
-        return AwaitInstaller(Child);
+        return *AwaitInstaller(Child);
+    } catch (const EInstallerEnded& Ended) {
+        return Ended.Status;
     } catch (const EStopped& Stopped) {
         return 128 + Stopped.Signal;
     } catch (const std::exception& Error) {
