@@ -4,7 +4,8 @@
 // for profiling; the benchmark table times whole runs of bench_installer beside cp and msexpand.
 //   bench_fileops [--benchmark_filter=...]
 // PeakRssKiB is the process's high-water mark after the run; it should stay flat as the files grow.
-#include "installer/file_ops.h"
+#include "installer/copy/copy.h"
+#include "installer/passes/program_start.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

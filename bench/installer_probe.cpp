@@ -5,8 +5,8 @@
 //   bench_installer wait COMMAND_LINE         one RunAndWait; prints the processor and wall time of the wait
 //
 // A whole run can be set beside `cp` and `msexpand`, which are programs too, on the same files.
-#include "installer/file_ops.h"
-#include "installer/program_start.h"
+#include "installer/copy/copy.h"
+#include "installer/passes/program_start.h"
 
 #include <chrono>
 #include <cstdio>

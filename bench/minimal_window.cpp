@@ -2,7 +2,7 @@
 //
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 it ends right after its first paint, as kelvarn does, so that the
 // whole run of either program is the time from its start to its first painted window.
-#include "exit_after_first_paint.h"
+#include "shell/exit_after_first_paint.h"
 
 #include <QApplication>
 #include <QPaintEvent>
@@ -25,9 +25,7 @@ int main(int Argc, char** Argv) {
     QApplication App(Argc, Argv);
     TPlainWindow Window;
     Window.resize(640, 424); // the size of kelvarn's main window
-    TExitAfterFirstPaint FirstPaint;
-    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
-        Window.installEventFilter(&FirstPaint);
+    kelvarn::ExitAfterFirstPaintOf(Window);
     Window.show();
     return QApplication::exec();
 }

@@ -1,8 +1,7 @@
 // Time of one turn of the rules: on a lesson-sized board and on a crowded one full of creatures and objects.
-#include "board/board_file.h"
 #include "rules/game_rules.h"
-#include "rules/move_history.h"
 #include "rules/quiet_view.h"
+#include "session/session.h"
 
 #include <benchmark/benchmark.h>
 #include <string>
@@ -33,23 +32,18 @@ std::vector<std::string> CrowdedRows() {
     return Rows;
 }
 
-// A started lesson, as the window has it after loading the board.
-TBoardModel StartedLesson(const std::vector<std::string>& Rows) {
+// The lesson started from a board file of these rows, as the window has it after loading the board.
+TBoardModel StartedRows(const std::vector<std::string>& Rows) {
     std::string Bytes;
     for (const std::string& Row : Rows)
         Bytes += Row + "\r\n";
-    TBoardModel Model;
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    LoadBoardFromBytes(Bytes, Model.Game);
-    Rules.StartLoadedLesson();
-    return Model;
+    return StartedLesson(Bytes);
 }
 
 // One key press from the same position every time: the board is put back before each turn.
 void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std::int16_t DX,
              std::int16_t DY) {
-    const TBoardModel Start = StartedLesson(Rows);
+    const TBoardModel Start = StartedRows(Rows);
     TBoardModel Model = Start;
     TQuietView View;
     TGameRules Rules(Model, View);
@@ -64,7 +58,7 @@ void OneTurn(benchmark::State& State, const std::vector<std::string>& Rows, std:
 
 // Putting the board back alone, to subtract from the figures above.
 void BM_PutBoardBack(benchmark::State& State) {
-    const TBoardModel Start = StartedLesson(CrowdedRows());
+    const TBoardModel Start = StartedRows(CrowdedRows());
     TBoardModel Model = Start;
     for (auto _ : State) {
         Model = Start;
@@ -80,7 +74,7 @@ BENCHMARK(BM_LessonTurn);
 
 // Walking back and forth along a dug corridor: turns on a settled lesson board, nothing put back.
 void BM_LessonWalk(benchmark::State& State) {
-    TBoardModel Model = StartedLesson(LessonRows);
+    TBoardModel Model = StartedRows(LessonRows);
     TQuietView View;
     TGameRules Rules(Model, View);
     for (int Step = 0; Step < 4; ++Step)
@@ -101,7 +95,7 @@ BENCHMARK(BM_CrowdedTurn);
 
 // A wait on the crowded board after the first cascade: every creature steps.
 void BM_CrowdedWait(benchmark::State& State) {
-    TBoardModel Start = StartedLesson(CrowdedRows());
+    TBoardModel Start = StartedRows(CrowdedRows());
     TQuietView View;
     TGameRules StartRules(Start, View);
     StartRules.MovePlayer(-1, 0);
@@ -119,32 +113,58 @@ void BM_CrowdedWait(benchmark::State& State) {
 }
 BENCHMARK(BM_CrowdedWait);
 
-// Undo after Moves moves walking back and forth on the lesson board: the lesson's start and all the moves
-// but the last replayed with a view that paints nothing, then redo, which replays them all.
+// The session over the lesson board after Moves moves walking back and forth.
+class TWalkedSession {
+public:
+    explicit TWalkedSession(int Moves) {
+        std::string Bytes;
+        for (const std::string& Row : LessonRows)
+            Bytes += Row + "\r\n";
+        Session.BeginBoard(Bytes);
+        for (int Move = 0; Move < Moves; ++Move) {
+            Session.PlayKey(kelvarn::TStep{static_cast<std::int16_t>(Move % 2 == 0 ? 1 : -1), 0});
+            Session.DrawBoard(false);
+        }
+    }
+    bool Walked() const { return Session.CanUndo() && !Session.Game().Dead; }
+
+    TQuietView View;
+    TSession Session{View, nullptr, ""};
+};
+
+// Undo after Moves moves, then redo: each puts the position asked for on the board.
 void BM_UndoAfterMoves(benchmark::State& State) {
     const auto Moves = static_cast<int>(State.range(0));
-    TBoardModel Model = StartedLesson(LessonRows);
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    kelvarn::TMoveHistory History;
-    History.Begin(Model);
-    for (int Move = 0; Move < Moves; ++Move) {
-        const TGameRec Before = Model.Game;
-        const kelvarn::TStep Step{static_cast<std::int16_t>(Move % 2 == 0 ? 1 : -1), 0};
-        Rules.PlayTurn(Step);
-        Rules.DrawBoard(false);
-        History.Record(Step, Before, Model.Game);
-    }
-    if (!History.CanUndo() || Model.Game.Dead)
+    TWalkedSession Walk(Moves);
+    if (!Walk.Walked())
         State.SkipWithError("the walk did not make its moves");
     for (auto _ : State) {
-        History.Undo(Model);
-        History.Redo(Model);
-        benchmark::DoNotOptimize(Model.Game.Board);
+        Walk.Session.Undo();
+        Walk.Session.Redo();
+        benchmark::DoNotOptimize(Walk.Session.Game().Board);
+    }
+    State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2);
+    State.counters["moves"] = Moves;
+}
+// 100095 moves lie 255 past a checkpoint: the redo replays the most moves any undo or redo replays.
+BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(100095);
+
+// Every move undone one by one back to the lesson's start, then redone one by one.
+void BM_UndoAllMoves(benchmark::State& State) {
+    const auto Moves = static_cast<int>(State.range(0));
+    TWalkedSession Walk(Moves);
+    if (!Walk.Walked())
+        State.SkipWithError("the walk did not make its moves");
+    for (auto _ : State) {
+        while (Walk.Session.Undo()) {
+        }
+        while (Walk.Session.Redo()) {
+        }
+        benchmark::DoNotOptimize(Walk.Session.Game().Board);
     }
     State.SetItemsProcessed(static_cast<std::int64_t>(State.iterations()) * 2 * Moves);
     State.counters["moves"] = Moves;
 }
-BENCHMARK(BM_UndoAfterMoves)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_UndoAllMoves)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

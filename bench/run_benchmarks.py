@@ -88,9 +88,21 @@ def private_runtime_folder():
     return tempfile.mkdtemp(prefix="bench-runtime-", dir=memory)
 
 
+_config_folder = None
+
+
+def private_config_folder():
+    # An empty configuration folder of the run's own: Kelvarn starts as on a first run, whatever the settings
+    # file of the user running the benchmarks holds, and writes nothing there.
+    global _config_folder
+    if _config_folder is None:
+        _config_folder = tempfile.mkdtemp(prefix="bench-config-")
+    return _config_folder
+
+
 def quiet_env(**extra):
     env = dict(os.environ)
-    env.update(SDL_AUDIODRIVER="dummy")
+    env.update(SDL_AUDIODRIVER="dummy", XDG_CONFIG_HOME=private_config_folder())
     env.update(extra)
     return env
 
@@ -163,6 +175,10 @@ def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 # ------------------------------------------------------------------------------------- Google Benchmarks
 
 
+# The longest an undo may take, however many moves were played.
+UNDO_GOAL_SECONDS = 0.1e-3
+
+
 def frame_row(table, measure, seconds):
     table.add(measure, seconds, format_time(seconds), "one 60 Hz frame", FRAME_SECONDS, format_time(FRAME_SECONDS))
 
@@ -204,10 +220,21 @@ def rules_and_loads(table, bench_dir, args):
             ("BM_LessonTurn", "bench_rules: a step on its lesson board"),
             ("BM_CrowdedTurn", "bench_rules: the first turn on its crowded board"),
             ("BM_CrowdedWait", "bench_rules: a wait on its crowded board"),
-            ("BM_UndoAfterMoves/10000", "bench_rules: undo and redo after 10000 moves, each replayed from the start"),
         ):
             if name in own:
                 frame_row(table, what, seconds_of(own[name]))
+        # Each iteration is one undo and one redo; the undo-all run undoes and redoes every move.
+        for name, steps, what in (
+            ("BM_UndoAfterMoves/1000", 2, "an undo or a redo after 1000 moves"),
+            ("BM_UndoAfterMoves/10000", 2, "an undo or a redo after 10000 moves"),
+            ("BM_UndoAfterMoves/100000", 2, "an undo or a redo after 100000 moves"),
+            ("BM_UndoAfterMoves/100095", 2, "an undo or a redo after 100095 moves (255 past a checkpoint)"),
+            ("BM_UndoAllMoves/2000", 4000, "all of 2000 moves undone one by one, then redone: a step"),
+        ):
+            if name in own:
+                step = seconds_of(own[name]) / steps
+                table.add(f"bench_rules: {what}", step, format_time(step), "the goal", UNDO_GOAL_SECONDS,
+                          format_time(UNDO_GOAL_SECONDS))
 
     table.section("Board load")
     for lesson in lessons:
@@ -225,6 +252,111 @@ def rules_and_loads(table, bench_dir, args):
     table.note(
         f"Lessons from `{folder.parent.parent.name}/{folder.parent.name}/{folder.name}`, each played with the "
         "keys that solve it (the solutions the lesson tests replay), from its start every time."
+    )
+
+
+def solver_runs(program, *options):
+    """The per-lesson reports of one run of bench_solver, and the peak resident memory of the run in KiB."""
+    run = subprocess.run([str(program), *options], env=quiet_env(), check=True, capture_output=True, text=True)
+    reports = [json.loads(line) for line in run.stdout.splitlines() if line.startswith("{")]
+    lessons = [report for report in reports if "lesson" in report]
+    if not lessons:
+        raise ValueError(f"{program.name} reported no lessons")
+    return lessons, max(report.get("process_peak_kib", 0) for report in reports)
+
+
+def outcomes(lesson):
+    text = f"{lesson['found']} found, {lesson['none']} lost, {lesson['dead']} dead"
+    if lesson["not_found"]:
+        text += f", {lesson['not_found']} undecided"
+    if lesson["wrong"]:
+        text += f", {lesson['wrong']} WRONG"
+    return text
+
+
+def decided_row(table, measure, lesson):
+    table.add(measure, lesson["decided_share"], f"{100 * lesson['decided_share']:.1f} %", "the goal", 0.99, "99 %")
+
+
+def solver(table, bench_dir, args):
+    """The solver from each lesson's start, and from positions that random key runs reach (bench_solver)."""
+    program = bench_dir / "bench_solver"
+    if not program.exists():
+        table.missing("The solver", "bench_solver not built (needs the solver library)")
+        return
+    say(f"== {program.name}")
+    lessons, short_peak = solver_runs(program, f"--positions={args.solver_positions}")
+    first = lessons[0]
+
+    table.section("Solver: a way from each lesson's start")
+    for lesson in lessons:
+        table.add(
+            f"Lesson {lesson['lesson']} ({lesson['start_positions']} positions, "
+            f"{format_time(lesson['start_ms'] / 1000)}, {format_kib(lesson['start_peak_bytes'] / 1024)})",
+            lesson["start_keys"] if lesson["start_solved"] else None,
+            f"{lesson['start_keys']} keys" if lesson["start_solved"] else "none found",
+            "its solution in solutions.txt",
+            lesson["reference_keys"],
+            f"{lesson['reference_keys']} keys",
+        )
+
+    table.section(
+        f"Solver: {first['positions']} positions per lesson after up to {first['longest_run']} random keys, "
+        f"{format_time(first['limit_ms'] / 1000)} and 256 MiB each"
+    )
+    for lesson in lessons:
+        decided_row(table, f"Lesson {lesson['lesson']}: decided ({outcomes(lesson)})", lesson)
+    for lesson in lessons:
+        median = lesson["median_ms"] / 1000
+        table.add(
+            f"Lesson {lesson['lesson']}: median time of a search (99th percentile "
+            f"{format_time(lesson['p99_ms'] / 1000)}, longest {format_time(lesson['max_ms'] / 1000)})",
+            median,
+            format_time(median),
+            "the goal",
+            0.050,
+            format_time(0.050),
+        )
+    for lesson in lessons:
+        peak = lesson["peak_bytes"] / 1024
+        table.add(f"Lesson {lesson['lesson']}: peak memory of a search", peak, format_kib(peak), "the goal",
+                  256 * 1024, "256 MiB")
+    quick = format_time(first["quick_ms"] / 1000)
+    for lesson in lessons:
+        if lesson["lost"]:
+            table.add(
+                f"Lesson {lesson['lesson']}: lost positions (dead ones included) that a {quick} search proves "
+                f"lost (the loss test alone: {lesson['lost_seen_cheaply']}, "
+                f"median {lesson['check_median_us']:.1f} µs)",
+                lesson["lost_seen_quickly"],
+                f"{lesson['lost_seen_quickly']}",
+                "the lost positions",
+                lesson["lost"],
+                f"{lesson['lost']}",
+            )
+
+    longest, repeat = 500, 80
+    say(f"== {program.name}, long runs")
+    long_runs, long_peak = solver_runs(
+        program, f"--positions={max(1, args.solver_positions // 2)}", f"--longest-run={longest}", f"--repeat={repeat}"
+    )
+    table.section(
+        f"Solver: {long_runs[0]['positions']} positions per lesson after up to {longest} random keys, each the key "
+        f"before again with {repeat} %"
+    )
+    for lesson in long_runs:
+        decided_row(
+            table,
+            f"Lesson {lesson['lesson']}: decided ({outcomes(lesson)}; "
+            f"median {format_time(lesson['median_ms'] / 1000)}, longest {format_time(lesson['max_ms'] / 1000)}, "
+            f"peak {format_kib(lesson['peak_bytes'] / 1024)})",
+            lesson,
+        )
+    table.note(
+        "Solver positions: each lesson's start followed by random key presses (the four steps and the wait alike), "
+        "drawn again when they finish the lesson; every way found is played back through the rules and must "
+        "finish it. Search times are wall time; the memory of a search is that of its own tables, and the whole "
+        f"bench_solver run peaked at {format_kib(max(short_peak, long_peak))} resident."
     )
 
 
@@ -267,28 +399,46 @@ def drawing(table, bench_dir, args):
 
 
 class Xvfb:
-    """An X server of our own on a free display, stopped by its own process id."""
+    """An X server of our own on a free display, with a session bus of its own beside it (without one, every Qt
+    program spends some 10 ms looking for a bus at start, which would hide the differences measured); both
+    stopped by their own process ids. env holds what a client needs to find them."""
 
     def __enter__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
+        self.proc, number = start_announcing(
+            lambda fd: ["Xvfb", "-displayfd", str(fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"]
         )
-        os.close(write_end)
-        with os.fdopen(read_end) as display:
-            number = display.readline().strip()  # written once the server accepts connections
-        if not number:
-            self.proc.kill()
-            raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
+        self.env = {"DISPLAY": self.display}
+        self.bus = None
+        if shutil.which("dbus-daemon"):
+            self.bus, address = start_announcing(
+                lambda fd: ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={fd}"]
+            )
+            self.env["DBUS_SESSION_BUS_ADDRESS"] = address
         return self
 
     def __exit__(self, *exc):
-        self.proc.terminate()
-        self.proc.wait()
+        for proc in (self.bus, self.proc):
+            if proc:
+                proc.terminate()
+                proc.wait()
+
+
+def start_announcing(argv_for_fd):
+    """Starts the server argv_for_fd(fd) gives, which writes one line to fd once it serves: its process and
+    that line."""
+    read_end, write_end = os.pipe()
+    proc = subprocess.Popen(
+        argv_for_fd(write_end), pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+    )
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        line = announced.readline().strip()  # written once the server accepts connections
+    if not line:
+        proc.kill()
+        proc.wait()
+        raise RuntimeError(f"{argv_for_fd(0)[0]} did not start")
+    return proc, line
 
 
 def first_paint_times(programs, env, runs, pause):
@@ -334,7 +484,7 @@ def start_up(table, build, bench_dir, args):
             try:
                 if server:
                     with Xvfb() as x:
-                        medians = first_paint_times(programs, dict(env, DISPLAY=x.display), args.runs, pause)
+                        medians = first_paint_times(programs, dict(env, **x.env), args.runs, pause)
                 else:
                     medians = first_paint_times(programs, env, args.runs, pause)
             except TimeoutError:
@@ -475,11 +625,12 @@ def idle_and_memory(table, build, bench_dir, args):
         return
     work = Path(tempfile.mkdtemp(prefix="bench-idle-"))
     runtime = private_runtime_folder()
-    settle = 2.5  # past the window's first timer tick and the sound device's idle time
+    settle = 2.5  # past the window's first timer tick
+    device_idle = 11  # past the sound device's idle time (TMediaPlayer::DeviceIdleMs, 10 s after the last key)
     rows, memory = [], {}
     try:
         with Xvfb() as x:
-            env = quiet_env(QT_QPA_PLATFORM="xcb", DISPLAY=x.display, XDG_RUNTIME_DIR=runtime, HOME=str(work))
+            env = quiet_env(QT_QPA_PLATFORM="xcb", XDG_RUNTIME_DIR=runtime, HOME=str(work), **x.env)
             say("== idle: kelvarn")
             game = dig_lesson_folder(kelvarn, build, work)
             with Running([game], env) as run:
@@ -491,7 +642,7 @@ def idle_and_memory(table, build, bench_dir, args):
                 press_keys(x.display, window, "h")  # digs: the first sound
                 time.sleep(0.3)
                 rows.append(("kelvarn, the first 0.5 s after a sound", *wakeups_per_second(run.pid, 0.5)))
-                time.sleep(settle)
+                time.sleep(device_idle)
                 rows.append(("kelvarn, after a sound, no input", *wakeups_per_second(run.pid, seconds)))
             for name, peer in peers_of(bench_dir):
                 if peer.exists():
@@ -526,6 +677,89 @@ def idle_and_memory(table, build, bench_dir, args):
                 "kelvarn", memory["kelvarn"], format_kib(memory["kelvarn"]), name, memory[name],
                 format_kib(memory[name]),
             )
+
+
+# ------------------------------------------------------------------------------------------------ sound
+
+
+class PulseAudio:
+    """A PulseAudio server of our own with one null sink, in a runtime folder of its own; stopped by its own
+    process id."""
+
+    def __enter__(self):
+        self.runtime = private_runtime_folder()
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime)
+        self.proc = subprocess.Popen(
+            [
+                "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                "--load=module-native-protocol-unix auth-anonymous=1",
+                # norewinds: without it the null sink holds two seconds of sound before the monitor.
+                "--load=module-null-sink sink_name=nullsink rate=48000 channels=2 norewinds=1",
+            ],
+            env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        )
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], env=self.env, capture_output=True).returncode != 0:
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                self.__exit__()
+                raise RuntimeError("pulseaudio did not start")
+            time.sleep(0.02)
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        self.proc.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+SOUND_GOAL_SECONDS = 0.030  # a sound within 30 ms of its key is heard with the move
+SOUND_ROWS = (
+    ("first_sound_of_the_program", "the program's first sound (its sound libraries loaded then)"),
+    ("first_key_after_a_long_pause", "a sound on the first key after a long pause (the device closed)"),
+    ("first_sound_of_a_burst_after_a_long_pause", "the first sound of a burst after a long pause (two quiet keys first)"),
+    ("sound_after_a_3_s_pause", "a sound after a pause of 3 s"),
+    ("sound_in_a_row_of_moves", "a sound in a row of moves"),
+)
+
+
+def sound_latency(table, build, bench_dir, args):
+    table.section(
+        f"Sound: key to the first sample through PulseAudio's null sink (median and worst of {args.sound_runs} runs)"
+    )
+    probe = bench_dir / "bench_sound_latency"
+    if not probe.exists():
+        table.missing("Sound latency", "bench_sound_latency not built")
+        return
+    if not shutil.which("pulseaudio") or not shutil.which("parec"):
+        table.missing("Sound latency", "pulseaudio and parec are needed (pulseaudio, pulseaudio-utils)")
+        return
+    say("== sound latency")
+    with PulseAudio() as server:
+        env = dict(server.env, SDL_AUDIODRIVER="pulseaudio", QT_QPA_PLATFORM="offscreen")
+        out = subprocess.run(
+            [str(probe), str(build / "bin" / "sound"), "nullsink.monitor", str(args.sound_runs)],
+            env=env, check=True, capture_output=True, text=True, timeout=600,
+        ).stdout
+    figures = {}
+    for line in out.splitlines():
+        name, *pairs = line.split()
+        figures[name] = dict(pair.split("=") for pair in pairs)
+    for name, measure in SOUND_ROWS:
+        row = figures[name]
+        median, worst = float(row["median_ms"]) / 1000, float(row["max_ms"]) / 1000
+        missed = f", {row['missed']} not heard" if row["missed"] != "0" else ""
+        table.add(
+            f"{measure}, {row['runs']} runs{missed}",
+            median,
+            f"{format_time(median)} (worst {format_time(worst)})",
+            "goal",
+            SOUND_GOAL_SECONDS,
+            format_time(SOUND_GOAL_SECONDS),
+        )
+    table.note(
+        "Sound latency: the window offscreen, SDL's PulseAudio driver, a recorder (parec, 2 ms pieces) on the "
+        "null sink's monitor; each figure runs from the key press to the first loud sample recorded."
+    )
 
 
 # -------------------------------------------------------------------------------------------- installer
@@ -871,7 +1105,7 @@ def setup_file(table, build, bench_dir, args):
 # ------------------------------------------------------------------------------------------------- main
 
 
-SECTIONS = ("rules", "drawing", "startup", "idle", "installer", "silent", "setup")
+SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "sound", "installer", "silent", "setup")
 
 
 def main():
@@ -886,9 +1120,16 @@ def main():
     )
     parser.add_argument("--idle-seconds", type=float, default=10, help="length of each idle count (default 10)")
     parser.add_argument("--small-files", type=int, default=2000, help="files of the small-file install (default 2000)")
+    parser.add_argument("--sound-runs", type=int, default=10, help="runs of each sound latency case (default 10)")
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
+    parser.add_argument(
+        "--solver-positions",
+        type=int,
+        default=1000,
+        help="random positions per lesson for the solver (default 1000; half as many long runs)",
+    )
     parser.add_argument("--repetitions", type=int, default=5, help="Google Benchmark repetitions (default 5)")
     parser.add_argument("--min-time", default="0.2", help="Google Benchmark seconds per repetition")
     parser.add_argument("--big-mib", type=int, default=200, help="size of the large copy files (default 200)")
@@ -900,7 +1141,7 @@ def main():
 
     build = args.build.resolve()
     if not args.no_build:
-        subprocess.run(["cmake", "--build", str(build), "--target", "bench", "setup"], check=True, stdout=sys.stderr)
+        subprocess.run(["cmake", "--build", str(build), "--target", "bench"], check=True, stdout=sys.stderr)
     bench_dir = build / "bench"
     table = Table()
     cache = (build / "CMakeCache.txt").read_text() if (build / "CMakeCache.txt").exists() else ""
@@ -914,9 +1155,11 @@ def main():
     )
     parts = {
         "rules": lambda: rules_and_loads(table, bench_dir, args),
+        "solver": lambda: solver(table, bench_dir, args),
         "drawing": lambda: drawing(table, bench_dir, args),
         "startup": lambda: start_up(table, build, bench_dir, args),
         "idle": lambda: idle_and_memory(table, build, bench_dir, args),
+        "sound": lambda: sound_latency(table, build, bench_dir, args),
         "installer": lambda: installer(table, bench_dir, args),
         "silent": lambda: silent_install(table, build, bench_dir, args),
         "setup": lambda: setup_file(table, build, bench_dir, args),

@@ -43,20 +43,10 @@ int PlayKeys(TBoardModel& Model, TGameRules& Rules, std::string_view Keys) {
     return Played;
 }
 
-// A started board, as the window has it after loading the lesson and drawing it.
-TBoardModel StartedBoard(std::string_view Bytes) {
-    TBoardModel Model;
-    TQuietView View;
-    TGameRules Rules(Model, View);
-    LoadBoardFromBytes(Bytes, Model.Game);
-    Rules.StartLoadedLesson();
-    return Model;
-}
-
 // The whole key sequence from the lesson's start each time; "keys" is its length, so the time per key is the
 // time of the sequence divided by it (the board put back before each sequence included).
 void BM_LessonKeys(benchmark::State& State, const std::string& Bytes, const std::string& Keys) {
-    const TBoardModel Start = StartedBoard(Bytes);
+    const TBoardModel Start = StartedLesson(Bytes);
     TBoardModel Model = Start;
     TQuietView View;
     TGameRules Rules(Model, View);
@@ -115,7 +105,7 @@ std::string CrowdedBoard() {
 // One key press on the crowded board, from the same position each time. The counters say what the turn did,
 // from one run with a view that records it.
 void CrowdedTurn(benchmark::State& State, std::string_view Before, char Key) {
-    TBoardModel Start = StartedBoard(CrowdedBoard());
+    TBoardModel Start = StartedLesson(CrowdedBoard());
     {
         TQuietView View;
         TGameRules Rules(Start, View);

@@ -3,7 +3,7 @@
 //
 // With KELVARN_EXIT_AFTER_FIRST_PAINT=1 it ends right after the first paint of its client area, as kelvarn
 // does, so that a whole run of either program is the time from its start to its first painted window.
-#include "exit_after_first_paint.h"
+#include "shell/exit_after_first_paint.h"
 
 #include <QApplication>
 #include <QImage>
@@ -72,9 +72,7 @@ int main(int Argc, char** Argv) {
     AddMenu(Window.menuBar(), QStringLiteral("Tutorial"), 10);
     AddMenu(Window.menuBar(), QStringLiteral("Help"), 2);
     Window.resize(640, 404 + Window.menuBar()->sizeHint().height());
-    TExitAfterFirstPaint FirstPaint;
-    if (qEnvironmentVariableIntValue("KELVARN_EXIT_AFTER_FIRST_PAINT") == 1)
-        Area->installEventFilter(&FirstPaint);
+    kelvarn::ExitAfterFirstPaintOf(*Area);
     Window.show();
     return QApplication::exec();
 }

@@ -14,10 +14,12 @@ if(KELVARN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Environment every test runs in: Qt offscreen, a private runtime folder, leak reports only for our own code.
+# Environment every test runs in: Qt offscreen, a private runtime folder and settings folder, leak reports
+# only for our own code.
 set(PROJECT_TEST_ENVIRONMENT
     QT_QPA_PLATFORM=offscreen
     XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/test-runtime
+    XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
     SDL_AUDIODRIVER=dummy
     LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

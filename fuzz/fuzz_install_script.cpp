@@ -59,12 +59,10 @@ public:
         Record("copy", Pattern, Folder);
     }
     void MakeFolder(const std::string& Path) override { Record("mkdir", Path); }
-    // The item "command,name" is cut to 255 characters like every operand, so a command line of 254 or more
-    // characters leaves no name and may leave no comma either.
-    void AddProgramItem(const std::string& Item) override {
+    void AddProgramItem(const std::string& CommandLine, const std::string& Name) override {
         Require(State.MakeIcons, "a program item was added before icons were asked for");
         ++Items;
-        Record("icon", Item);
+        Record("icon", CommandLine, Name);
     }
     void DeleteFile(const std::string& Path) override { Record("del", Path); }
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override {

@@ -1,10 +1,13 @@
-// Fuzz target: a lesson board file and a key sequence, both from the input, played through the rules.
+// Fuzz target: a lesson board file and a key sequence, both from the input, played through the tutorial
+// session.
 //
 // The input is the board file, a NUL byte, then the keys: everything after the last NUL is keys (an input
 // without one is a board with no keys). Keys are handled as the main window handles them:
 //   a character       the character key handler (moves for the keys of the key table, nothing else);
 //   a byte >= 0x80    the key-down handler with virtual key (byte - 0x80): 0xA5..0xA8 are the arrows;
-//   'R'               Reset: the board file is loaded and the lesson started again;
+//   'R', 'N', 'B'     Reset, Next and Prev: no lesson file exists, so each starts the board loaded last
+//                     again;
+//   'U', 'Y'          undo and redo;
 //   'T'               the explosion timer fires, when it is running;
 //   'P'               switches whether the timer may fire while an explosion lets waiting events run;
 //   'S'               the next sound request throws an error out of the turn, which abandons the rest of
@@ -13,12 +16,13 @@
 //                     not).
 // After every key the record must be sound: the border cells stay ckOutside, every cell holds a known kind,
 // every creature entry sits on a playfield cell with a step of at most one cell, and a live player is shown
-// on the player's cell.
+// on the player's cell. A move undone comes back exactly when it is redone.
 #include "board/board_file.h"
 #include "board/game_record.h"
 #include "rules/game_rules.h"
 #include "rules/key_table.h"
 #include "rules/turn_view.h"
+#include "session/session.h"
 
 #include <array>
 #include <cstddef>
@@ -82,13 +86,13 @@ public:
 
     // The timer's event: it switches itself off and releases the cells held back.
     void FireTimer() {
-        if (!TimerRunning || !Rules)
+        if (!TimerRunning || !Session)
             return;
         TimerRunning = false;
-        Rules->TimerTimer();
+        Session->TimerTimer();
     }
 
-    TGameRules* Rules = nullptr;
+    TSession* Session = nullptr;
     bool TimerRunning = true; // the window starts its timer when it is created
     bool TimerFiresDuringExplosions = false;
     bool DeathLabelsShown = false;
@@ -159,25 +163,21 @@ FUZZ_CHECK void CheckRecord(const TBoardModel& Model) {
             "the player off the playfield", Game.PlayerX, Game.PlayerY);
 }
 
-// One lesson being played: the board file it restarts from, the model, the view and the rules.
+// One lesson being played: the board file it starts from, the view and the session.
 class TLessonPlay {
 public:
-    explicit TLessonPlay(std::string_view BoardFile) : Board(BoardFile), Rules(Model, View) {
-        View.Rules = &Rules;
-    }
+    explicit TLessonPlay(std::string_view BoardFile) : Board(BoardFile) { View.Session = &Session; }
 
-    // Loads the board file and starts the lesson, as Next and Reset do. A bad number in the file stops the
-    // load where it stood and is shown; the lesson then starts from what was loaded.
+    // Loads the board file and starts the lesson. A bad number in the file stops the load where it stood and
+    // is shown; the lesson then starts from what was loaded, as Reset starts it.
     void Start() {
         try {
-            LoadBoardFromBytes(Board, Model.Game);
+            Session.BeginBoard(Board);
         } catch (const EConvertError& Error) {
             Require(Error.what()[0] != '\0', "a conversion error without a message");
+            Session.Reset();
         }
-        CheckLoaded(Model.Game);
-        Rules.StartLoadedLesson();
-        LabelsInStep = true;
-        TurnsComplete = true;
+        Started();
     }
 
     void Key(unsigned char Byte) {
@@ -189,7 +189,7 @@ public:
             LabelsInStep = false;
         }
         if (LabelsInStep) {
-            Require(Model.Game.Dead == View.DeathLabelsShown,
+            Require(Game().Dead == View.DeathLabelsShown,
                     "the death labels do not show whether the player is dead");
         } else {
             TurnsComplete = false;
@@ -198,20 +198,44 @@ public:
     }
 
     void Check() const {
-        CheckRecord(Model);
+        CheckRecord(Session.Model());
         // A live player is shown where the record says. A turn abandoned halfway may leave them apart until
-        // the next lesson start.
-        const TGameRec& Game = Model.Game;
-        if (TurnsComplete && !Game.Dead && InsidePlayfield(Game.PlayerX, Game.PlayerY))
-            Require(Game.At(Game.PlayerX, Game.PlayerY) == ckPlayer,
-                    "the live player's cell shows something else", Game.PlayerX, Game.PlayerY);
+        // the next lesson start or undo.
+        if (TurnsComplete && !Game().Dead && InsidePlayfield(Game().PlayerX, Game().PlayerY))
+            Require(Game().At(Game().PlayerX, Game().PlayerY) == ckPlayer,
+                    "the live player's cell shows something else", Game().PlayerX, Game().PlayerY);
     }
 
 private:
+    const TGameRec& Game() const { return Session.Game(); }
+
+    // A whole position is on the board: a lesson start, or a position of the move list.
+    void Started() {
+        CheckLoaded(Game());
+        LabelsInStep = true;
+        TurnsComplete = true;
+    }
+
     void HandleKey(unsigned char Byte) {
         switch (Byte) {
         case 'R':
-            Start();
+            Session.Reset();
+            Started();
+            break;
+        case 'N':
+            Session.Next();
+            Started();
+            break;
+        case 'B':
+            Session.Prev();
+            Started();
+            break;
+        case 'U':
+            Undo();
+            break;
+        case 'Y':
+            if (Session.Redo())
+                Started();
             break;
         case 'T':
             View.FireTimer();
@@ -231,39 +255,53 @@ private:
         }
     }
 
+    // While the board holds the position the moves played gave (no turn abandoned since), a move undone comes
+    // back exactly when it is redone. (An undo at the start of a restarted lesson brings back the list before
+    // the restart, whose own redo is another move.)
+    void Undo() {
+        const TGameRec Before = Game();
+        const bool UndoesAMove = Session.MovesPlayed() > 0;
+        if (!Session.Undo())
+            return;
+        if (TurnsComplete && UndoesAMove) {
+            Require(Session.Redo(), "a move undone cannot be redone");
+            Require(Game() == Before, "redoing an undone move gives another position");
+            Session.Undo();
+        }
+        Started();
+    }
+
     // One turn. When it has run to its end, the rules' count of creatures per cell agrees with the list.
     bool Turn(std::optional<kelvarn::TStep> Step) {
-        const bool Moved = Rules.PlayTurn(Step);
+        const bool Moved = Session.PlayTurn(Step);
         if (Moved)
-            CheckCreatureCounts(Model.Game.Monsters, Rules);
+            CheckCreatureCounts(Game().Monsters, Session.Rules());
         return Moved;
     }
 
+    // A finished lesson starts the next one: this one again, as no lesson file exists.
     void KeyPress(char Ch) {
         Turn(kelvarn::CharacterKeyStep(Ch));
-        if (Model.Game.Finished)
-            Start(); // the next lesson: this one again, as Next past the last lesson does
-        Rules.DrawBoard(false);
+        Session.NextIfFinished();
+        Session.DrawBoard(false);
         LabelsInStep = true;
     }
 
     void KeyDown(int VirtualKey) {
         bool Handled = Turn(kelvarn::ArrowKeyStep(VirtualKey));
-        if (Model.Game.Finished) {
-            Start();
-            Handled = true;
-        }
+        Handled = Session.NextIfFinished() || Handled;
         if (Handled)
-            Rules.DrawBoard(false);
+            Session.DrawBoard(false);
         LabelsInStep = true;
     }
 
     std::string Board;
-    TBoardModel Model;
     TFuzzView View;
-    TGameRules Rules;
+    // A folder that cannot exist: every lesson file is missing, so Next, Prev and Reset start the board
+    // loaded last again.
+    TSession Session{View, nullptr, "/dev/null/"};
     bool LabelsInStep = true;
-    bool TurnsComplete = true; // no turn was abandoned since the lesson started
+    bool TurnsComplete = true; // no turn was abandoned since the last whole position was put on the board
 };
 
 } // namespace

@@ -8,11 +8,13 @@
 // texts are checked on their own too: commands read back the same when written out again, and names and
 // command lines read back from the files that hold them.
 #include "file_change_guard.h"
+#include "files/temporary_name.h"
 #include "progman/desktop_entry.h"
 #include "progman/desktop_menu.h"
 #include "progman/group_manager.h"
 #include "progman/progman.h"
 #include "progman/progman_commands.h"
+#include "text/text_length.h"
 
 #include <algorithm>
 #include <cctype>
@@ -48,7 +50,7 @@ void Require(bool Condition, const char* What, std::string_view Detail = {}) {
         Fail(What, Detail);
 }
 
-constexpr std::string_view Vendor = "install";
+constexpr std::string_view Vendor = MenuVendor;
 
 std::vector<std::string> Lines(std::string_view Text) {
     std::vector<std::string> Result;
@@ -266,12 +268,10 @@ bool IsIdChar(char C) {
     return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-';
 }
 
-// "<vendor>-<id>.<Suffix>", or with Temporary also the hidden temporary name ".<that>.XXXXXX" it is written
-// under first.
+// "<vendor>-<id>.<Suffix>", or with Temporary also a temporary name, which files are written under first.
 bool IsMenuFileName(std::string_view Name, std::string_view Suffix, bool Temporary) {
-    if (Temporary && Name.size() > 8 && Name.front() == '.' && Name[Name.size() - 7] == '.') {
-        Name = Name.substr(1, Name.size() - 8);
-    }
+    if (Temporary && IsTemporaryName(Name))
+        return true;
     const std::string Prefix = std::string(Vendor) + "-";
     if (!Name.starts_with(Prefix) || !Name.ends_with(Suffix) || Name.size() <= Prefix.size() + Suffix.size())
         return false;
@@ -390,7 +390,7 @@ const TMenuFolders& Folders() {
 // Every line is a group header or Key=value with no control character; the keys of Kind are there.
 void CheckKeyFile(const std::string& Text, std::string_view Type, const fs::path& Path) {
     Require(!Text.empty() && Text.back() == '\n', "a key file without its last line end", Path.string());
-    Require(IsValidUtf8(Text), "a key file that is not UTF-8", Path.string());
+    Require(IsUtf8Text(Text), "a key file that is not UTF-8", Path.string());
     for (const std::string& Line : Lines(Text)) {
         for (const char C : Line)
             Require(static_cast<unsigned char>(C) >= 0x20 && C != 0x7F, "a control character in a key file",
@@ -424,7 +424,7 @@ std::vector<std::string> CheckMenuFiles() {
         const auto Args = ExecArguments(*Exec);
         Require(Args && !Args->empty() && !Args->front().empty(), "a launcher a desktop cannot start", Text);
         for (const std::string& Arg : *Args)
-            Require(IsValidUtf8(Arg), "a launcher argument that is not UTF-8", Text);
+            Require(IsUtf8Text(Arg), "a launcher argument that is not UTF-8", Text);
         const auto Categories = RawValue(Text, "Categories");
         Require(Categories && Categories->ends_with(";"), "a launcher without its category", Text);
     }
@@ -446,7 +446,7 @@ std::vector<std::string> CheckMenuFiles() {
 
 // The execute string and the group list, straight to the manager.
 void RunExecute(std::string_view Input) {
-    TProgramGroupManager Manager{TDesktopMenu(Folders().Xdg(), std::string(Vendor))};
+    TProgramGroupManager Manager{TDesktopMenu(Folders().Xdg())};
     {
         const fuzz::TFileChangeGuard Guard(
             [](fuzz::TFileChange Change, const fs::path& Path) { return Folders().Allows(Change, Path); });
@@ -463,7 +463,7 @@ void RunExecute(std::string_view Input) {
 void RunProgMan(std::string_view Input) {
     std::vector<std::string> Parts = Lines(Input);
     TProgMan ProgMan([](std::string_view, std::string_view) -> std::unique_ptr<TDdeServerConv> {
-        return std::make_unique<TProgramGroupManager>(TDesktopMenu(Folders().Xdg(), std::string(Vendor)));
+        return std::make_unique<TProgramGroupManager>(TDesktopMenu(Folders().Xdg()));
     });
     ProgMan.programGroup = Parts.empty() ? std::string() : Parts.front();
     if (!Parts.empty())

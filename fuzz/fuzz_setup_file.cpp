@@ -5,7 +5,7 @@
 // folder of its own: the check and the unpacking must agree (both accept or both refuse), and an accepted
 // archive unpacks to exactly the files its list names, with their sizes and digests, and to nothing outside
 // the folder.
-#include "setup/setup_digest.h"
+#include "files/digest.h"
 #include "setup/setup_image.h"
 #include "setup/setup_trailer.h"
 
@@ -46,12 +46,6 @@ std::string ReadFile(const fs::path& Path) {
     return Bytes.str();
 }
 
-std::string Sha256Hex(std::string_view Bytes) {
-    TSetupDigest Digest;
-    Digest.Update(Bytes);
-    return HexOf(Digest.Finish());
-}
-
 // A folder of the run's own with an empty folder in it to unpack into; both go with it.
 class TScratch {
 public:
@@ -81,7 +75,7 @@ void RequireUnpackedAsListed(const fs::path& Folder, const std::vector<TContents
     Require(Files == List.size() + 1, "the files unpacked are not those listed");
     for (const TContentsEntry& Entry : List) {
         const std::string Bytes = ReadFile(Folder / Entry.Path);
-        Require(Bytes.size() == Entry.Size && Sha256Hex(Bytes) == Entry.Sha256,
+        Require(Bytes.size() == Entry.Size && Sha256OfText(Bytes) == Entry.Sha256,
                 "a file differs from its list");
     }
 }
@@ -129,9 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     TSetupTrailer Trailer;
     Trailer.ArchiveOffset = 1;
     Trailer.ArchiveLength = Size;
-    TSetupDigest Digest;
-    Digest.Update(Input);
-    Trailer.Sha256 = Digest.Finish();
+    Trailer.Sha256 = Sha256OfText(Input);
     const std::string File = "P" + std::string(Input) + Trailer.Bytes();
     Require(::write(Fd, File.data(), File.size()) == static_cast<ssize_t>(File.size()), "cannot write");
     try {

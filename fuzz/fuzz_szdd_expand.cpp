@@ -4,7 +4,7 @@
 // its header gives, or fails with LzErrorRead when its data ends early; any other source is copied byte for
 // byte. The same source is then copied twice more inside a series (one shared decompressor), which must give
 // the same result each time.
-#include "installer/lz_file.h"
+#include "installer/copy/lz_file.h"
 
 #include <array>
 #include <cstddef>

@@ -4,18 +4,17 @@
 #
 #   scripts/build-deb.sh [OUT]     OUT defaults to build-deb/
 #
-# Environment: DEB_BUILD_OPTIONS as for dpkg-buildpackage (CI passes nocheck: the tests have run already).
+# Environment: DEB_BUILD_OPTIONS as for dpkg-buildpackage (nocheck skips the tests), JOBS (default: nproc).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib/source-tree.sh
+source "$here/scripts/lib/source-tree.sh"
 out=$(mkdir -p "${1:-$here/build-deb}" && cd "${1:-$here/build-deb}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# The files of the project as git knows them, the uncommitted changes included, without build folders.
-mkdir "$work/kelvarn"
-(cd "$here" && git ls-files -z --cached --others --exclude-standard | xargs -0 tar -cf - --no-recursion) |
-    tar -xf - -C "$work/kelvarn"
+copy_source_tree "$here" "$work/kelvarn"
 
 profiles=()
 case " ${DEB_BUILD_OPTIONS:-} " in *" nocheck "*) profiles=(-Pnocheck) ;; esac

@@ -1,8 +1,8 @@
 // Kelvarn's and the installer's libraries in one program: each keeps its own names, and both read old 8-bit
 // text alike.
 #include "board/line_source.h"
-#include "installer/command_line.h"
-#include "installer/install_app.h"
+#include "installer/form/install_app.h"
+#include "installer/passes/options.h"
 #include "rules/game_rules.h"
 #include "script/line_source.h"
 #include "shell/help_text.h"

@@ -1,7 +1,9 @@
 // The distribution's list of files held against the folder.
 #include "dist/distribution_check.h"
 
-#include "installer/sha256.h"
+#include "files/descriptor.h"
+#include "files/digest.h"
+#include "files/whole_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,25 +20,6 @@ namespace install {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A list longer than this is no list of a distribution; it is not read into memory.
-constexpr std::size_t MaxContentsBytes = 16 << 20;
-
-// A descriptor that closes itself.
-class TFd {
-public:
-    explicit TFd(int Descriptor) : Fd(Descriptor) {}
-    ~TFd() {
-        if (Fd >= 0)
-            ::close(Fd);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int Get() const { return Fd; }
-
-private:
-    int Fd;
-};
 
 // Opens a file for reading without waiting on a FIFO or taking a terminal.
 int OpenForReading(const std::string& Path) {
@@ -72,19 +55,9 @@ std::optional<std::string> ReadList(const std::string& ListPath) {
         ListCannotBeRead(ListPath, std::strerror(errno));
     if (!S_ISREG(Info.st_mode))
         ListCannotBeRead(ListPath, "it is not a file");
-    if (static_cast<std::uint64_t>(Info.st_size) > MaxContentsBytes)
-        ListCannotBeRead(ListPath, "it is too long");
-    std::string Text(static_cast<std::size_t>(Info.st_size), '\0');
-    std::size_t Done = 0;
-    while (Done < Text.size()) {
-        const ssize_t Got =
-            ::pread(File.Get(), Text.data() + Done, Text.size() - Done, static_cast<off_t>(Done));
-        if (Got < 0 && errno == EINTR)
-            continue;
-        if (Got <= 0)
-            ListCannotBeRead(ListPath, Got < 0 ? std::strerror(errno) : "it became shorter");
-        Done += static_cast<std::size_t>(Got);
-    }
+    std::optional<std::string> Text = ReadWholeFd(File.Get(), MaxContentsBytes);
+    if (!Text)
+        ListCannotBeRead(ListPath, errno == EFBIG ? "it is too long" : std::strerror(errno));
     return Text;
 }
 

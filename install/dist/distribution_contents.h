@@ -2,6 +2,7 @@
 // so that a copy or download that lost or changed a file is refused before anything is installed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace install {
 
 // The list's name in the distribution folder.
 inline constexpr std::string_view ContentsFileName = ".contents";
+// A longer list is no list of a distribution: it is not read into memory.
+inline constexpr std::size_t MaxContentsBytes = 16 << 20;
 
 // One file of the list.
 struct TContentsEntry {

@@ -1,9 +1,10 @@
 // install, the script-driven installer: its form, or with options an install without a window.
-#include "installer/command_line.h"
-#include "installer/display_check.h"
-#include "installer/ins_frm.h"
-#include "installer/install_app.h"
-#include "installer/uninstall_form.h"
+#include "installer/form/display_check.h"
+#include "installer/form/ins_frm.h"
+#include "installer/form/install_app.h"
+#include "installer/form/uninstall_form.h"
+#include "installer/passes/options.h"
+#include "shell/exit_after_first_paint.h"
 
 #include <iostream>
 #include <optional>
@@ -25,6 +26,9 @@ int main(int Argc, char** Argv) {
     if (UninstallFolder)
         return install::RunUninstallForm(*UninstallFolder);
     TInsFrm InsFrm;
+    if (InsFrm.ScriptUnopened())
+        return 1;                           // the form has shown why
+    kelvarn::ExitAfterFirstPaintOf(InsFrm); // the start-up benchmark times the form as it times Kelvarn
     InsFrm.show();
     return TInstallApp::exec();
 }

@@ -226,6 +226,8 @@ std::string LauncherFileText(const TLauncher& Launcher) {
     Text += "Name=" + EscapeStringValue(Launcher.Name) + "\n";
     if (!Launcher.Comment.empty())
         Text += "Comment=" + EscapeStringValue(Launcher.Comment) + "\n";
+    // Menus hide a launcher whose program is gone.
+    Text += "TryExec=" + EscapeStringValue(Launcher.Exec.front()) + "\n";
     Text += "Exec=" + ExecValue(Launcher.Exec) + "\n";
     if (!Launcher.Icon.empty())
         Text += "Icon=" + EscapeStringValue(Launcher.Icon) + "\n";

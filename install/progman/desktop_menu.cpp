@@ -1,16 +1,18 @@
 // The current user's freedesktop.org application menu: groups as submenus, program items as launchers.
 #include "progman/desktop_menu.h"
 
-#include "progman/atomic_file.h"
+#include "files/atomic_file.h"
+#include "files/digest.h"
+#include "files/file_status.h"
+#include "files/whole_file.h"
+#include "text/home_folder.h"
 #include "text/letter_case.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace install::progman {
@@ -22,7 +24,7 @@ namespace {
 // How many ids "<slug>", "<slug>-2", ... are tried before a name counts as impossible to place.
 constexpr int MaxIdAttempts = 1000;
 // Menu and entry files are small; anything larger is not one of them.
-constexpr std::uintmax_t MaxReadSize = 1 << 20;
+constexpr std::size_t MaxReadSize = 1 << 20;
 
 std::optional<fs::path> AbsolutePathVariable(const char* Name) {
     const char* Value = std::getenv(Name);
@@ -53,37 +55,14 @@ std::vector<fs::path> PathListVariable(const char* Name, std::string_view Defaul
     return Paths.empty() ? AbsolutePaths(Default) : Paths;
 }
 
-std::optional<fs::path> HomeFolder() {
-    if (auto Home = AbsolutePathVariable("HOME"))
-        return Home;
-    std::array<char, 4096> Buffer{};
-    passwd Entry{};
-    passwd* Found = nullptr;
-    if (::getpwuid_r(::getuid(), &Entry, Buffer.data(), Buffer.size(), &Found) == 0 && Found != nullptr &&
-        Found->pw_dir != nullptr && fs::path(Found->pw_dir).is_absolute())
-        return fs::path(Found->pw_dir);
-    return std::nullopt;
-}
-
 bool Exists(const fs::path& Path) {
-    std::error_code Error;
-    return fs::exists(fs::symlink_status(Path, Error));
+    return PathExists(Path.string());
 }
 
-// The whole content of a small regular file; nothing when it is missing, too large or unreadable.
+// The whole content of a small regular file; nothing when it is missing, too large or unreadable. The
+// system's menus may be links into other folders.
 std::optional<std::string> ReadSmallFile(const fs::path& Path) {
-    std::error_code Error;
-    const auto Size = fs::file_size(Path, Error);
-    if (Error || Size > MaxReadSize)
-        return std::nullopt;
-    std::ifstream In(Path, std::ios::binary);
-    if (!In)
-        return std::nullopt;
-    std::ostringstream Text;
-    Text << In.rdbuf();
-    if (In.bad())
-        return std::nullopt;
-    return Text.str();
+    return ReadWholeFile(Path.string(), TLinks::Follow, MaxReadSize);
 }
 
 std::string NumberedId(const std::string& Base, int Attempt) {
@@ -127,13 +106,14 @@ constexpr std::array<TMainCategory, 11> MainCategories = {{
 } // namespace
 
 std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
-    const auto Home = HomeFolder();
+    const std::optional<std::string> Home = HomeFolder();
+    const fs::path HomePath = Home ? fs::path(Home->empty() ? "/" : *Home) : fs::path();
     auto DataHome = AbsolutePathVariable("XDG_DATA_HOME");
     auto ConfigHome = AbsolutePathVariable("XDG_CONFIG_HOME");
     if (!DataHome && Home)
-        DataHome = *Home / ".local/share";
+        DataHome = HomePath / ".local/share";
     if (!ConfigHome && Home)
-        ConfigHome = *Home / ".config";
+        ConfigHome = HomePath / ".config";
     if (!DataHome || !ConfigHome)
         return std::nullopt;
     return TXdgFolders{*DataHome, *ConfigHome,
@@ -141,26 +121,62 @@ std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
                        PathListVariable("XDG_CONFIG_DIRS", "/etc/xdg")};
 }
 
-TDesktopMenu::TDesktopMenu(TXdgFolders Folders, std::string VendorName)
-    : Xdg(std::move(Folders)), Vendor(std::move(VendorName)) {}
+TMenuFolders::TMenuFolders(const TXdgFolders& Folders)
+    : Applications(Folders.DataHome / "applications"), Directories(Folders.DataHome / "desktop-directories"),
+      Merged(Folders.ConfigHome / "menus" / "applications-merged"),
+      GnomeMergeLink(Folders.ConfigHome / "menus" / "gnome-applications-merged") {}
+
+TDesktopMenu::TDesktopMenu(TXdgFolders XdgFolders) : Xdg(std::move(XdgFolders)), Folders(Xdg) {}
 
 fs::path TDesktopMenu::DirectoryFile(const std::string& Id) const {
-    return Xdg.DataHome / "desktop-directories" / (Id + ".directory");
+    return Folders.Directories / (Id + ".directory");
 }
 
 fs::path TDesktopMenu::MenuFile(const std::string& Id) const {
-    return Xdg.ConfigHome / "menus" / "applications-merged" / (Id + ".menu");
+    return Folders.Merged / (Id + ".menu");
 }
 
 fs::path TDesktopMenu::LauncherFile(const std::string& Id) const {
-    return Xdg.DataHome / "applications" / (Id + ".desktop");
+    return Folders.Applications / (Id + ".desktop");
+}
+
+TWriteResult TDesktopMenu::Write(const fs::path& Path, std::string_view Text, TWriteMode Mode) const {
+    if (Watcher != nullptr)
+        Watcher->BeforeChange(Path);
+    // As a user's file is made: 0644 less the umask.
+    return WriteFileAtomically(Path.string(), Text, 0644 & ~CurrentUmask(), Mode);
+}
+
+void TDesktopMenu::Remove(const fs::path& Path) const {
+    if (Watcher != nullptr)
+        Watcher->BeforeChange(Path);
+    std::error_code Error;
+    fs::remove(Path, Error);
+}
+
+// Makes Folder with its missing parents; a folder that cannot be made shows in the writes that follow.
+void TDesktopMenu::MakeFolders(const fs::path& Folder) const {
+    std::vector<fs::path> Missing;
+    for (fs::path Each = Folder; !Each.empty() && Each != Each.parent_path() && !Exists(Each);
+         Each = Each.parent_path())
+        Missing.push_back(Each);
+    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+        if (Watcher != nullptr)
+            Watcher->BeforeFolder(*Each);
+        std::error_code Error;
+        fs::create_directory(*Each, Error);
+    }
+}
+
+void TDesktopMenu::Use(const fs::path& Path) {
+    if (std::find(FilesUsed_.begin(), FilesUsed_.end(), Path) == FilesUsed_.end())
+        FilesUsed_.push_back(Path);
 }
 
 std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
-    std::error_code Error;
-    fs::create_directories(Xdg.DataHome / "desktop-directories", Error);
-    fs::create_directories(Xdg.ConfigHome / "menus" / "applications-merged", Error);
-    const std::string Base = Vendor + "-" + NameSlug(Name, "group");
+    MakeFolders(Folders.Directories);
+    MakeFolders(Folders.Merged);
+    const std::string Base = std::string(MenuVendor) + "-" + NameSlug(Name, "group");
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
         if (Exists(DirectoryFile(Id))) {
@@ -169,9 +185,11 @@ std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
                 continue; // another group's id
             if (!Exists(MenuFile(Id)) && !WriteMenu(Id, {}))
                 return std::nullopt;
+            Use(DirectoryFile(Id));
+            Use(MenuFile(Id));
             return Id;
         }
-        switch (WriteFileAtomically(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
+        switch (Write(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
         case TWriteResult::Exists:
             continue; // made by someone else a moment ago
         case TWriteResult::Failed:
@@ -180,10 +198,12 @@ std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
             break;
         }
         if (!WriteMenu(Id, {})) {
-            fs::remove(DirectoryFile(Id), Error);
+            Remove(DirectoryFile(Id));
             return std::nullopt;
         }
         LinkGnomeMergeFolder();
+        Use(DirectoryFile(Id));
+        Use(MenuFile(Id));
         return Id;
     }
     return std::nullopt;
@@ -201,7 +221,7 @@ std::optional<std::string> TDesktopMenu::SameLauncher(const std::vector<std::str
                                                       const TLauncher& Launcher) const {
     const std::string Exec = UnescapeStringValue(ExecValue(Launcher.Exec));
     for (const auto& File : Launchers) {
-        const auto Text = ReadSmallFile(Xdg.DataHome / "applications" / File);
+        const auto Text = ReadSmallFile(Folders.Applications / File);
         if (Text && DesktopEntryValue(*Text, "Name") == Launcher.Name &&
             DesktopEntryValue(*Text, "Exec") == Exec)
             return File;
@@ -214,17 +234,20 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
     if (!Launchers)
         return false; // rewriting the menu now would drop the launchers it lists
     // A re-install replaces its own launcher instead of adding a second one.
-    if (const auto Same = SameLauncher(*Launchers, Launcher))
-        return WriteFileAtomically(Xdg.DataHome / "applications" / *Same, LauncherFileText(Launcher),
-                                   TWriteMode::Replace) == TWriteResult::Written;
-    std::error_code Error;
-    fs::create_directories(Xdg.DataHome / "applications", Error);
+    if (const auto Same = SameLauncher(*Launchers, Launcher)) {
+        if (Write(Folders.Applications / *Same, LauncherFileText(Launcher), TWriteMode::Replace) !=
+            TWriteResult::Written)
+            return false;
+        Use(Folders.Applications / *Same);
+        return true;
+    }
+    MakeFolders(Folders.Applications);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
         if (LauncherIdTaken(Id))
             continue;
-        switch (WriteFileAtomically(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
+        switch (Write(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
         case TWriteResult::Exists:
             continue;
         case TWriteResult::Failed:
@@ -234,9 +257,10 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
         }
         Launchers->push_back(Id + ".desktop");
         if (!WriteMenu(GroupId, *Launchers)) {
-            fs::remove(LauncherFile(Id), Error);
+            Remove(LauncherFile(Id));
             return false;
         }
+        Use(LauncherFile(Id));
         return true;
     }
     return false;
@@ -257,8 +281,8 @@ std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::s
 }
 
 bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const {
-    return WriteFileAtomically(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
-                               TWriteMode::Replace) == TWriteResult::Written;
+    return Write(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
+                 TWriteMode::Replace) == TWriteResult::Written;
 }
 
 // GNOME's menu reads merged menus from gnome-applications-merged; where that menu exists, that folder is made
@@ -269,11 +293,12 @@ void TDesktopMenu::LinkGnomeMergeFolder() const {
     const bool GnomeMenu = std::any_of(ConfigDirs.begin(), ConfigDirs.end(), [](const fs::path& Dir) {
         return Exists(Dir / "menus" / "gnome-applications.menu");
     });
-    const fs::path Link = Xdg.ConfigHome / "menus" / "gnome-applications-merged";
-    if (!GnomeMenu || Exists(Link))
+    if (!GnomeMenu || Exists(Folders.GnomeMergeLink))
         return;
+    if (Watcher != nullptr)
+        Watcher->BeforeChange(Folders.GnomeMergeLink);
     std::error_code Error;
-    fs::create_directory_symlink("applications-merged", Link,
+    fs::create_directory_symlink(Folders.Merged.filename(), Folders.GnomeMergeLink,
                                  Error); // a menu without it still works elsewhere
 }
 
@@ -352,6 +377,68 @@ std::string NameSlug(std::string_view Name, std::string_view Fallback) {
     while (!Slug.empty() && Slug.back() == '-')
         Slug.pop_back();
     return Slug.empty() ? std::string(Fallback) : Slug;
+}
+
+} // namespace install::progman
+
+namespace install::progman {
+
+namespace {
+
+std::string MenuName(const std::string& Path) {
+    return fs::path(Path).filename().string();
+}
+
+} // namespace
+
+std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
+                                          std::vector<std::string>& Failed) {
+    std::vector<TWrittenFile> Left;
+    const auto Remove = [&](const TWrittenFile& File) {
+        if (Watcher != nullptr)
+            Watcher->BeforeChange(File.Path);
+        if (::unlink(File.Path.c_str()) != 0 && errno != ENOENT) {
+            Failed.push_back(File.Path);
+            Left.push_back(File);
+        }
+    };
+    for (const TWrittenFile& File : Files) {
+        if (File.Path.ends_with(".desktop") && Sha256OfFile(File.Path) == File.Sha256)
+            Remove(File);
+    }
+    for (const TWrittenFile& File : Files) {
+        if (!File.Path.ends_with(".menu") || !Exists(File.Path))
+            continue;
+        const auto Text = ReadWholeFile(File.Path);
+        if (!Text) {
+            Failed.push_back(File.Path);
+            Left.push_back(File);
+            continue;
+        }
+        const std::string Id = fs::path(File.Path).stem().string();
+        std::vector<std::string> Launchers;
+        for (const std::string& Launcher : MenuElementTexts(*Text, "Filename")) {
+            const bool Gone = std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& F) {
+                return F.Path.ends_with(".desktop") && MenuName(F.Path) == Launcher && !Exists(F.Path);
+            });
+            if (!Gone)
+                Launchers.push_back(Launcher);
+        }
+        if (Launchers.empty()) {
+            Remove(File);
+            for (const TWrittenFile& Directory : Files) {
+                if (Directory.Path.ends_with(".directory") && MenuName(Directory.Path) == Id + ".directory")
+                    Remove(Directory);
+            }
+            continue;
+        }
+        if (Watcher != nullptr)
+            Watcher->BeforeChange(File.Path);
+        if (WriteFileAtomically(File.Path, MergedMenuText(Id, Id + ".directory", Launchers),
+                                0644 & ~CurrentUmask()) != TWriteResult::Written)
+            Failed.push_back(File.Path);
+    }
+    return Left;
 }
 
 } // namespace install::progman

@@ -1,6 +1,8 @@
 // The current user's freedesktop.org application menu: groups as submenus, program items as launchers.
 #pragma once
 
+#include "files/atomic_file.h"
+#include "files/written_file.h"
 #include "progman/desktop_entry.h"
 
 #include <filesystem>
@@ -22,6 +24,33 @@ struct TXdgFolders {
     static std::optional<TXdgFolders> FromEnvironment();
 };
 
+// Every file the installer's menu writes is named "<vendor>-<id>" and a suffix: no other file of the user's
+// menu folders is its.
+inline constexpr std::string_view MenuVendor = "install";
+
+// The folders of the user's menu that the installer writes into.
+struct TMenuFolders {
+    std::filesystem::path Applications; // DataHome/applications: the launchers
+    std::filesystem::path Directories;  // DataHome/desktop-directories: the groups' names
+    std::filesystem::path Merged;       // ConfigHome/menus/applications-merged: the groups' menus
+    std::filesystem::path
+        GnomeMergeLink; // ConfigHome/menus/gnome-applications-merged, where GNOME reads them
+
+    explicit TMenuFolders(const TXdgFolders& Folders);
+    // The three folders the menu's files stand in.
+    std::vector<std::filesystem::path> FileFolders() const { return {Applications, Directories, Merged}; }
+};
+
+// Told of every change the menu makes to the file system before it makes it, so that it can be undone.
+class TMenuWatcher {
+public:
+    virtual ~TMenuWatcher() = default;
+    // Before the file or link Path is made, replaced or removed.
+    virtual void BeforeChange(const std::filesystem::path& Path) = 0;
+    // Before the folder Path, which does not exist, is made; parents come first.
+    virtual void BeforeFolder(const std::filesystem::path& Path) = 0;
+};
+
 // A group is a submenu of Applications, made of
 //   DataHome/desktop-directories/<id>.directory         its name,
 //   ConfigHome/menus/applications-merged/<id>.menu       the submenu and the list of its launchers,
@@ -31,7 +60,12 @@ struct TXdgFolders {
 // written atomically; an operation that fails leaves no file of its own behind.
 class TDesktopMenu {
 public:
-    explicit TDesktopMenu(TXdgFolders Folders, std::string VendorName = "install");
+    explicit TDesktopMenu(TXdgFolders Folders);
+
+    // Tells Watcher of each change from now on; none when null.
+    void SetWatcher(TMenuWatcher* NewWatcher) { Watcher = NewWatcher; }
+    // The files of the groups and launchers CreateGroup and AddItem made or found, each once, in order.
+    const std::vector<std::filesystem::path>& FilesUsed() const { return FilesUsed_; }
 
     // The id of the group with this exact name, made now (folders, .directory, .menu) when it does not exist
     // yet; nothing when it cannot be made. An existing group keeps its launchers.
@@ -56,10 +90,25 @@ private:
     std::optional<std::vector<std::string>> MenuLaunchers(const std::string& GroupId) const;
     bool WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const;
     void LinkGnomeMergeFolder() const;
+    // The changes themselves, each told to the watcher first.
+    TWriteResult Write(const std::filesystem::path& Path, std::string_view Text, TWriteMode Mode) const;
+    void Remove(const std::filesystem::path& Path) const;
+    void MakeFolders(const std::filesystem::path& Folder) const;
+    void Use(const std::filesystem::path& Path);
 
     TXdgFolders Xdg;
-    std::string Vendor;
+    TMenuFolders Folders;
+    TMenuWatcher* Watcher = nullptr;
+    std::vector<std::filesystem::path> FilesUsed_;
 };
+
+// Takes one install's menu files (Files, with the digests of what it wrote) out of the user's menu: each
+// launcher still as written is removed; each group menu among Files loses the launchers of Files that are
+// gone and goes, with its .directory file, when no other launcher is left in it. Watcher, when given, is told
+// of every change first. Returns the files of Files that are still there as the install wrote them; the paths
+// that could not be changed are added to Failed.
+std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
+                                          std::vector<std::string>& Failed);
 
 // The registered main category a group's launchers get: the one the group name names (as "Game" or "Games",
 // without regard to case), otherwise Utility.

@@ -24,7 +24,8 @@ struct TLauncherDetails {
 // stops at the first that fails; a string that does not parse carries out nothing.
 // - [CreateGroup(name)] makes the submenu, or finds the existing one of that name, and makes it current.
 // - [ShowGroup(name,n)] is accepted: a menu has no group window to show.
-// - [AddItem(cmd,name,icon)] adds a launcher to the current group. cmd is split into program and arguments;
+// - [AddItem(cmd,name,icon)] adds a launcher to the current group; an argument wholly in quotes is what
+//   stands between them (Unquoted). cmd is split into program and arguments;
 //   a program found in the current folder, or given by a relative path, is made absolute; a cmd that names an
 //   existing executable file as a whole is that program alone, blanks included. An empty name gives the
 //   program's file name; the icon is made an absolute path, and without one a picture named like the program
@@ -38,21 +39,18 @@ public:
     bool Execute(std::string_view Command) override;
     std::optional<std::string> Request(std::string_view Item) override;
     void SetLauncherDetails(TLauncherDetails NewDetails) { Details = std::move(NewDetails); }
+    // The menu the commands are carried out on.
+    TDesktopMenu& Menu() { return Menu_; }
 
 private:
     bool CarryOut(const TProgmanCommand& Command);
     bool CreateGroup(const TProgmanCommand& Command);
     bool AddItem(const TProgmanCommand& Command);
 
-    TDesktopMenu Menu;
+    TDesktopMenu Menu_;
     TLauncherDetails Details;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
     std::string CurrentGroupName;
 };
-
-// True when Text is well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF).
-bool IsValidUtf8(std::string_view Text);
-// Text itself when it is valid UTF-8, otherwise Text read as Windows-1252 and written as UTF-8.
-std::string Utf8FromLegacyText(std::string_view Text);
 
 } // namespace install::progman

@@ -1,6 +1,7 @@
 // TProgMan: creates a program group and its items through a conversation with the "progman" service.
 #include "progman/progman.h"
 
+#include "progman/progman_commands.h"
 #include "text/text_length.h"
 
 namespace install::progman {
@@ -31,17 +32,19 @@ TProgMan::~TProgMan() {
 }
 
 void TProgMan::SetProgramItems(const std::vector<std::string>& Lines) {
-    programItems.assign(Lines.begin(), Lines.end());
+    programItems.clear();
+    for (const std::string& Line : Lines) {
+        TProgramItem Item;
+        SplitItem(Line, Item.CmdLine, Item.ItemName, Item.IconFile);
+        programItems.push_back(std::move(Item));
+    }
 }
 
 void TProgMan::MakeGroup() {
     Connect();
     CreateGroup(programGroup);
-    for (const auto& Line : programItems) {
-        std::string Part1, Part2, Part3;
-        SplitItem(Line, Part1, Part2, Part3);
-        AddItem(Part1, Part2, Part3);
-    }
+    for (const TProgramItem& Item : programItems)
+        AddItem(Item.CmdLine, Item.ItemName, Item.IconFile);
     CloseLink();
 }
 
@@ -62,11 +65,11 @@ std::string TProgMan::ShowGroupText(const std::string& GroupName, TActivateType 
 
 std::string TProgMan::AddItemText(const std::string& CmdLine, const std::string& ItemName,
                                   const std::string& IconFile) {
-    std::string Command = "[AddItem(" + Cut(CmdLine);
+    std::string Command = "[AddItem(" + QuotedArgument(Cut(CmdLine));
     if (!ItemName.empty())
-        Command += "," + Cut(ItemName);
+        Command += "," + QuotedArgument(Cut(ItemName));
     if (!IconFile.empty())
-        Command += "," + Cut(IconFile);
+        Command += "," + QuotedArgument(Cut(IconFile));
     return Command + ")]\r\n";
 }
 

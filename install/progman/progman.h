@@ -25,10 +25,19 @@ inline constexpr std::size_t ActivateTypeCount = 4;
 // The show command that ShowGroup sends for an activate type.
 int ShowCommand(TActivateType Type);
 
-// The installer sets programGroup and programItems, then calls MakeGroup once. Each line of programItems is
-// "command line,item name,icon file" (the last parts optional). Every command text is at most 255 characters
-// (characters of UTF-8 text, bytes of other text), its CR LF included; names and parts are inserted as they
-// are, without quotes or escapes.
+// One program item of the group: its command line, its name and its icon file, the last two optional. The
+// three stay apart all the way to the menu, so that any of them may hold a comma.
+struct TProgramItem {
+    std::string CmdLine;
+    std::string ItemName;
+    std::string IconFile;
+    bool operator==(const TProgramItem&) const = default;
+};
+
+// The installer sets programGroup and programItems, then calls MakeGroup once. Every command text is at most
+// 255 characters (characters of UTF-8 text, bytes of other text), its CR LF included; names and parts are
+// inserted as they are, except that a part holding a comma or a quote is quoted (QuotedArgument) so that it
+// arrives whole.
 class TProgMan : public TDdeClientConv {
 public:
     using TNotifyEvent = std::function<void(TProgMan& Sender)>;
@@ -39,10 +48,11 @@ public:
     TNotifyEvent OnGroupError; // the CreateGroup command failed: not handed over, or refused by the manager
     TNotifyEvent OnItemError;  // an AddItem command failed (once per item)
     std::string programGroup;  // the group to make; at most 255 characters are used
-    std::vector<std::string> programItems; // one line per item; owned, never replaced as an object
+    std::vector<TProgramItem> programItems; // one per item; owned, never replaced as an object
     TActivateType ShowGroup = activateNormalSize;
 
-    // Copies the lines of Lines into programItems.
+    // Puts the items of Lines into programItems, each line "command line,item name,icon file" cut into its
+    // parts at its first commas (SplitItem).
     void SetProgramItems(const std::vector<std::string>& Lines);
 
     // Connects, sends CreateGroup and ShowGroup for programGroup and one AddItem per line of programItems,

@@ -11,6 +11,21 @@ namespace install::progman {
 
 namespace {
 
+// The end of the quoted stretch that begins at Start (a '"'): the index of its closing quote, a doubled quote
+// inside standing for one; npos when it is not closed.
+std::size_t QuotedStretchEnd(std::string_view Text, std::size_t Start) {
+    for (std::size_t I = Start + 1; I < Text.size(); ++I) {
+        if (Text[I] != '"')
+            continue;
+        if (I + 1 < Text.size() && Text[I + 1] == '"') {
+            ++I;
+            continue;
+        }
+        return I;
+    }
+    return std::string_view::npos;
+}
+
 struct TVerbForm {
     std::string_view Name;
     TProgmanVerb Verb;
@@ -119,7 +134,7 @@ private:
     // One argument up to the ',' or ")]" that ends it (left in place).
     bool ReadArg(std::string& Arg) {
         if (Pos < Text.size() && Text[Pos] == '"') {
-            const auto Close = Text.find('"', Pos + 1);
+            const auto Close = QuotedStretchEnd(Text, Pos);
             if (Close == std::string_view::npos)
                 return false;
             Arg.assign(Text.substr(Pos, Close + 1 - Pos));
@@ -157,9 +172,27 @@ std::optional<std::vector<TProgmanCommand>> ParseProgmanCommands(std::string_vie
 }
 
 std::string Unquoted(std::string_view Arg) {
-    if (Arg.size() >= 2 && Arg.front() == '"' && Arg.find('"', 1) == Arg.size() - 1)
-        return std::string(Arg.substr(1, Arg.size() - 2));
-    return std::string(Arg);
+    if (Arg.size() < 2 || Arg.front() != '"' || QuotedStretchEnd(Arg, 0) != Arg.size() - 1)
+        return std::string(Arg);
+    std::string Value;
+    for (std::size_t I = 1; I + 1 < Arg.size(); ++I) {
+        Value += Arg[I];
+        if (Arg[I] == '"')
+            ++I; // the second quote of a doubled one
+    }
+    return Value;
+}
+
+std::string QuotedArgument(std::string_view Part) {
+    if (Part.find_first_of(",\"") == std::string_view::npos)
+        return std::string(Part);
+    std::string Quoted = "\"";
+    for (const char C : Part) {
+        Quoted += C;
+        if (C == '"')
+            Quoted += '"';
+    }
+    return Quoted + '"';
 }
 
 } // namespace install::progman

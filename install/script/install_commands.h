@@ -6,8 +6,8 @@
 
 namespace install {
 
-// The installer state that the statements read or change. The installer form owns the one instance; it sets
-// InstallDir and MakeIcons when OK is pressed and reads IconCount afterwards. Until then they keep the values
+// The installer state that the statements read or change. The installer owns the one instance; its install
+// pass sets InstallDir and MakeIcons and reads IconCount afterwards. Until then they keep the values
 // below, so a copy carried out by the start-up pass gets an empty folder and its icon statements add nothing.
 struct TInstallState {
     std::string InstallDir;     // destination folder: the default folder of copy, the current folder of run
@@ -35,10 +35,10 @@ public:
     // mkdir path: creates the folder Path with its missing parents (MakeDirPath). Failures are silent.
     virtual void MakeFolder(const std::string& Path) = 0;
 
-    // icon name command: appends Item, the line "command,name", to the program items of the group to create.
-    // ReadConfig calls it only when MakeIcons is set and the statement names a command, and counts it in
-    // IconCount.
-    virtual void AddProgramItem(const std::string& Item) = 0;
+    // icon name command: adds the item with command line CommandLine and name Name to the program items of
+    // the group to create. ReadConfig calls it only when MakeIcons is set and the statement names a command,
+    // and counts it in IconCount.
+    virtual void AddProgramItem(const std::string& CommandLine, const std::string& Name) = 0;
 
     // del path: deletes the file Path. Failure is ignored.
     virtual void DeleteFile(const std::string& Path) = 0;

@@ -138,15 +138,13 @@ void TInstallScript::CarryOut(TKeyword Command, const std::string& First, const 
     }
 }
 
-// The item line puts the command line first and the name second, the order the program group expects.
+// The statement names the item first and its command second; the program group takes the command first.
 void TInstallScript::AddIcon(const std::string& Name, const std::string& CommandLine) {
     if (!State.MakeIcons || CommandLine.empty())
         return;
     RequireUncut(Name);
     RequireUncut(CommandLine);
-    std::string Item = CommandLine + "," + Name;
-    RequireUncut(Item);
-    Commands.AddProgramItem(Item);
+    Commands.AddProgramItem(CommandLine, Name);
     State.IconCount = static_cast<std::int16_t>(State.IconCount + 1);
 }
 

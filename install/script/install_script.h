@@ -20,8 +20,8 @@ enum TScriptSection : unsigned {
 using TSectionSet = unsigned;
 
 // Carries out script statements over one lexer that is never rewound: the start-up call reads up to the end
-// of the first defaults section, and the install call goes on from there. The installer form owns it together
-// with the lexer, the variable table, the state and the commands it refers to.
+// of the first defaults section, and the install call goes on from there. The installer owns it together with
+// the lexer, the variable table, the state and the commands it refers to.
 class TInstallScript {
 public:
     TInstallScript(TLexer& ScriptLexer, TVarTab& Variables, TInstallState& InstallState,
@@ -31,7 +31,8 @@ public:
     // Reads statements until the script ends, or until the end of a defaults section when Sections holds
     // ssDefaults. Assignments are carried out wherever they stand; a command only inside a section of
     // Sections. Errors of the lexer and of the commands are not caught. A command carried out whose operand,
-    // run command line or icon line the 255-character limit would cut raises ETextTooLong before it acts.
+    // run command line or icon name or command the 255-character limit would cut raises ETextTooLong before
+    // it acts.
     void ReadConfig(TSectionSet Sections);
 
     // Reads a statement's operands into First and Second. Pieces that touch are joined into one operand;

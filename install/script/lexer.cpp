@@ -57,6 +57,18 @@ void TLexer::OpenSource(std::unique_ptr<TLineSource> Source) {
     Opened = true;
 }
 
+TLexerMark TLexer::Mark() const {
+    return TLexerMark{Opened, Opened ? ScriptFile->Position() : 0, Line, Pos};
+}
+
+void TLexer::OpenSourceAt(std::unique_ptr<TLineSource> Source, const TLexerMark& At) {
+    OpenSource(At.Opened ? std::move(Source) : nullptr);
+    if (!Opened)
+        return;
+    Line = At.Line;
+    Pos = At.Pos;
+}
+
 void TLexer::CloseScript() {
     if (!Opened)
         return;

@@ -51,6 +51,14 @@ struct TToken {
     std::string Text;       // the text of tkText, the name (without '$') of tkVariable
 };
 
+// Where a lexer stands in its script: enough to go on from there with another lexer over the same text.
+struct TLexerMark {
+    bool Opened = false;
+    std::size_t SourcePosition = 0; // the byte of the script the next line starts at
+    std::string Line;
+    int Pos = 0;
+};
+
 // Turns a script into tokens, one per request. It reads forward only: nothing but opening a script resets the
 // position, so successive readers continue where the previous one stopped.
 class TLexer {
@@ -66,6 +74,11 @@ public:
     void OpenSource(std::unique_ptr<TLineSource> Source);
     void CloseScript();
     bool IsOpened() const { return Opened; }
+
+    // Where the lexer stands now.
+    TLexerMark Mark() const;
+    // Goes on from Mark: Source holds the same script, positioned at Mark.SourcePosition.
+    void OpenSourceAt(std::unique_ptr<TLineSource> Source, const TLexerMark& At);
 
     // Delivers the next token and returns true; returns false with Token.Kind = tkNone when the lexer is
     // closed or the input is used up. Only the fields of the token's kind are written. Throws

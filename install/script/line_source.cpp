@@ -2,6 +2,7 @@
 #include "script/line_source.h"
 
 #include "script/script_text.h"
+#include "text/text_length.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -11,6 +12,19 @@
 namespace install {
 
 namespace {
+
+// The bytes of Text up to a UTF-8 sequence at its end that is cut short.
+std::size_t WholeUtf8Prefix(std::string_view Text) {
+    for (std::size_t Back = 1; Back <= 3 && Back <= Text.size(); ++Back) {
+        const auto Byte = static_cast<unsigned char>(Text[Text.size() - Back]);
+        if ((Byte & 0xC0) == 0x80)
+            continue; // a continuation byte: the sequence starts further back
+        const std::size_t Length = Byte >= 0xF0 ? 4 : Byte >= 0xE0 ? 3 : Byte >= 0xC0 ? 2 : 1;
+        return Length > Back ? Text.size() - Back : Text.size();
+    }
+    return Text.size();
+}
+
 constexpr int CR = 13;
 constexpr int LF = 10;
 constexpr int CtrlZ = 26;
@@ -20,6 +34,7 @@ int TLineSource::PeekByte() {
     while (ChunkPos == Chunk.size()) {
         if (Exhausted)
             return -1;
+        Taken += Chunk.size();
         Chunk = NextChunk();
         ChunkPos = 0;
         Exhausted = Chunk.empty();
@@ -32,8 +47,13 @@ bool TLineSource::AtEnd() {
     return C < 0 || C == CtrlZ;
 }
 
+// A line cut at its first MaxLineLength characters, counted as the 255-character limits count them: of a
+// line that is UTF-8 its characters, of any other its bytes. No more of it is kept than those characters can
+// take; a UTF-8 character cut short there is left out.
 std::string TLineSource::ReadLine() {
+    constexpr std::size_t MaxBytes = 4 * MaxLineLength; // the longest UTF-8 characters
     std::string Line;
+    bool Cut = false;
     for (;;) {
         const int C = PeekByte();
         if (C < 0 || C == CtrlZ) // a Ctrl-Z stays unread, so AtEnd reports it from now on
@@ -46,9 +66,17 @@ std::string TLineSource::ReadLine() {
         }
         if (C == LF)
             break;
-        if (Line.size() < MaxLineLength)
+        if (Line.size() < MaxBytes)
             Line.push_back(static_cast<char>(C));
+        else
+            Cut = true;
     }
+    if (Cut) {
+        const std::size_t Whole = WholeUtf8Prefix(Line);
+        if (IsUtf8Text(std::string_view(Line).substr(0, Whole)))
+            Line.resize(Whole);
+    }
+    Line.resize(PrefixBytes(Line, MaxLineLength));
     return Line;
 }
 
@@ -56,7 +84,7 @@ std::string_view TStringLineSource::NextChunk() {
     if (Delivered)
         return {};
     Delivered = true;
-    return Text;
+    return std::string_view(Text).substr(From);
 }
 
 std::unique_ptr<TFileLineSource> TFileLineSource::Open(const std::string& Path) {

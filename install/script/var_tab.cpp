@@ -13,9 +13,27 @@ std::uint32_t HashName(std::string_view Name) {
 // Chains are unlinked one entry at a time: freeing a long chain through its own links would recurse once per
 // entry.
 TVarTab::~TVarTab() {
+    Clear();
+}
+
+void TVarTab::Clear() {
     for (std::unique_ptr<VTabEnt>& Head : Buckets) {
         while (Head)
             Head = std::move(Head->Next);
+    }
+}
+
+void TVarTab::AssignFrom(const TVarTab& Other) {
+    Clear();
+    for (std::size_t Bucket = 0; Bucket < BucketCount; ++Bucket) {
+        std::unique_ptr<VTabEnt>* Link = &Buckets[Bucket];
+        for (const VTabEnt* Entry = Other.Buckets[Bucket].get(); Entry; Entry = Entry->Next.get()) {
+            *Link = std::make_unique<VTabEnt>();
+            (*Link)->Hash = Entry->Hash;
+            (*Link)->Name = Entry->Name;
+            (*Link)->Value = Entry->Value;
+            Link = &(*Link)->Next;
+        }
     }
 }
 

@@ -44,10 +44,15 @@ public:
     // otherwise returns false and leaves Value as it was.
     bool GetVar(std::string_view Name, std::string& Value, std::size_t MaxLen = MaxStringLength) const;
 
+    // Makes this table hold exactly the variables of Other, each chain in the same order: the state one pass
+    // left for another to start from.
+    void AssignFrom(const TVarTab& Other);
+
     // The first entry of bucket Index (0 to 31), or null when it is empty.
     const VTabEnt* FirstInBucket(std::size_t Index) const { return Buckets[Index].get(); }
 
 private:
+    void Clear();
     static std::size_t BucketOf(std::uint32_t Hash) { return Hash % BucketCount; }
 
     std::array<std::unique_ptr<VTabEnt>, BucketCount> Buckets;

@@ -1,7 +1,7 @@
 // The setup file's archive through libarchive: the check of everything it holds and its secure unpacking.
 #include "setup/setup_archive.h"
 
-#include "setup/setup_digest.h"
+#include "files/digest.h"
 #include "setup/setup_trailer.h"
 
 #include <archive.h>
@@ -21,8 +21,6 @@ namespace install::setup {
 
 namespace {
 
-// The list is read into memory; a longer one is no list of a distribution.
-constexpr la_int64_t MaxListBytes = 16 << 20;
 constexpr std::size_t BlockSize = 64 * 1024;
 
 struct TReadDeleter {
@@ -143,7 +141,7 @@ public:
         if (First == nullptr || EntryName(First) != ContentsFileName ||
             archive_entry_filetype(First) != AE_IFREG)
             throw ESetupDamaged("its list of files is missing");
-        if (archive_entry_size(First) > MaxListBytes)
+        if (archive_entry_size(First) > static_cast<la_int64_t>(MaxContentsBytes))
             throw ESetupDamaged("its list of files is too long");
         std::string Text;
         Take(First, ContentsFileName, [&](std::string_view Block) { Text += Block; });
@@ -200,13 +198,13 @@ private:
         }
         if (archive_entry_size(Entry) != static_cast<la_int64_t>(It->second->Size))
             throw ESetupDamaged(Quoted(Name) + " differs from the one it was made with");
-        TSetupDigest Digest;
+        TSha256 Digest;
         std::uint64_t Size = 0;
         Take(Entry, Name, [&](std::string_view Block) {
-            Digest.Update(Block);
+            Digest.Update(Block.data(), Block.size());
             Size += Block.size();
         });
-        if (Size != It->second->Size || HexOf(Digest.Finish()) != It->second->Sha256)
+        if (Size != It->second->Size || Digest.Finish() != It->second->Sha256)
             throw ESetupDamaged(Quoted(Name) + " differs from the one it was made with");
     }
 

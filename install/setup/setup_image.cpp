@@ -1,7 +1,7 @@
 // A setup file opened for reading, mapped into memory whole.
 #include "setup/setup_image.h"
 
-#include "setup/setup_digest.h"
+#include "files/digest.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,9 +60,7 @@ TSetupImage::~TSetupImage() {
 }
 
 void TSetupImage::CheckDigest() const {
-    TSetupDigest Digest;
-    Digest.Update(Archive());
-    if (Digest.Finish() != Trailer.Sha256)
+    if (Sha256OfText(Archive()) != Trailer.Sha256)
         throw ESetupDamaged("its archive does not match the SHA-256 in its trailer");
 }
 

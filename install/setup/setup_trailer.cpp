@@ -21,6 +21,28 @@ std::uint64_t NumberAt(std::string_view Bytes, std::size_t At, std::size_t Width
     return Value;
 }
 
+constexpr std::size_t DigestSize = 32;
+constexpr std::string_view HexDigits = "0123456789abcdef";
+
+// The digest's 64 hex digits as its 32 bytes.
+void PutDigest(std::string& Bytes, std::string_view Hex) {
+    for (std::size_t I = 0; I < DigestSize; ++I) {
+        const std::size_t High = HexDigits.find(Hex.at(2 * I)), Low = HexDigits.find(Hex.at(2 * I + 1));
+        Bytes[DigestAt + I] = static_cast<char>(High << 4 | Low);
+    }
+}
+
+// The digest in the trailer Bytes as 64 hex digits.
+std::string DigestIn(std::string_view Bytes) {
+    std::string Hex;
+    for (const char Each : Bytes.substr(DigestAt, DigestSize)) {
+        const auto Byte = static_cast<unsigned char>(Each);
+        Hex += HexDigits[Byte >> 4];
+        Hex += HexDigits[Byte & 15];
+    }
+    return Hex;
+}
+
 } // namespace
 
 std::string TSetupTrailer::Bytes() const {
@@ -29,7 +51,7 @@ std::string TSetupTrailer::Bytes() const {
     PutNumber(Bytes, VersionAt, Version, 4);
     PutNumber(Bytes, OffsetAt, ArchiveOffset, 8);
     PutNumber(Bytes, LengthAt, ArchiveLength, 8);
-    std::copy(Sha256.begin(), Sha256.end(), Bytes.begin() + DigestAt);
+    PutDigest(Bytes, Sha256);
     return Bytes;
 }
 
@@ -42,7 +64,7 @@ TSetupTrailer TSetupTrailer::Read(std::string_view Bytes, std::uint64_t FileSize
     TSetupTrailer Trailer;
     Trailer.ArchiveOffset = NumberAt(Bytes, OffsetAt, 8);
     Trailer.ArchiveLength = NumberAt(Bytes, LengthAt, 8);
-    std::copy_n(Bytes.begin() + DigestAt, Trailer.Sha256.size(), Trailer.Sha256.begin());
+    Trailer.Sha256 = DigestIn(Bytes);
     // The archive must fill the file from its offset to the trailer, with a program in front of it.
     const std::uint64_t ArchiveEnd = FileSize - Size;
     if (Trailer.ArchiveOffset == 0 || Trailer.ArchiveOffset > ArchiveEnd ||
@@ -51,16 +73,6 @@ TSetupTrailer TSetupTrailer::Read(std::string_view Bytes, std::uint64_t FileSize
                             " bytes at " + std::to_string(Trailer.ArchiveOffset) + " in a file of " +
                             std::to_string(FileSize) + " bytes");
     return Trailer;
-}
-
-std::string HexOf(const std::array<unsigned char, 32>& Digest) {
-    constexpr char Hex[] = "0123456789abcdef";
-    std::string Text;
-    for (const unsigned char Byte : Digest) {
-        Text += Hex[Byte >> 4];
-        Text += Hex[Byte & 15];
-    }
-    return Text;
 }
 
 } // namespace install::setup

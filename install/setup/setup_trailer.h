@@ -2,7 +2,6 @@
 // the very end that says where the archive lies and gives its SHA-256.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -27,7 +26,8 @@ struct TSetupTrailer {
 
     std::uint64_t ArchiveOffset = 0;
     std::uint64_t ArchiveLength = 0;
-    std::array<unsigned char, 32> Sha256{};
+    // The archive's SHA-256 in 64 lower-case hex digits, as TSha256 gives it (32 bytes in the file).
+    std::string Sha256 = std::string(64, '0');
 
     std::string Bytes() const;
     // Reads the trailer from the last TSetupTrailer::Size bytes of a file of FileSize bytes. Throws
@@ -35,8 +35,5 @@ struct TSetupTrailer {
     // another version, and for one whose archive does not end where the trailer begins.
     static TSetupTrailer Read(std::string_view Bytes, std::uint64_t FileSize);
 };
-
-// A SHA-256 as 64 lower-case hex digits.
-std::string HexOf(const std::array<unsigned char, 32>& Digest);
 
 } // namespace install::setup

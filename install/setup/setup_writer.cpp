@@ -2,10 +2,9 @@
 #include "setup/setup_writer.h"
 
 #include "dist/distribution_check.h"
-#include "installer/lz_file.h"
-#include "installer/sha256.h"
+#include "files/digest.h"
+#include "installer/copy/lz_file.h"
 #include "setup/setup_archive.h"
-#include "setup/setup_digest.h"
 #include "setup/setup_trailer.h"
 
 #include <algorithm>
@@ -62,12 +61,6 @@ mode_t ModeOf(const fs::path& Path) {
     return (Perms & fs::perms::owner_exec) != fs::perms::none ? 0755 : 0644;
 }
 
-std::string Sha256Of(std::string_view Bytes) {
-    TSha256 Digest;
-    Digest.Update(Bytes.data(), Bytes.size());
-    return Digest.Finish();
-}
-
 void WriteFile(const fs::path& Path, std::string_view Bytes) {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
     Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
@@ -108,7 +101,7 @@ void WriteSetupFile(const std::string& Program, const std::string& Folder, const
     for (TContentsEntry& Entry : List) {
         Carried.push_back(CarriedBytes(Root / Entry.Path, Options.Expand));
         Entry.Size = Carried.back().size();
-        Entry.Sha256 = Sha256Of(Carried.back());
+        Entry.Sha256 = Sha256OfText(Carried.back());
         for (std::size_t Slash = Entry.Path.find('/'); Slash != std::string::npos;
              Slash = Entry.Path.find('/', Slash + 1))
             Folders.push_back(Entry.Path.substr(0, Slash));
@@ -120,14 +113,14 @@ void WriteSetupFile(const std::string& Program, const std::string& Folder, const
 
     const fs::path Part = Output + ".part";
     std::ofstream Out(Part, std::ios::binary | std::ios::trunc);
-    TSetupDigest Digest;
+    TSha256 Digest;
     TSetupTrailer Trailer;
     Out.write(Head.data(), static_cast<std::streamsize>(Head.size()));
     Trailer.ArchiveOffset = Head.size();
     TArchiveWriter Writer(
         [&](std::string_view Bytes) {
             Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-            Digest.Update(Bytes);
+            Digest.Update(Bytes.data(), Bytes.size());
             Trailer.ArchiveLength += Bytes.size();
         },
         Options.Level);

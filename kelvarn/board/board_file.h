@@ -35,8 +35,8 @@ void ParseNumbers(std::string_view Text, std::int16_t& N1, std::int16_t& N2, std
 // Reads a lesson board file into the loaded half of Game, line by line: memory stays small whatever the file
 // holds, and reading stops after MaxLessonFileBytes. A backslash in FileName separates folders like '/'.
 // False (silently, arrival spot reset, the loaded half as it was) when the file cannot be opened or read, or
-// is a folder. Throws EConvertError for a bad number (a time limit of more than 255 characters is one); what
-// was read so far stays.
+// is no regular file (a folder, device, FIFO or socket). Throws EConvertError for a bad number (a time limit
+// of more than 255 characters is one); what was read so far stays.
 bool LoadBoard(const std::string& FileName, TGameRec& Game);
 // The same, from the bytes of a board file. Records "d" and "A" whose cell lies off the playfield, and "d"
 // records whose step has a part outside -1..1, are left out.

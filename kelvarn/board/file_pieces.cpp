@@ -12,11 +12,16 @@ namespace kelvarn {
 namespace {
 constexpr std::size_t BlockSize = 64 * 1024;
 
-// The open file FileName, or -1 when it cannot be opened or is a folder (which opens, but holds no bytes).
+// The open file FileName, or -1 when it cannot be opened or is no regular file. A folder, a device, a FIFO
+// or a socket counts as a file that cannot be opened: it is looked at before it is opened, since opening
+// some of them waits (a FIFO without a writer) or acts (a device), and once more after, in case it was
+// replaced in between; the open itself never waits.
 int OpenFile(const std::string& FileName) {
-    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat Info {};
-    if (Fd >= 0 && (::fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode))) {
+    if (::stat(FileName.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+        return -1;
+    const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd >= 0 && (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode))) {
         ::close(Fd);
         return -1;
     }

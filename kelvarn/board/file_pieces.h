@@ -10,8 +10,9 @@
 
 namespace kelvarn {
 
-// A file opened for reading, whose bytes come a block at a time up to Limit bytes. A folder counts as a
-// file that cannot be opened. A read error ends the bytes and is remembered.
+// A file opened for reading, whose bytes come a block at a time up to Limit bytes. Only a regular file opens:
+// a folder, device, FIFO or socket counts as a file that cannot be opened. A read error ends the bytes and is
+// remembered.
 class TFilePieces {
 public:
     // Opens FileName as the file system names it: its separators are the caller's business.
@@ -20,7 +21,7 @@ public:
     TFilePieces& operator=(const TFilePieces&) = delete;
     ~TFilePieces();
 
-    // False when the file could not be opened or is a folder; it then has no bytes.
+    // False when the file could not be opened or is no regular file; it then has no bytes.
     bool IsOpen() const { return Fd >= 0; }
     // The next block, valid until the next call. Empty at the end of the file, after Limit bytes and after a
     // read error.

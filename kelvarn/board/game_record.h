@@ -51,6 +51,9 @@ struct TGameRec {
     TCellKind At(int X, int Y) const {
         return Board[static_cast<std::size_t>(X)][static_cast<std::size_t>(Y)];
     }
+
+    // Every field: two records are equal when they hold the same lesson in the same position.
+    bool operator==(const TGameRec&) const = default;
 };
 
 // Board cell (X, Y), or ckOutside for a position outside the grid.

@@ -10,8 +10,8 @@
 
 namespace kelvarn {
 
-// The most bytes read of a lesson file (board or text); what follows is ignored, as after a Ctrl-Z. A device
-// such as /dev/zero thus ends as well.
+// The most bytes read of a lesson file (board or text); what follows is ignored, as after a Ctrl-Z. A file
+// that grows while it is read thus ends as well.
 inline constexpr std::uint64_t MaxLessonFileBytes = std::uint64_t{4} << 30;
 
 // A text read from pieces of bytes, never held whole: memory stays the same whatever the length of the text

@@ -1,6 +1,8 @@
 // The creature list: appends at the end, deletes by moving the last entry into the gap.
 #include "monster_list.h"
 
+#include <algorithm>
+
 namespace kelvarn {
 
 bool TMonsterStk::Add(std::int16_t X, std::int16_t Y, std::int16_t DX, std::int16_t DY) {
@@ -38,6 +40,13 @@ void TMonsterStk::RemoveAt(std::int16_t X, std::int16_t Y) {
 void TMonsterStk::Assign(const TMonsterStk& Source) {
     Count = Source.Count;
     Items = Source.Items;
+}
+
+bool TMonsterStk::operator==(const TMonsterStk& Other) const {
+    if (Count != Other.Count)
+        return false;
+    const auto End = Items.begin() + std::clamp<int>(Count, 0, Capacity);
+    return std::equal(Items.begin(), End, Other.Items.begin());
 }
 
 TCellKind TMonsterStk::UnderAt(std::int16_t X, std::int16_t Y) const {

@@ -15,6 +15,8 @@ struct TMonsterRec {
     std::int16_t DX = 0;
     std::int16_t DY = 0;
     TCellKind Under = ckEmpty; // what lies on the board under the creature
+
+    bool operator==(const TMonsterRec&) const = default;
 };
 
 class TMonsterStk {
@@ -41,6 +43,10 @@ public:
     void SetUnder(std::int16_t X, std::int16_t Y, TCellKind Kind);
     std::int16_t CountAt(std::int16_t X, std::int16_t Y) const;
     void Clear() { Count = 0; }
+
+    // Two lists are equal when they hold the same entries in the same order; what lies in Items beyond Count
+    // is no entry.
+    bool operator==(const TMonsterStk& Other) const;
 
 private:
     // Position of the first entry at (X, Y), or -1.

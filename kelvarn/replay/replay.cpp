@@ -2,9 +2,11 @@
 #include "replay/replay.h"
 
 #include "board/board_file.h"
-#include "rules/game_rules.h"
 #include "rules/turn_log.h"
+#include "session/session.h"
+#include "session/solver.h"
 
+#include <iomanip>
 #include <sstream>
 
 namespace kelvarn {
@@ -47,23 +49,69 @@ std::string Report(const TGameRec& Game, const TTurnLog& Log, int KeysProcessed)
     return Out.str();
 }
 
+const char* const Usage = "usage: kelvarn-replay BOARD_FILE [KEYS]\n"
+                          "       kelvarn-replay --solve BOARD_FILE [KEYS]\n"
+                          "       kelvarn-replay --help\n";
+
+// What --solve may spend: far more than a window would, for lesson authors who want to know.
+constexpr std::chrono::seconds SolveTime{60};
+constexpr std::size_t SolveMemory = std::size_t{1} << 30;
+
+// The way found as one line of keys that kelvarn-replay takes back, then the search's figures.
+int PrintSolution(const TGameRec& Game, std::ostream& Out) {
+    TSolveLimits Limits;
+    Limits.Time = SolveTime;
+    Limits.MemoryBytes = SolveMemory;
+    const TSolveResult Found = Solve(Game, Limits);
+    for (const TStep& Step : Found.Steps)
+        Out << StepKey(Step);
+    Out << '\n';
+    switch (Found.Outcome) {
+    case soFound:
+        Out << "Solution: " << Found.Steps.size() << " key presses\n";
+        break;
+    case soNone:
+        Out << "Solution: none, "
+            << (Found.Loss == lsNone ? "every position was tried" : LossText(Found.Loss)) << '\n';
+        break;
+    case soNotFound:
+        Out << "Solution: not found, "
+            << (Found.StoppedBy == srTime     ? "out of time"
+                : Found.StoppedBy == srMemory ? "out of memory"
+                                              : "stopped")
+            << '\n';
+        break;
+    }
+    const TSolveFigures& Figures = Found.Figures;
+    Out << "Positions: " << Figures.Positions << " (" << Figures.Expanded << " tried)\n"
+        << std::fixed << std::setprecision(1)
+        << "Time: " << std::chrono::duration<double, std::milli>(Figures.Time).count() << " ms\n"
+        << "Memory: " << static_cast<double>(Figures.PeakBytes) / (1 << 20) << " MiB\n";
+    return Found.Outcome == soFound ? 0 : Found.Outcome == soNone ? 3 : 4;
+}
+
 } // namespace
 
 int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream& Err) {
-    if (Args.empty() || Args.size() > 2) {
-        Err << "usage: kelvarn-replay BOARD_FILE [KEYS]\n";
+    if (Args.size() == 1 && Args[0] == "--help") {
+        Out << Usage;
+        return 0;
+    }
+    const bool Solving = !Args.empty() && Args[0] == "--solve";
+    const std::span<const std::string> Lesson = Args.subspan(Solving ? 1 : 0);
+    if (Lesson.empty() || Lesson.size() > 2) {
+        Err << Usage;
         return 2;
     }
-    const std::string& BoardFile = Args[0];
-    const std::string Keys = Args.size() > 1 ? Args[1] : std::string();
+    const std::string& BoardFile = Lesson[0];
+    const std::string Keys = Lesson.size() > 1 ? Lesson[1] : std::string();
 
     // Start-up as the window does it: a fresh record, the board loaded and started (first headings, a full
     // drawing whose only effect on the board is the arrival-spot step).
-    TBoardModel Model;
     TTurnLog Log;
-    TGameRules Rules(Model, Log);
+    TSession Session(Log, nullptr, ProgramDir());
     try {
-        if (!LoadBoard(BoardFile, Model.Game)) {
+        if (!Session.BeginFile(BoardFile)) {
             Err << "kelvarn-replay: cannot open " << BoardFile << '\n';
             return 2;
         }
@@ -71,17 +119,18 @@ int RunReplay(std::span<const std::string> Args, std::ostream& Out, std::ostream
         Err << Error.what() << '\n';
         return 1;
     }
-    Rules.StartLoadedLesson();
 
     int KeysProcessed = 0;
     for (char Key : Keys) {
-        Rules.PlayTurn(kelvarn::CharacterKeyStep(Key));
-        Rules.DrawBoard(false);
+        Session.PlayTurn(CharacterKeyStep(Key));
+        Session.DrawBoard(false);
         ++KeysProcessed;
-        if (Model.Game.Finished)
+        if (Session.Game().Finished)
             break; // the window would move on to the next lesson here
     }
-    Out << Report(Model.Game, Log, KeysProcessed);
+    if (Solving)
+        return PrintSolution(Session.Game(), Out);
+    Out << Report(Session.Game(), Log, KeysProcessed);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace kelvarn {
 
@@ -17,8 +18,8 @@ class TGameRules {
 public:
     TGameRules(TBoardModel& Model, TTurnView& View);
 
-    // The two entry points every front end calls (lesson_play.cpp), so that the window, the replay tool, the
-    // tests and the benchmarks play a lesson alike.
+    // The two entry points of a lesson's play (lesson_play.cpp). The tutorial session calls them for every
+    // front end, and StartedLesson for the tests and benchmarks, so that all of them play a lesson alike.
     //
     // Starts the lesson loaded last: StartLesson, the baby monsters' first headings, then the first full
     // drawing, which shows the player on its start cell and plays the pending sound. BeforeDrawing, when
@@ -149,5 +150,10 @@ private:
 
 // Gives every baby monster whose step is (0, 0) its first heading, with a closed neighbour on its left.
 void SetBabyDirections(TGameRec& Game);
+
+// Model (a fresh one unless given) with the lesson board file BoardFile (its bytes) loaded and started by
+// StartLoadedLesson, with a view that paints nothing: a lesson as its start leaves it, for tests, benchmarks
+// and tools. Throws EConvertError for a bad number in the file.
+TBoardModel StartedLesson(std::string_view BoardFile, TBoardModel Model = TBoardModel());
 
 } // namespace kelvarn

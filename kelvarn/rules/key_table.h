@@ -1,6 +1,7 @@
 // The key table: which keys move the player, and by which step.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -16,6 +17,12 @@ struct TStep {
 
 // The step of a character key; none for a character that makes no move.
 std::optional<TStep> CharacterKeyStep(char Key);
+// The five steps a key press can make: left, down, up, right, and the wait.
+inline constexpr std::array<TStep, 5> AllSteps{TStep{-1, 0}, TStep{0, 1}, TStep{0, -1}, TStep{1, 0},
+                                               TStep{0, 0}};
+// The character of the replay alphabet that makes Step ('h', 'j', 'k', 'l', space for the wait), so that
+// CharacterKeyStep gives the step back; '?' for a step no key makes.
+char StepKey(TStep Step);
 // The step of virtual key codes 37..40 (left, up, right, down); none for any other code.
 std::optional<TStep> ArrowKeyStep(int VirtualKey);
 

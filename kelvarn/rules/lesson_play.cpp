@@ -1,5 +1,7 @@
 // The entry points of every front end: the start of a loaded lesson, and one turn per key press.
+#include "board/board_file.h"
 #include "game_rules.h"
+#include "quiet_view.h"
 
 #include <algorithm>
 
@@ -19,6 +21,14 @@ bool TGameRules::PlayTurn(std::optional<TStep> Step) {
         MovePlayer(Step->DX, Step->DY);
     EndMove();
     return Moves;
+}
+
+TBoardModel StartedLesson(std::string_view BoardFile, TBoardModel Model) {
+    TQuietView View;
+    TGameRules Rules(Model, View);
+    LoadBoardFromBytes(BoardFile, Model.Game);
+    Rules.StartLoadedLesson();
+    return Model;
 }
 
 void TGameRules::StartLesson() {

@@ -2,9 +2,11 @@
 #include "shell/about_box.h"
 
 #include "shell/art/artwork.h"
+#include "shell/theme_colours.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -45,9 +47,6 @@ TAboutBox::TAboutBox(QWidget* Parent)
     auto* Product = new QLabel(QStringLiteral("Quellor Tutorial - Version 1.0"), Panel);
     Product->setObjectName(QStringLiteral("ProductName"));
     Product->setFont(SansBold11());
-    QPalette Colours = Product->palette();
-    Colours.setColor(QPalette::WindowText, Qt::black);
-    Product->setPalette(Colours);
     Product->move(24, 24);
     Product->adjustSize();
 
@@ -60,6 +59,20 @@ TAboutBox::TAboutBox(QWidget* Parent)
     OK->setGeometry(91, 178, 77, 27);
     OK->setDefault(true);
     connect(OK, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    TakeThemeColours();
+}
+
+void TAboutBox::TakeThemeColours() {
+    // Black on a light theme's window colour; on a dark one, the text that reads there.
+    auto* Product = findChild<QLabel*>(QStringLiteral("ProductName"));
+    Product->setPalette(PaletteOnBackground(QApplication::palette(Product), QPalette::Window));
+}
+
+bool TAboutBox::event(QEvent* Event) {
+    const bool Handled = QDialog::event(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange)
+        TakeThemeColours();
+    return Handled;
 }
 
 void TAboutBox::showEvent(QShowEvent* Event) {

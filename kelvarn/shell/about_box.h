@@ -16,6 +16,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* Event) override;
+    // A change of the desktop's theme colours the product name anew.
+    bool event(QEvent* Event) override;
+
+private:
+    void TakeThemeColours();
 };
 
 } // namespace kelvarn

@@ -1,8 +1,9 @@
-// Holding user input back during a turn.
+// Holding user input back during a turn, and the input that stops Solve.
 #include "shell/input_hold.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <utility>
 
 namespace kelvarn {
 
@@ -68,6 +69,39 @@ void TInputHold::Release() {
     for (THeldEvent& Item : Events)
         if (Item.Receiver)
             QCoreApplication::postEvent(Item.Receiver, Item.Event.release());
+}
+
+TInputStop::TInputStop(std::function<void()> OnStop) : Stopped(std::move(OnStop)) {}
+
+void TInputStop::Watch() {
+    if (!Watching)
+        QCoreApplication::instance()->installEventFilter(this);
+    Watching = true;
+}
+
+void TInputStop::StopWatching() {
+    if (Watching)
+        QCoreApplication::instance()->removeEventFilter(this);
+    Watching = false;
+}
+
+bool TInputStop::eventFilter(QObject*, QEvent* Event) {
+    if (QApplication::activeModalWidget() != nullptr)
+        return false;
+    switch (Event->type()) {
+    case QEvent::ShortcutOverride:
+        Event->accept(); // no shortcut: the key press itself follows, and stops
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+        StopWatching();
+        Stopped();
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace kelvarn

@@ -1,8 +1,10 @@
-// Holds user input back while a turn lets waiting events run, and hands it out again once the turn is over.
+// Holds user input back while a turn lets waiting events run, and hands it out again once the turn is over;
+// uses up the key or click that stops Solve.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,9 +33,6 @@ public:
     // Lets the application handle the events that are waiting, holding input back.
     void ProcessPendingEvents();
 
-    // Events held back and not yet handed out.
-    std::size_t HeldCount() const { return Held.size(); }
-
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
@@ -49,6 +48,23 @@ private:
 
     std::vector<THeldEvent> Held;
     int TurnDepth = 0;
+};
+
+// While it watches, the first key press or mouse click anywhere in the application is used up: it does
+// nothing but end the watch and call Stopped (Solve stops so). A modal box opened in the meantime takes its
+// own input.
+class TInputStop : public QObject {
+public:
+    explicit TInputStop(std::function<void()> Stopped);
+    void Watch();
+    void StopWatching();
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+    std::function<void()> Stopped;
+    bool Watching = false;
 };
 
 } // namespace kelvarn

@@ -2,13 +2,15 @@
 #include "shell/legend_dlg.h"
 
 #include "shell/art/artwork.h"
+#include "shell/theme_colours.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <array>
+#include <utility>
 
 namespace kelvarn {
 
@@ -65,18 +67,12 @@ void AddColumn(QWidget* Dialog, const std::array<TLegendRow, LegendRows>& Column
 }
 } // namespace
 
-TLegendDlg::TLegendDlg(QWidget* Parent)
-    : QDialog(Parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
+TLegendDlg::TLegendDlg(TKeyHandler Keys, QWidget* Parent) : TBesideDialog(std::move(Keys), Parent) {
     setObjectName(QStringLiteral("LegendDlg"));
     setWindowTitle(QStringLiteral("Quellor Legend"));
-    setAttribute(Qt::WA_QuitOnClose, false); // closing the main window alone ends the program
     setFixedSize(411, 428);
     setAutoFillBackground(true);
-    QPalette Colours = palette();
-    Colours.setColor(QPalette::Window, Colours.color(QPalette::Dark)); // the button-shadow colour
-    Colours.setColor(QPalette::WindowText, Qt::black);
-    setPalette(Colours);
+    TakeThemeColours();
     QFont Font(QStringLiteral("Sans Serif"));
     Font.setStyleHint(QFont::SansSerif);
     Font.setPixelSize(11);
@@ -86,6 +82,8 @@ TLegendDlg::TLegendDlg(QWidget* Parent)
     auto* Close = new QPushButton(QStringLiteral("Close"), this);
     Close->setObjectName(QStringLiteral("CloseBtn"));
     Close->setGeometry(160, 392, 89, 25);
+    // Clicked, never focused: the space bar and the other keys pressed in the legend play.
+    Close->setFocusPolicy(Qt::NoFocus);
     connect(Close, &QPushButton::clicked, this, &TLegendDlg::CloseBtnClick);
 
     auto* Bevel = new QFrame(this);
@@ -96,14 +94,16 @@ TLegendDlg::TLegendDlg(QWidget* Parent)
     AddColumn(this, RightColumn, 240);
 }
 
-void TLegendDlg::ShowLegend() {
-    if (!isVisible()) {
-        if (const QScreen* Screen = QGuiApplication::primaryScreen())
-            move(Screen->geometry().center() - rect().center());
-        show();
-    }
-    raise();
-    activateWindow();
+void TLegendDlg::TakeThemeColours() {
+    // The button-shadow colour, and the text that reads on it: black in a light theme.
+    setPalette(PaletteOnBackground(QApplication::palette(this), QPalette::Dark));
+}
+
+bool TLegendDlg::event(QEvent* Event) {
+    const bool Handled = TBesideDialog::event(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange)
+        TakeThemeColours();
+    return Handled;
 }
 
 } // namespace kelvarn

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <algorithm>
 #include <cstring>
 
 namespace kelvarn {
@@ -40,14 +39,14 @@ void TQuelForm::CopyPicture(const QImage& Source, const QRect& From, const QPoin
     uchar* To32 = Canvas.bits() + Target.top() * ToStride + Target.left() * 4;
     for (int Row = 0; Row < Taken.height(); ++Row, From32 += FromStride, To32 += ToStride)
         std::memcpy(To32, From32, RowBytes);
-    Client->update(QRect(Target.topLeft(), Taken.size()));
+    Client->UpdateDesign(QRect(Target.topLeft(), Taken.size()));
 }
 
 void TQuelForm::EraseCanvas(const QRegion& Area) {
     QPainter Painter(&Canvas);
     for (const QRect& Part : Area)
         Painter.fillRect(Part, palette().color(QPalette::Window));
-    Client->update(Area);
+    Client->UpdateDesign(Area);
 }
 
 void TQuelForm::DrawCell(int X, int Y, TCellKind Kind) {
@@ -87,13 +86,13 @@ void TQuelForm::EraseLeftovers() {
 }
 
 void TQuelForm::UpdateLabels() {
-    if (Model.Game.Dead)
-        SetDeadText(Model.Game.KilledBy);
+    if (Session.Game().Dead)
+        SetDeadText(Session.Game().KilledBy);
 }
 
 void TQuelForm::SetDeadText(const std::string& Text) {
     DeadLbl->setText(DecodeText(Text));
-    DeadLbl->resize(std::max(DeadLbl->sizeHint().width(), 115), 16);
+    Client->FitToText(DeadLbl);
 }
 
 void TQuelForm::ShowDeathLabels() {

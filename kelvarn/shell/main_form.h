@@ -3,12 +3,13 @@
 
 #include "board/board_file.h"
 #include "board/game_record.h"
-#include "rules/game_rules.h"
 #include "rules/key_table.h"
-#include "rules/move_history.h"
 #include "rules/turn_view.h"
+#include "session/lesson_view.h"
+#include "session/session.h"
 #include "shell/art/artwork.h"
 #include "shell/input_hold.h"
+#include "shell/settings_store.h"
 #include "shell/sound/media_player.h"
 #include "shell/sound/sound_queue.h"
 
@@ -17,12 +18,13 @@
 #include <QRect>
 #include <QRegion>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class QAction;
@@ -34,21 +36,26 @@ class QScrollBar;
 namespace kelvarn {
 
 class TAboutBox;
+class TBoardControl;
 class TClientArea;
 class THelpBar;
+class TKeysBox;
 class TLegendDlg;
 
-// The window of the tutorial. It owns the board model, the rules of a turn and the sound queue, paints the
-// board cell by cell into an image of its client area, and turns key presses into moves.
-class TQuelForm : public QMainWindow, private TTurnView {
+// The window of the tutorial. It owns the tutorial session (the board model, the rules, the lessons and the
+// moves) and the sound queue, paints the board cell by cell into an image of its client area, shows the
+// lesson texts, and turns key presses and commands into calls of the session.
+class TQuelForm : public QMainWindow, private TTurnView, private TLessonView {
     Q_OBJECT
 
 public:
     // The number of lines of lesson text shown at once.
     static constexpr int HelpRows = 8;
 
-    // DataDir is the folder that holds tutor/ and sound/, ending in '/'.
-    explicit TQuelForm(std::string DataDir = ProgramDir(), QWidget* Parent = nullptr);
+    // DataDir is the folder that holds tutor/ and sound/, ending in '/'. The tutorial starts with FirstLesson
+    // (counted from 0).
+    explicit TQuelForm(std::string DataDir = ProgramDir(), std::int16_t FirstLesson = 0,
+                       QWidget* Parent = nullptr);
     ~TQuelForm() override;
 
     // Key handlers. FormKeyDown sees every key press as a virtual key code (arrows 37 to 40) and sets Key to
@@ -61,17 +68,17 @@ public:
     void QuitMItmClick();
 
     // Lessons and their text.
-    void NextBtnClick();
-    void PrevBtnClick();
-    void ResetBtnClick();
-    void WelcomeMItmClick() { JumpToLesson(0); }
-    void MoneyMItmClick() { JumpToLesson(1); }
-    void ArrowsMItmClick() { JumpToLesson(2); }
-    void BallonMItmClick() { JumpToLesson(3); }
-    void TeleportMItmClick() { JumpToLesson(4); }
-    void MonsterMItmClick() { JumpToLesson(5); }
-    void BabyMItmClick() { JumpToLesson(6); }
-    void HistoryMItmClick() { JumpToLesson(7); }
+    void NextBtnClick() { Session.Next(); }
+    void PrevBtnClick() { Session.Prev(); }
+    void ResetBtnClick() { Session.Reset(); }
+    void WelcomeMItmClick() { Session.JumpTo(0); }
+    void MoneyMItmClick() { Session.JumpTo(1); }
+    void ArrowsMItmClick() { Session.JumpTo(2); }
+    void BallonMItmClick() { Session.JumpTo(3); }
+    void TeleportMItmClick() { Session.JumpTo(4); }
+    void MonsterMItmClick() { Session.JumpTo(5); }
+    void BabyMItmClick() { Session.JumpTo(6); }
+    void HistoryMItmClick() { Session.JumpTo(7); }
     void ReadHelp(const std::string& FileName);
     void ShowHelp();
     void HlpBarScroll(int ScrollPos);
@@ -79,22 +86,31 @@ public:
     // Undo and redo of moves, back to the lesson's start.
     void UndoMItmClick();
     void RedoMItmClick();
+    // Hint: the next move of a way to the finish. Solve: the rest of the way, about six moves a second, until
+    // a key or a click stops it.
+    void HintMItmClick();
+    void SolveMItmClick();
+
+    // How long Solve waits between two moves.
+    static constexpr int SolveStepMs = 166;
 
     // The secondary windows and the sound switch.
     void LegendMItmClick();
+    void KeysMItmClick();
     void AboutMItmClick();
     void SoundMItmClick();
     void MediaPlyrNotify();
 
     // The drawing, as the rules do it.
-    void DrawBoard(bool Full) { Rules.DrawBoard(Full); }
+    void DrawBoard(bool Full) { Session.DrawBoard(Full); }
 
-    const TBoardModel& BoardModel() const { return Model; }
+    const TBoardModel& BoardModel() const { return Session.Model(); }
     const TSoundQueue& SoundQueue() const { return Sound; }
     const TMediaPlayer& MediaPlayer() const { return MediaPlyr; }
-    // The two secondary windows: null until their menu item is first chosen.
+    // The secondary windows: null until their menu item is first chosen.
     TAboutBox* About() const { return AboutBox.get(); }
     TLegendDlg* Legend() const { return LegendDlg.get(); }
+    TKeysBox* Keys() const { return KeysBox.get(); }
     const QStringList& HelpText() const { return HelpLines; }
     std::int16_t HelpPosition() const { return HelpTop; }
     // The client-area rectangle of cell (X, Y).
@@ -119,12 +135,17 @@ private:
     void PlaySound() override;
     void ProcessPendingEvents() override;
     void EnableTimer() override;
+    // TLessonView: what the session asks of the window at a lesson start.
+    void ClearAroundBoard() override { EraseLeftovers(); }
+    void ReadLessonText(const std::string& FileName) override;
 
-    // Creation: the components, the menus, and then the start of lesson 0.
+    // Creation: what the settings file remembers, the components, the menus, and then the start of the first
+    // lesson.
+    void RestoreSettings();
     void CreateComponents();
     void CreateMenus();
     void BuildPictureTables();
-    void FormCreate();
+    void FormCreate(std::int16_t FirstLesson);
 
     // Runs a command of the window: a key, a click, a menu item, a timer tick, the end of a sound or a
     // paint. When it ends in the error box, the whole board is painted again, as a window is when a box that
@@ -135,29 +156,32 @@ private:
     // Shows the kept sound error, if any, in the error box. True when it did.
     bool ReportSoundError();
 
-    // One key event: for a key without Ctrl or Alt, the key-down handler, then (unless it cleared the key)
-    // the scroll bar's own handling, then the character handler when the key produced a character.
+    // One key event: for a key without Ctrl, Alt or Super, the key-down handler, then (unless it cleared the
+    // key) the scroll bar's own handling, then the character handler when the key produced a character.
     void HandleKey(QKeyEvent* Event, THelpBar* Bar);
     void HandlePlainKey(QKeyEvent* Event, THelpBar* Bar);
 
-    // One key's turn; a move goes into the history. True when the player took a step.
-    bool PlayMove(std::optional<TStep> Step);
-    // A key solved the lesson: the next one starts, or after the last one the tutorial is complete.
-    void LessonSolved();
-    // Undo or redo has put another position on the board: it is shown whole, with its labels.
+    // Undo or redo has put another position on the board: it is shown whole.
     void ShowPosition();
-    // The status line and the undo and redo items, after every command.
+    // The status line, the undo and redo items and the finished lessons' check marks, after every command; a
+    // change of the progress goes into the settings file, and a position a move made is searched for a way.
     void ShowPlayState();
-    QString PlayStatus() const;
     // True for the keys of the undo and redo items, which are commands also while there is nothing to undo.
     bool IsHistoryKey(const QKeyEvent& Event) const;
+    // Shows a secondary window (built at its first use) beside this one, off the board.
+    template <class TDialog> void ShowBeside(std::unique_ptr<TDialog>& Dialog);
+    // One hint's move, drawn; the outcome as the session gives it.
+    THintOutcome PlayHint();
+    // Solve's next move; Solve ends when no move of the way is left to make.
+    void SolveStep();
+    void StopSolving();
+    // Looks for a way from the position that a move, an undo or a redo made, on the search thread: when it
+    // proves within 50 ms that none exists, the status line says so. A key press never waits for it.
+    void CheckForAWay(TSession::TPositionToCheck Position);
+    // The search proved that no way finishes the lesson from the position with this number.
+    void NoWayFound(std::uint64_t Number);
     // The mouse wheel over the lesson text or its scroll bar: three lines a notch.
     void WheelHelp(int Delta);
-
-    void JumpToLesson(std::int16_t Target);
-    // Starts the lesson loaded last; BeforeDrawing runs before its first full drawing.
-    void StartLoadedLesson(const std::function<void()>& BeforeDrawing = {});
-    std::string TextFileName() const;
 
     // The client-area image.
     void CopyPicture(const QImage& Source, const QRect& From, const QPoint& To);
@@ -168,11 +192,12 @@ private:
     void EraseLeftovers();
 
     std::string DataDir;
-    TBoardModel Model;
-    TGameRules Rules;
+    TSession Session;
     TMediaPlayer MediaPlyr;
     TSoundQueue Sound;
     TInputHold Hold;
+    TSettingsStore Settings;
+    TProgress SavedProgress; // what the settings file holds of the progress
 
     // The picture sheet, the explosion picture (taken at the first explosion) and their rectangle tables.
     QImage CellImages;
@@ -187,6 +212,7 @@ private:
     QRegion DueLeftovers;
 
     TClientArea* Client = nullptr;
+    TBoardControl* Board = nullptr;
     QLabel* DeadLbl = nullptr;
     QLabel* KilledByLbl = nullptr;
     QPushButton* ResetBtn = nullptr;
@@ -195,6 +221,7 @@ private:
     THelpBar* HlpBar = nullptr;
     std::array<QLabel*, HelpRows> HelpLabels{};
     QAction* SoundMItm = nullptr;
+    std::array<QAction*, TutorialLessons> LessonMItms{}; // the Tutorial menu's lessons, in lesson order
     QAction* UndoMItm = nullptr;
     QAction* RedoMItm = nullptr;
     QLabel* StatusLbl = nullptr;
@@ -206,12 +233,18 @@ private:
     // Built at their first use, so that start-up does not wait for them; kept until the window goes.
     std::unique_ptr<TAboutBox> AboutBox;
     std::unique_ptr<TLegendDlg> LegendDlg;
+    std::unique_ptr<TKeysBox> KeysBox;
     bool WindowShown = false;              // the first show has happened; paint requests repaint the board
     int CommandDepth = 0;                  // commands running, counting those inside an explosion's turn
     std::optional<EMediaError> SoundError; // the first sound error of the running command
-    TMoveHistory History;                  // the moves since the lesson started
-    bool TutorialComplete = false;         // the last lesson was solved; the next move forgets it
     int WheelRest = 0;                     // the part of a wheel notch not yet scrolled
+    QTimer SolveTimer{this};               // runs while Solve plays, one move a tick
+    bool Solving = false;
+    // While Solve plays, a key or a click stops it and does nothing else.
+    TInputStop SolveStop{[this] { StopSolving(); }};
+    std::stop_source CheckStop; // ends the search in the background when another position needs one
+    // Last, so that it goes first and waits for its search while the rest of the window is still there.
+    QThreadPool Checks;
 };
 
 } // namespace kelvarn

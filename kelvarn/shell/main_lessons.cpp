@@ -1,5 +1,5 @@
-// The main window's lessons: Next, Prev, Reset, the Tutorial menu's jumps, and the lesson text beside the
-// board.
+// The main window's lesson text beside the board: reading it, the eight labels and the scroll bar.
+#include "board/data_folder.h"
 #include "board/low16.h"
 #include "shell/help_text.h"
 #include "shell/main_form.h"
@@ -12,48 +12,11 @@
 
 namespace kelvarn {
 
-std::string TQuelForm::TextFileName() const {
-    return DataDir + "tutor/tuttxt." + std::to_string(Model.Game.Lesson);
-}
-
-void TQuelForm::StartLoadedLesson(const std::function<void()>& BeforeDrawing) {
-    EraseLeftovers(); // a new lesson starts without what explosions at the edge left beside the board
-    TutorialComplete = false;
-    History.Clear();
-    Rules.StartLoadedLesson([this, &BeforeDrawing] {
-        // Its position is complete now; the drawing that follows changes only what is painted.
-        History.Begin(Model);
-        if (BeforeDrawing)
-            BeforeDrawing();
-    });
-}
-
-void TQuelForm::NextBtnClick() {
-    LoadNextLesson(Model, DataDir); // a missing board file leaves Lesson and the loaded board as they were
-    StartLoadedLesson([this] {
-        if (Model.LessonLoaded)
-            ReadHelp(TextFileName());
-    });
-}
-
-void TQuelForm::PrevBtnClick() {
-    // From lesson 0 this shows lesson 0 again.
-    if (Model.Game.Lesson < 1)
-        Model.Game.Lesson = 1;
-    Model.Game.Lesson = Low16(Model.Game.Lesson - 2);
-    NextBtnClick();
-}
-
-void TQuelForm::ResetBtnClick() {
-    // The same lesson again from its board file; its text stays where it was scrolled.
-    Model.Game.Lesson = Low16(Model.Game.Lesson - 1);
-    LoadNextLesson(Model, DataDir);
-    StartLoadedLesson();
-}
-
-void TQuelForm::JumpToLesson(std::int16_t Target) {
-    Model.Game.Lesson = Low16(Target - 1);
-    NextBtnClick();
+void TQuelForm::ReadLessonText(const std::string& FileName) {
+    // Without any lesson folder, one message names the folders searched, not only the file that is missing.
+    if (!HasLessonFolder(DataDir))
+        throw EInOutError(NoLessonFolderMessage(DataDir));
+    ReadHelp(FileName);
 }
 
 void TQuelForm::ReadHelp(const std::string& FileName) {
@@ -69,8 +32,6 @@ void TQuelForm::ReadHelp(const std::string& FileName) {
             std::min<qsizetype>(HelpLines.size() - HelpRows, std::numeric_limits<std::int16_t>::max());
         HlpBar->setEnabled(true);
         HlpBar->setMaximum(static_cast<int>(Last));
-        if (focusWidget() == nullptr)
-            HlpBar->setFocus(); // the window's keys normally go through HlpBar
     } else {
         HlpBar->setEnabled(false);
     }
@@ -83,7 +44,7 @@ void TQuelForm::ShowHelp() {
         const qsizetype Line = HelpTop + Row;
         QLabel* Label = HelpLabels[static_cast<std::size_t>(Row)];
         Label->setText(Line >= 0 && Line < HelpLines.size() ? HelpLines[Line] : QString());
-        Label->resize(Label->sizeHint().width(), 16);
+        Client->FitToText(Label);
     }
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The system install: `cmake --install` into a staging folder (DESTDIR), then the installed programs run from
 # there. The installed kelvarn must show lesson 0 exactly as the build tree's kelvarn does, from its data under
-# share/kelvarn; without that data it must show the "Cannot open file" box and keep running. The installed
-# kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the installed
-# item under Games, with its icon.
+# share/kelvarn; without that data it must show the box that names the folders searched and keep running. The
+# installed kelvarn-replay must finish every installed lesson with its solution, and a desktop menu must list the
+# installed item under Games, with its icon. The item names the program by its path under the prefix, not the
+# staging folder; installed into a prefix whose path needs quoting, it starts Kelvarn through GLib without the
+# games folder on PATH, as a desktop's menu does.
 #
 #   installed_kelvarn.sh <build folder> <kelvarn in the build tree> <solutions file> <replay check script>
-#                        <app id> <games folder under the prefix>
+#                        <app id> <games folder under the prefix> <data folder of the configured prefix>
 set -euo pipefail
 
 build=$1
@@ -15,12 +17,13 @@ solutions=$3
 replay_check=$4
 app_id=$5
 games_dir=$6
+configured_data=$7
 menu_file=/etc/xdg/menus/gnome-applications.menu
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=SCRIPTDIR/../../scripts/lib/x-server.sh
 source "$here/../../scripts/lib/x-server.sh"
 
-for tool in Xvfb xdotool import compare; do
+for tool in Xvfb xdotool import compare gio; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 [ -f "$menu_file" ] || { echo "skipped: no $menu_file (gnome-menus)"; exit 77; }
@@ -29,10 +32,15 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+# Ends the program app_pid, also one that a launcher started rather than this script, and waits for its end
+# (a zombie has ended: whoever inherited it may never collect it).
 stop_app() {
     if [ -n "$app_pid" ]; then
         kill "$app_pid" 2>/dev/null || true
         wait "$app_pid" 2>/dev/null || true
+        while kill -0 "$app_pid" 2>/dev/null && ! grep -q '^State:.*zombie' "/proc/$app_pid/status" 2>/dev/null; do
+            sleep 0.05
+        done
         app_pid=""
     fi
 }
@@ -47,6 +55,7 @@ trap 'exit 1' INT TERM HUP
 fail() {
     echo "FAILED: $*"
     [ -s "$work/app.log" ] && sed 's/^/program: /' "$work/app.log"
+    [ -s "$work/xvfb.log" ] && sed 's/^/Xvfb: /' "$work/xvfb.log"
     exit 1
 }
 
@@ -64,6 +73,10 @@ expected=(
 for size in 16 32 48 64 128 256; do expected+=("share/icons/hicolor/${size}x$size/apps/$app_id.png"); done
 for file in "${expected[@]}"; do
     [ -f "$usr/$file" ] || fail "not installed: $file"
+done
+desktop_file=$usr/share/applications/$app_id.desktop
+for key in TryExec Exec; do
+    grep -qx "$key=/usr/$games_dir/kelvarn" "$desktop_file" || fail "the menu item's $key= is not /usr/$games_dir/kelvarn"
 done
 [ -x "$usr/$games_dir/kelvarn" ] && [ -x "$usr/$games_dir/kelvarn-replay" ] || fail "the programs are not executable"
 [ ! -e "$usr/$games_dir/tutor" ] || fail "lessons installed beside the program"
@@ -93,14 +106,7 @@ export QT_QPA_PLATFORM=xcb
 start() {
     (cd / && exec "$1") >"$work/app.log" 2>&1 &
     app_pid=$!
-    wid=""
-    for _ in $(seq 200); do
-        wid=$(xdotool search --name "$2" 2>/dev/null | head -n 1 || true)
-        [ -n "$wid" ] && break
-        kill -0 "$app_pid" 2>/dev/null || fail "$1 ended before its window appeared"
-        sleep 0.05
-    done
-    [ -n "$wid" ] || fail "no window '$2' from $1"
+    wait_for_window "$2" "$app_pid" || fail "no window '$2' from $1"
     sleep 0.5 # the first paint
 }
 # The window's picture: the screen's top-left, where the window stands, as large as the window.
@@ -119,7 +125,25 @@ difference=$(compare -metric AE "$work/reference.png" "$work/installed.png" null
 [ "$difference" = 0 ] || fail "the installed window differs from the build tree's lesson 0 in $difference pixels"
 echo "the installed kelvarn shows lesson 0 from share/kelvarn"
 
-# Without its data the program reports the missing file and keeps running.
+# --- the menu item of an install into a prefix whose path needs quoting, started as a desktop's menu does ---
+prefix="$work/a prefix \$HOME \"quoted\""
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    { cat "$work/install.log"; fail "cmake --install --prefix '$prefix' failed"; }
+(cd / && PATH=/usr/bin:/bin exec gio launch "$prefix/share/applications/$app_id.desktop") >"$work/app.log" 2>&1 ||
+    fail "gio launch refused the menu item of $prefix"
+wait_for_window 'Quellor Tutorial' || fail "the menu item of $prefix opened no window"
+app_pid=$(xdotool getwindowpid "$wid")
+started=$(readlink "/proc/$app_pid/exe")
+stop_app
+[ "$started" = "$prefix/$games_dir/kelvarn" ] || fail "the menu item of $prefix started $started"
+echo "the menu item started $prefix/$games_dir/kelvarn through GLib, the games folder not on PATH"
+
+# Without its data the program reports the folders it searched and keeps running; it would find the data of
+# the prefix it was built for, if that prefix had them.
+if [ -d "$configured_data/tutor" ]; then
+    echo "not checked without its lessons: $configured_data holds lessons"
+    exit 0
+fi
 rm -r "$usr/share/kelvarn/tutor"
 start "$usr/$games_dir/kelvarn" '^Kelvarn$'
 sleep 0.5

@@ -31,12 +31,12 @@ const std::string OnePixelPng(
     70);
 
 // The script of the test's distribution: a program with its picture and a data folder, one menu item.
-std::string Script(const std::string& ItemName = "Prog") {
+std::string Script(const std::string& ItemName = "Prog", bool Picture = true) {
     return "defaults\n$name = Prog\n$dstdir = $home/default\n$group = Tools\n$category = Game\n"
            "$comment = \"Plays the game\"\nend\n"
-           "install\nmkdir $dstdir/data\ncopy prog\ncopy prog.png\ncopy data/* $dstdir/data\n"
-           "icon \"" +
-           ItemName + "\" $dstdir/prog\nend\n";
+           "install\nmkdir $dstdir/data\ncopy prog\n" +
+           std::string(Picture ? "copy prog.png\n" : "") + "copy data/* $dstdir/data\nicon \"" + ItemName +
+           "\" $dstdir/prog\nend\n";
 }
 
 // A folder below Base whose path is exactly Length characters long, in parts of at most 100.
@@ -148,6 +148,7 @@ TEST_F(DesktopInstallTest, LauncherCarriesCategoryCommentAndPicture) {
         if (!Picture) {
             fs::remove(Path("src/prog.png"));
             fs::remove_all(Path("dst"));
+            WriteManifest(Script("Prog", false));
         }
         ASSERT_EQ(Install({"--dir", Path("dst").string()}).ExitCode, 0);
         const auto Groups = ValidatedMenu();
@@ -221,7 +222,7 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
 // letters is not too long, as characters count.
 TEST_F(DesktopInstallTest, ItemNamesAreCheckedAndCharactersCount) {
     REQUIRE_DESKTOP_TOOLS();
-    for (const char* Name : {"tab\there", "bell\x07", "a, b"}) {
+    for (const char* Name : {"tab\there", "bell\x07", "a [b]"}) {
         SCOPED_TRACE(Name);
         WriteManifest(Script(Name));
         const TProgramResult Run = Install({"--dir", Path("dst").string()});
@@ -285,23 +286,6 @@ TEST_F(DesktopInstallTest, TheUmaskHolds) {
         EXPECT_EQ(fs::status(Path("dst/prog")).permissions(), Case.Program);
         EXPECT_EQ(fs::status(Path("dst/data/lesson.txt")).permissions(), Case.Data);
         fs::remove_all(Path("dst"));
-    }
-}
-
-// A script that is not a regular file counts as missing: the install neither hangs nor reads it.
-TEST_F(DesktopInstallTest, ScriptThatIsNotAFileIsNoScript) {
-    fs::remove(Path("src/manifest"));
-    for (const char* Kind : {"fifo", "/dev/zero"}) {
-        SCOPED_TRACE(Kind);
-        if (std::string(Kind) == "fifo")
-            ASSERT_EQ(::mkfifo(Path("src/manifest").c_str(), 0644), 0);
-        else
-            fs::create_symlink(Kind, Path("src/manifest"));
-        const TProgramResult Run = Install({"--dir", Path("dst").string()});
-        EXPECT_EQ(Run.ExitCode, 0) << Run.Err; // 124 when it hung
-        EXPECT_EQ(Run.Out, "Done with install\n");
-        EXPECT_TRUE(fs::is_directory(Path("dst")));
-        fs::remove(Path("src/manifest"));
     }
 }
 

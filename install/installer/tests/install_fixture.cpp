@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,6 +107,34 @@ TProgramResult RunProgram(const std::vector<std::string>& Argv, const std::vecto
     ::close(OutPipe[0]);
     ::close(ErrPipe[0]);
     return Result;
+}
+
+std::map<std::string, std::string> Snapshot(const fs::path& Folder) {
+    std::map<std::string, std::string> Entries;
+    if (!fs::exists(fs::symlink_status(Folder)))
+        return Entries;
+    for (auto It = fs::recursive_directory_iterator(Folder); It != fs::recursive_directory_iterator(); ++It) {
+        struct stat Info {};
+        ::lstat(It->path().c_str(), &Info);
+        std::ostringstream Entry;
+        Entry << std::oct << Info.st_mode << ' ';
+        if (S_ISREG(Info.st_mode))
+            Entry << std::dec << Info.st_mtim.tv_sec << '.' << Info.st_mtim.tv_nsec << ' ' << std::hex
+                  << std::hash<std::string>{}(TInstallFixture::ReadFile(It->path()));
+        else if (S_ISLNK(Info.st_mode))
+            Entry << fs::read_symlink(It->path()).string();
+        Entries[fs::relative(It->path(), Folder).string()] = Entry.str();
+    }
+    return Entries;
+}
+
+std::map<std::string, std::string> TInstallFixture::Everything() const {
+    std::map<std::string, std::string> All;
+    for (const char* Folder : {"dst", "data", "config"}) {
+        for (auto& [Name, Entry] : Snapshot(Path(Folder)))
+            All[std::string(Folder) + "/" + Name] = Entry;
+    }
+    return All;
 }
 
 bool HaveMenuReader() {

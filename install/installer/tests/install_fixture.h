@@ -33,6 +33,10 @@ struct TMenuGroup {
 // Whether /usr/bin/python3 with the xdg module is there to read menus back.
 bool HaveMenuReader();
 
+// Every entry below Folder with its kind, mode and content (a file's modification time and a hash of its
+// bytes, a link's target), by its path below Folder: what "as before" compares.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& Folder);
+
 // A temporary root holding a source folder (src/), a home folder whose desktop menu is the only one seen
 // (HOME and the XDG variables point into the root while the fixture lives, also for the programs it runs),
 // and a current folder of its own.
@@ -50,6 +54,10 @@ protected:
     std::filesystem::path Path(const std::string& Relative) const { return Root / Relative; }
 
     void WriteManifest(const std::string& Text) const { WriteFile(Root / "src" / "manifest", Text); }
+
+    // The Snapshot of each folder an install may change, dst (the install folder the tests use), data and
+    // config, its entries under "dst/...", "data/..." and "config/...".
+    std::map<std::string, std::string> Everything() const;
 
     // The groups of the desktop menu, read by the desktop's menu library.
     std::vector<TMenuGroup> MenuGroups() const;

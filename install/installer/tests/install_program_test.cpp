@@ -1,7 +1,7 @@
 // The program itself: the silent install of the distribution folder, its errors, and the command line.
 #include "install_fixture.h"
-#include "installer/command_line.h"
-#include "installer/display_check.h"
+#include "installer/form/display_check.h"
+#include "installer/passes/options.h"
 
 #include <chrono>
 #include <csignal>

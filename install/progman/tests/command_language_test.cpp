@@ -1,5 +1,4 @@
 // The command language the manager reads, the command-line split, and the Exec quoting of launchers.
-#include "progman/command_line.h"
 #include "progman/desktop_entry.h"
 #include "progman/progman_commands.h"
 
@@ -87,26 +86,6 @@ TEST(ProgmanCommandsTest, OnlyAWhollyQuotedArgumentLosesItsQuotes) {
     EXPECT_EQ(progman::Unquoted("\"a\" \"b\""), "\"a\" \"b\"");
     EXPECT_EQ(progman::Unquoted("Say \"hi\""), "Say \"hi\"");
     EXPECT_EQ(progman::Unquoted("\""), "\"");
-}
-
-TEST(SplitCommandLineTest, BlanksSeparateAndQuotesGroup) {
-    struct TCase {
-        const char* Line;
-        Strings Args;
-    };
-    const TCase Cases[] = {
-        {"prog", {"prog"}},
-        {"  prog  a\tb ", {"prog", "a", "b"}},
-        {"\"/opt/my app/x\" -a", {"/opt/my app/x", "-a"}},
-        {"x \"\"", {"x", ""}},
-        {"a\"b c\"d", {"ab cd"}},
-        {"x \"open to the end", {"x", "open to the end"}},
-        {"C:\\APP\\prog.exe C:\\data $HOME 100%", {"C:/APP/prog.exe", "C:\\data", "$HOME", "100%"}},
-        {"", {}},
-        {" \t ", {}},
-    };
-    for (const auto& Case : Cases)
-        EXPECT_EQ(progman::SplitCommandLine(Case.Line), Case.Args) << Case.Line;
 }
 
 // The Exec forms the freedesktop rules give: two levels of escaping, quotes only where needed.

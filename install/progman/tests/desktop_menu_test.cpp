@@ -22,6 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 using Strings = std::vector<std::string>;
 
@@ -206,7 +207,8 @@ TEST_F(DesktopMenuTest, GroupAppearsInTheMenuWithItsItems) {
     EXPECT_EQ(Menus[0].MenuName, "install-quellor");
     EXPECT_EQ(Menus[0].Shown, "Quellor");
     const std::string Kelvarn = (Work / "kelvarn").string();
-    ASSERT_EQ(Menus[0].Items.size(), 4U);
+    // The launcher of a program that is nowhere is there, but the menu hides it (its TryExec).
+    ASSERT_EQ(Menus[0].Items.size(), 3U);
     const auto& Items = Menus[0].Items; // by file id
     EXPECT_EQ(Items[0].Id, "install-quellor-env.desktop");
     EXPECT_EQ(Items[0].Name, "Env");
@@ -219,8 +221,9 @@ TEST_F(DesktopMenuTest, GroupAppearsInTheMenuWithItsItems) {
     EXPECT_EQ(Items[2].Name, "Kelvarn");
     EXPECT_THAT(Items[2].Argv, ElementsAre(Kelvarn)); // found in the current folder
     EXPECT_EQ(Items[2].Icon, "");
-    EXPECT_EQ(Items[3].Name, "notinhere");                // no name: the program's
-    EXPECT_THAT(Items[3].Argv, ElementsAre("notinhere")); // not here: left to PATH
+    const std::string Hidden = ReadFile(DataHome / "applications" / "install-quellor-notinhere.desktop");
+    EXPECT_THAT(Hidden, HasSubstr("Name=notinhere\n"));    // no name: the program's
+    EXPECT_THAT(Hidden, HasSubstr("TryExec=notinhere\n")); // not here: left to PATH
     for (const auto& Item : Items)
         EXPECT_EQ(Item.Categories, "Utility;") << Item.Id;
 
@@ -244,6 +247,7 @@ TEST_F(DesktopMenuTest, UnusualNamesAndArgumentsComeBackIntact) {
         "tab\there",
     };
     const std::string Program = (Work / "my prog").string();
+    MakeProgram(Program);
     const std::string CmdLine =
         "\"" + Program + "\" $HOME 100% a\\b 'q' ~/x ;&|<>*?# (x) `id` \xC3\xBC \"\" ../..";
     const Strings Argv = {Program,    "$HOME", "100%", "a\\b",     "'q'", "~/x",

@@ -114,15 +114,17 @@ TEST_F(ProgManTest, ItemLinesBecomeAddItemTexts) {
     };
     const TCase Cases[] = {
         {"notepad.exe,Editor", "[AddItem(notepad.exe,Editor)]\r\n"},
-        {"notepad.exe", "[AddItem(notepad.exe)]\r\n"},           // no comma: the whole line is the command
-        {"", "[AddItem()]\r\n"},                                 // an empty line still sends the command
-        {"a,,c", "[AddItem(a,c)]\r\n"},                          // an empty name moves the icon forward
-        {"a,b,c,d", "[AddItem(a,b,c)]\r\n"},                     // text after the third comma is dropped
-        {"a, b", "[AddItem(a, b)]\r\n"},                         // blanks stay
-        {",b", "[AddItem(,b)]\r\n"},                             // an empty command stays empty
-        {"a,b,", "[AddItem(a,b)]\r\n"},                          // an empty icon is left out
-        {"a,,,d", "[AddItem(a)]\r\n"},                           // both empty: only the command
-        {"x \"y\" $z,N (1)", "[AddItem(x \"y\" $z,N (1))]\r\n"}, // no quoting or escaping
+        {"notepad.exe", "[AddItem(notepad.exe)]\r\n"}, // no comma: the whole line is the command
+        {"", "[AddItem()]\r\n"},                       // an empty line still sends the command
+        {"a,,c", "[AddItem(a,c)]\r\n"},                // an empty name moves the icon forward
+        {"a,b,c,d", "[AddItem(a,b,c)]\r\n"},           // text after the third comma is dropped
+        {"a, b", "[AddItem(a, b)]\r\n"},               // blanks stay
+        {",b", "[AddItem(,b)]\r\n"},                   // an empty command stays empty
+        {"a,b,", "[AddItem(a,b)]\r\n"},                // an empty icon is left out
+        {"a,,,d", "[AddItem(a)]\r\n"},                 // both empty: only the command
+        {"a b,N (1)", "[AddItem(a b,N (1))]\r\n"},     // no quoting where none is needed
+        // A part with a quote is quoted, its quotes doubled, so that it arrives as it is.
+        {"x \"y\" $z,N (1)", "[AddItem(\"x \"\"y\"\" $z\",N (1))]\r\n"},
     };
     for (const auto& Case : Cases) {
         Log.Events.clear();

@@ -23,7 +23,9 @@ public:
         Calls.push_back("copy(" + Pattern + "|" + Folder + ")");
     }
     void MakeFolder(const std::string& Path) override { Calls.push_back("mkdir(" + Path + ")"); }
-    void AddProgramItem(const std::string& Item) override { Calls.push_back("item(" + Item + ")"); }
+    void AddProgramItem(const std::string& CommandLine, const std::string& Name) override {
+        Calls.push_back("item(" + CommandLine + "," + Name + ")");
+    }
     void DeleteFile(const std::string& Path) override { Calls.push_back("del(" + Path + ")"); }
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override {
         Calls.push_back("run(" + Folder + "|" + CommandLine + ")");
@@ -124,7 +126,7 @@ TEST_F(StatementTest, OperandsThatTheLimitWouldCutAreErrors) {
     EXPECT_EQ(Var("e"), Letters);
     EXPECT_EQ(Run("install\ndel $e", ssInstall), "del(" + Letters + ")");
     for (const char* Text : {"copy $v$v", "copy a $v$v", "mkdir $v$v", "del $v$v", "icon $v$v x",
-                             "icon x $v$v", "icon $v $v", "run $v$v", "run $v $v"}) {
+                             "icon x $v$v", "run $v$v", "run $v $v"}) {
         SCOPED_TRACE(Text);
         EXPECT_THROW(
             {
@@ -138,6 +140,10 @@ TEST_F(StatementTest, OperandsThatTheLimitWouldCutAreErrors) {
             ETextTooLong);
         EXPECT_EQ(Commands.Take(), "");
     }
+    // The name and the command of an icon are two texts, each within the limit; the command text they make
+    // together is the program group's to check.
+    const std::string V(200, 'v');
+    EXPECT_EQ(Run("install\nicon $v $v", ssInstall), "item(" + V + "," + V + ")");
     // Nothing acts on the operands of a command outside the sections asked for, nor on an icon not wanted.
     State.MakeIcons = false;
     EXPECT_EQ(Run("uninstall\nmkdir $v$v\ninstall\nicon $v$v x", ssInstall), "");

@@ -92,7 +92,7 @@ std::vector<std::string> ScanChecked(std::unique_ptr<TLineSource> Source, std::s
             EXPECT_LT(Token.Value, KeywordCount);
         }
         if (Token.Kind == tkText || Token.Kind == tkVariable) {
-            EXPECT_LE(Token.Text.size(), TLineSource::MaxLineLength);
+            EXPECT_LE(TextLength(Token.Text), TLineSource::MaxLineLength);
         }
         Tokens.push_back(Notation(Token));
         if (Tokens.size() > Limit) {
@@ -111,7 +111,10 @@ public:
         Check(Folder);
     }
     void MakeFolder(const std::string& Path) override { Check(Path); }
-    void AddProgramItem(const std::string& Item) override { Check(Item); }
+    void AddProgramItem(const std::string& CommandLine, const std::string& Name) override {
+        Check(CommandLine);
+        Check(Name);
+    }
     void DeleteFile(const std::string& Path) override { Check(Path); }
     void RunProgram(const std::string& Folder, const std::string& CommandLine) override {
         Check(Folder);

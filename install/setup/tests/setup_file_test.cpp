@@ -121,7 +121,7 @@ TEST(SetupTrailerTest, ReadsWhatItWrites) {
     TSetupTrailer Trailer;
     Trailer.ArchiveOffset = 1000;
     Trailer.ArchiveLength = 234;
-    Trailer.Sha256.fill(0xAB);
+    Trailer.Sha256 = Sha256OfText("the archive");
     const std::string Bytes = Trailer.Bytes();
     ASSERT_EQ(Bytes.size(), TSetupTrailer::Size);
     EXPECT_THAT(Bytes, StartsWith(std::string(TSetupTrailer::Magic)));

@@ -46,7 +46,8 @@ std::map<std::string, std::string> Tree(const fs::path& Folder) {
         struct stat Info {};
         ::stat(Entry.path().c_str(), &Info);
         Files[fs::relative(Entry.path(), Folder).string()] =
-            std::to_string(Info.st_mode & 07777) + " " + Sha256Hex(TInstallFixture::ReadFile(Entry.path()));
+            std::to_string(Info.st_mode & 07777) + " " +
+            Sha256OfText(TInstallFixture::ReadFile(Entry.path()));
     }
     return Files;
 }
@@ -85,7 +86,7 @@ protected:
         const fs::path Dist = Path("large-dist");
         fs::create_directories(Dist);
         fs::copy_file(InstallProgram, Dist / "install");
-        WriteFile(Dist / "manifest", "defaults\n$name = Large\n$dstdir = $home/large\nend\n"
+        WriteFile(Dist / "manifest", "defaults\n$name = Large\n$dstdir = $home/large\n$group = Large\nend\n"
                                      "install\ncopy large.dat\nicon Large $dstdir/large.dat\nend\n");
         WriteFile(Dist / "large.dat", std::string(Bytes, 'x'));
         const fs::path File = Path("large-setup");
@@ -307,7 +308,7 @@ TEST_F(SetupProgramTest, ItsArchiveIsAnOrdinaryZstdCompressedTar) {
     EXPECT_THAT(Listing.Out, StartsWith(".contents\ninstall\nmanifest\n"));
     EXPECT_THAT(Listing.Out, HasSubstr("\ntutor/tutor.0\n"));
     const TProgramResult Sum = RunProgram({"sha256sum", Path("archive.tar.zst").string()});
-    EXPECT_THAT(Sum.Out, StartsWith(HexOf(Trailer.Sha256) + " "));
+    EXPECT_THAT(Sum.Out, StartsWith(Trailer.Sha256 + " "));
 }
 
 TEST_F(SetupProgramTest, ItsOwnOptionsStandAlone) {
@@ -340,26 +341,20 @@ TEST_F(SetupProgramTest, TheUnpackedFolderGoesHoweverTheInstallEnds) {
     }
 }
 
-TEST_F(SetupProgramTest, StopSignalsReachTheInstallerAndTheFolderGoes) {
+TEST_F(SetupProgramTest, StopSignalsUndoTheInstallAndTheUnpackedFolderGoes) {
     const fs::path File = LargeSetupFile(64u << 20);
-    struct TCase {
-        int Signal;
-        bool Undone; // the installer undoes its install on this signal
-    };
-    for (const TCase& Case :
-         std::vector<TCase>{{SIGINT, true}, {SIGTERM, true}, {SIGHUP, false}, {SIGQUIT, false}}) {
-        const fs::path Dest = Path("dest");
-        const rlimit NoCore{0, 0};
-        ::setrlimit(RLIMIT_CORE, &NoCore);
-        TStarted Setup({File.string(), "--silent", "--dir", Dest.string()});
-        ASSERT_TRUE(Setup.WaitFor([&] { return LargeCopyBegun(Dest); })) << Case.Signal;
-        ::kill(Setup.Pid, Case.Signal);
-        EXPECT_EQ(Setup.Wait(), 128 + Case.Signal) << Case.Signal;
-        EXPECT_THAT(Unpacked(), IsEmpty()) << Case.Signal;
-        if (Case.Undone) {
-            EXPECT_FALSE(fs::exists(Dest)) << Case.Signal;
-        }
-        fs::remove_all(Dest);
+    WriteFile(Path("dst/mine.txt"), "a file of the user's");
+    const auto Before = Everything();
+    const rlimit NoCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &NoCore);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        TStarted Setup({File.string(), "--silent", "--dir", Path("dst").string()});
+        ASSERT_TRUE(Setup.WaitFor([&] { return LargeCopyBegun(Path("dst")); })) << Signal;
+        ::kill(Setup.Pid, Signal);
+        EXPECT_EQ(Setup.Wait(), 128 + Signal) << Signal;
+        EXPECT_THAT(Unpacked(), IsEmpty()) << Signal;
+        // Rolled back: nothing hidden left, the folder and the menu as they were.
+        EXPECT_EQ(Everything(), Before) << Signal;
     }
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "dist/distribution_contents.h"
+#include "files/digest.h"
 #include "setup/setup_archive.h"
-#include "setup/setup_digest.h"
 #include "setup/setup_trailer.h"
 
 #include <string>
@@ -25,18 +25,12 @@ struct TTestEntry {
     std::string Target;
 };
 
-inline std::string Sha256Hex(std::string_view Bytes) {
-    TSetupDigest Digest;
-    Digest.Update(Bytes);
-    return HexOf(Digest.Finish());
-}
-
 // The list that names every file of Entries as it is.
 inline std::string ListOf(const std::vector<TTestEntry>& Entries) {
     std::vector<TContentsEntry> List;
     for (const TTestEntry& Entry : Entries) {
         if (Entry.Kind == TTestEntry::teFile)
-            List.push_back({Entry.Data.size(), Sha256Hex(Entry.Data), Entry.Name});
+            List.push_back({Entry.Data.size(), Sha256OfText(Entry.Data), Entry.Name});
     }
     return ContentsText(List);
 }
@@ -62,9 +56,7 @@ inline std::string SetupFileOf(const std::string& Program, const std::string& Ar
     TSetupTrailer Trailer;
     Trailer.ArchiveOffset = Program.size();
     Trailer.ArchiveLength = Archive.size();
-    TSetupDigest Digest;
-    Digest.Update(Archive);
-    Trailer.Sha256 = Digest.Finish();
+    Trailer.Sha256 = Sha256OfText(Archive);
     return Program + Archive + Trailer.Bytes();
 }
 

@@ -3,7 +3,6 @@
 #include "board/board_file.h"
 #include "board_text.h"
 #include "rules/game_rules.h"
-#include "rules/turn_log.h"
 
 #include <array>
 #include <cstdint>
@@ -139,12 +138,10 @@ void LoadAndCheck(const std::string& File, TOutcomes& Outcomes) {
     }
     ++Outcomes.Loaded;
     ExpectSound(Model.Game, File);
-    TTurnLog View;
-    TGameRules Rules(Model, View);
-    Rules.StartLoadedLesson();
-    ASSERT_TRUE(Model.Game.PlayerX == 0 || InsidePlayfield(Model.Game.PlayerX, Model.Game.PlayerY));
-    ASSERT_TRUE((Model.Game.ArrivalX == 0 && Model.Game.ArrivalY == 0) ||
-                InsidePlayfield(Model.Game.ArrivalX, Model.Game.ArrivalY));
+    const TGameRec Started = StartedLesson(File).Game;
+    ASSERT_TRUE(Started.PlayerX == 0 || InsidePlayfield(Started.PlayerX, Started.PlayerY));
+    ASSERT_TRUE((Started.ArrivalX == 0 && Started.ArrivalY == 0) ||
+                InsidePlayfield(Started.ArrivalX, Started.ArrivalY));
 }
 
 TEST(BoardFileRobustness, RandomFilesLoadOrStopWithANumberMessage) {

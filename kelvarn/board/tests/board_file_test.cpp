@@ -1,7 +1,8 @@
 // Loading lesson board files: board lines, time limit, records, errors, line ends, files and the lesson step.
 #include "board/board_file.h"
 #include "board_text.h"
-#include "generated_pipe.h"
+#include "generated_file.h"
+#include "temp_folder.h"
 
 #include <array>
 #include <cstdlib>
@@ -346,31 +347,6 @@ TEST(LoadBoard, LfCrLfAndCrTwinsLoadAlike) {
 
 // Files
 
-class TTempFolder {
-public:
-    TTempFolder() {
-        std::string Pattern = (fs::temp_directory_path() / "board-test-XXXXXX").string();
-        if (::mkdtemp(Pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder");
-        Path = Pattern;
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    ~TTempFolder() {
-        std::error_code Ignored;
-        fs::remove_all(Path, Ignored);
-    }
-    // The folder as ProgramDir answers it: with a closing '/'.
-    std::string Dir() const { return Path.string() + '/'; }
-    void Write(const std::string& Name, std::string_view Bytes) const {
-        fs::create_directories((Path / Name).parent_path());
-        std::ofstream(Path / Name, std::ios::binary) << Bytes;
-    }
-
-private:
-    fs::path Path;
-};
-
 TEST(LoadBoardFile, ReadsTheFileAsItsBytes) {
     TTempFolder Folder;
     const std::string File = LessonFile({"@ M", "", "* S"}, {"25", "d 5 5 1 1", "A 9 9", "", ": 5 5"}, "\n");
@@ -384,22 +360,21 @@ TEST(LoadBoardFile, ReadsTheFileAsItsBytes) {
     EXPECT_EQ(ResultOf(ByBackslash), ResultOf(Loaded(File)));
 }
 
-// Lines of any length go by without being held: a board row and a record of 48 MiB each, read from a pipe,
-// load as they do cut to their first 255 characters. The record's last number lies beyond the cut: read, it
-// would make the step too long and the record would be left out.
+// Lines of any length go by without being held: a board row and a record of 48 MiB each load as they do cut
+// to their first 255 characters. The record's last number lies beyond the cut: read, it would make the step
+// too long and the record would be left out.
 TEST(LoadBoardFile, HugeLinesLoadAsTheirFirst255Characters) {
     constexpr std::size_t Huge = std::size_t{48} << 20;
     TTempFolder Folder;
     using kelvarn::test_input::TSegment;
-    const kelvarn::test_input::TGeneratedPipe Pipe(
+    const kelvarn::test_input::TGeneratedFile File(
         Folder.Dir() + "tutor.0",
-        kelvarn::test_input::TSegmentPieces({TSegment{"", 'O', Huge},
-                                             TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", ' ', Huge},
-                                             TSegment{"7\r\nA 8 8\r\n"}}));
+        {TSegment{"", Huge}, TSegment{"\r\n@ *\nX\r\n\n\n\n\n\n\n\n 9\r\nd 5 5 1", Huge},
+         TSegment{"7\r\nA 8 8\r\n"}});
     TGameRec Game{};
-    ASSERT_TRUE(LoadBoard(Pipe.Name().string(), Game));
+    ASSERT_TRUE(LoadBoard(File.Name().string(), Game));
 
-    const std::string Cut = LessonFile({std::string(255, 'O'), "@ *", "X"}, {" 9", "d 5 5 1", "A 8 8"});
+    const std::string Cut = LessonFile({std::string(255, '\0'), "@ *", "X"}, {" 9", "d 5 5 1", "A 8 8"});
     EXPECT_EQ(ResultOf(Game), ResultOf(Loaded(Cut)));
     EXPECT_EQ(Game.TimeLimit, 9);
     EXPECT_EQ(Game.ArrivalX, 8);

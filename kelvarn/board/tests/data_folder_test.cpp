@@ -1,4 +1,5 @@
-// Finding the lessons and sounds: the program's own folder first, then an installed system's share folder.
+// Finding the lessons and sounds: the program's own folder first, then an installed system's share folder,
+// then the install prefix's.
 #include "board/data_folder.h"
 
 #include <cstdlib>
@@ -42,11 +43,11 @@ private:
     fs::path Root;
 };
 
-TEST(DataFolder, OwnFolderFirstThenShareKelvarnElseOwnFolder) {
+TEST(DataFolder, OwnFolderFirstThenShareKelvarnThenInstalledElseOwnFolder) {
     struct TCase {
         std::vector<std::string> Folders;
         std::vector<std::string> Files;
-        std::string Expected; // relative to the prefix; the program lies in games/
+        std::string Expected; // relative to the prefix; the program lies in games/, installed/ is built in
     };
     const std::vector<TCase> Cases = {
         {{"games/tutor"}, {}, "games"},
@@ -57,19 +58,50 @@ TEST(DataFolder, OwnFolderFirstThenShareKelvarnElseOwnFolder) {
         {{"share/kelvarn/tutor"}, {"games/tutor"}, "share/kelvarn"}, // a file named tutor is not the folder
         {{"games", "share/kelvarn"}, {"share/kelvarn/tutor"}, "games"},
         {{"games", "share/games/kelvarn/tutor"}, {}, "games"},
+        {{"games", "installed/tutor"}, {}, "installed"},
+        {{"share/kelvarn/tutor", "installed/tutor"}, {}, "share/kelvarn"},
+        {{"games/tutor", "installed/tutor"}, {}, "games"},
+        {{"games", "installed/sound"}, {"installed/tutor"}, "games"},
     };
     for (const TCase& Case : Cases) {
         const TPrefix Prefix(Case.Folders, Case.Files);
-        EXPECT_EQ(DataFolderFor(Prefix.Folder("games")), Prefix.Folder(Case.Expected))
+        EXPECT_EQ(DataFolderFor(Prefix.Folder("games"), Prefix.Folder("installed")),
+                  Prefix.Folder(Case.Expected))
             << Case.Folders.back() << " -> " << Case.Expected;
     }
 }
 
 TEST(DataFolder, FoundFromAnyProgramFolderOfThePrefix) {
     const TPrefix Prefix({"bin", "games", "share/kelvarn/tutor"}, {});
-    EXPECT_EQ(DataFolderFor(Prefix.Folder("bin")), Prefix.Folder("share/kelvarn"));
-    EXPECT_EQ(DataFolderFor(Prefix.Folder("games")), Prefix.Folder("share/kelvarn"));
-    EXPECT_EQ(DataFolderFor(Prefix.Folder("share/kelvarn")), Prefix.Folder("share/kelvarn"));
+    const std::string Installed = Prefix.Folder("elsewhere");
+    EXPECT_EQ(DataFolderFor(Prefix.Folder("bin"), Installed), Prefix.Folder("share/kelvarn"));
+    EXPECT_EQ(DataFolderFor(Prefix.Folder("games"), Installed), Prefix.Folder("share/kelvarn"));
+    EXPECT_EQ(DataFolderFor(Prefix.Folder("share/kelvarn"), Installed), Prefix.Folder("share/kelvarn"));
+}
+
+// With tutor/ in none of the places, the message names every folder searched, in the order searched, and
+// each is a place whose tutor/ would have been found.
+TEST(DataFolder, TheMessageForNoLessonsNamesEveryPlaceSearched) {
+    const TPrefix Prefix({"games"}, {});
+    const std::string Program = Prefix.Folder("games");
+    const std::string Installed = Prefix.Folder("installed");
+    EXPECT_EQ(kelvarn::NoLessonFolderMessage(Program, Installed),
+              "No lessons found: there is no folder tutor in\n" + Program + "\n" +
+                  Prefix.Folder("share/kelvarn") + "\n" + Installed);
+    for (const std::string& Place : kelvarn::DataFolderPlaces(Program, Installed)) {
+        fs::create_directories(Place + "tutor");
+        EXPECT_EQ(DataFolderFor(Program, Installed), Place);
+        fs::remove(Place + "tutor");
+    }
+}
+
+// A program installed into the prefix it was built for finds the installed folder as its ../share/kelvarn/:
+// the message names that folder once.
+TEST(DataFolder, TheInstalledFolderIsSearchedOnce) {
+    const TPrefix Prefix({"games"}, {});
+    const std::string Program = Prefix.Folder("games");
+    EXPECT_EQ(kelvarn::DataFolderPlaces(Program, Prefix.Folder("share/kelvarn")),
+              (std::vector<std::string>{Program, Prefix.Folder("share/kelvarn")}));
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,18 +66,40 @@ TReadResult ReadAll(const std::string& Name, std::uint64_t Limit) {
 
 constexpr std::size_t FileSize = 200'001; // three whole blocks of 64 KiB and a part of one
 
-TEST(FilePieces, OpensFilesButNotFolders) {
+// Only a regular file opens, also through a link. A FIFO opens neither without a writer (which would wait for
+// one) nor with one that has bytes waiting; a device opens neither when it would read as empty (/dev/null)
+// nor when it never ends (/dev/zero).
+TEST(FilePieces, OpensRegularFilesOnly) {
     const TFileFolder Folder(FileSize);
     fs::create_directory(Folder.Root / "folder");
+    fs::create_symlink(Folder.Path("data"), Folder.Root / "link");
+    ASSERT_EQ(::mkfifo(Folder.Path("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Folder.Path("fed-fifo").c_str(), 0600), 0);
+    const int Feeder = ::open(Folder.Path("fed-fifo").c_str(), O_RDWR | O_NONBLOCK); // its own writer
+    ASSERT_GE(Feeder, 0);
+    ASSERT_EQ(::write(Feeder, "@\r\n", 3), 3);
+    const int Socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un Address{};
+    Address.sun_family = AF_UNIX;
+    const std::string SocketName = Folder.Path("socket");
+    ASSERT_LT(SocketName.size(), sizeof Address.sun_path);
+    SocketName.copy(Address.sun_path, SocketName.size());
+    ASSERT_EQ(::bind(Socket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address), 0);
     struct TCase {
         std::string Name;
         bool Open;
     };
     const TCase Cases[] = {
         {Folder.Path("data"), true},
+        {Folder.Path("link"), true},
         {Folder.Path("missing"), false},
         {Folder.Path("folder"), false},
         {Folder.Path("data/x"), false},
+        {Folder.Path("fifo"), false},
+        {Folder.Path("fed-fifo"), false},
+        {Folder.Path("socket"), false},
+        {"/dev/null", false},
+        {"/dev/zero", false},
     };
     for (const TCase& Case : Cases) {
         const TReadResult Result = ReadAll(Case.Name, MaxLessonFileBytes);
@@ -80,6 +107,8 @@ TEST(FilePieces, OpensFilesButNotFolders) {
         EXPECT_EQ(Result.Bytes.size(), Case.Open ? FileSize : 0) << Case.Name;
         EXPECT_FALSE(Result.Failed) << Case.Name;
     }
+    ::close(Socket);
+    ::close(Feeder);
 }
 
 TEST(FilePieces, GivesTheBytesInOrderUpToTheLimit) {

@@ -108,6 +108,21 @@ TEST(MonsterList, AssignCopiesEveryEntryAsItIs) {
     EXPECT_EQ(Target.Count, 0);
 }
 
+// A deleted entry leaves its old copy behind the last one; that copy is no part of the list.
+TEST(MonsterList, ListsAreEqualWhenTheirEntriesAre) {
+    TMonsterStk Shrunk = ListOf({{1, 1}, {2, 2}});
+    Shrunk.Delete(1);
+    EXPECT_EQ(Shrunk, ListOf({{1, 1}}));
+    EXPECT_NE(Shrunk, ListOf({{1, 1}, {2, 2}}));
+
+    TMonsterStk Turned = ListOf({{1, 1}});
+    Turned.SetEntry(0, 1, 1, 0, 1);
+    EXPECT_NE(Turned, ListOf({{1, 1}}));
+    TMonsterStk Covered = ListOf({{1, 1}});
+    Covered.SetUnder(1, 1, ckDirt);
+    EXPECT_NE(Covered, ListOf({{1, 1}}));
+}
+
 TEST(MonsterList, AFullListRefusesTheEntry) {
     TMonsterStk List;
     for (int I = 0; I < TMonsterStk::Capacity; ++I)

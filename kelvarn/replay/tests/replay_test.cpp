@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -141,7 +142,7 @@ TEST_F(Replay, OtherCharactersMakeNoMove) {
 
 struct TErrorCase {
     const char* Name;
-    std::string Board; // empty: the file does not exist
+    std::string Board; // empty: the file does not exist; "folder", "fifo", "device": a file of that kind
     int Code;
     std::string Err; // "%s" stands for the path
 };
@@ -158,6 +159,11 @@ TEST_P(ReplayErrors, PrintTheMessageAlone) {
     if (Case.Board == "folder") {
         Path = (Dir / "folder").string();
         fs::create_directories(Path);
+    } else if (Case.Board == "fifo") {
+        Path = (Dir / "fifo").string(); // no writer: reading it would wait for ever
+        ASSERT_EQ(::mkfifo(Path.c_str(), 0600), 0);
+    } else if (Case.Board == "device") {
+        Path = "/dev/null";
     } else if (!Case.Board.empty()) {
         Path = WriteBoard("bad", Case.Board);
     }
@@ -174,18 +180,85 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ReplayErrors,
     ::testing::Values(TErrorCase{"MissingFile", "", 2, "kelvarn-replay: cannot open %s\n"},
                       TErrorCase{"Folder", "folder", 2, "kelvarn-replay: cannot open %s\n"},
+                      TErrorCase{"Fifo", "fifo", 2, "kelvarn-replay: cannot open %s\n"},
+                      TErrorCase{"Device", "device", 2, "kelvarn-replay: cannot open %s\n"},
                       TErrorCase{"BadTimeLimit", Lesson({"@"}, "soon\r\n"), 1, "Invalid numeric input\n"},
                       TErrorCase{"BadRecordNumber", Lesson({"@"}, "9\r\nd 5-3 2\r\n"), 1,
                                  "'5-3' is not a valid integer value\n"}));
 
+const std::string Usage = "usage: kelvarn-replay BOARD_FILE [KEYS]\n"
+                          "       kelvarn-replay --solve BOARD_FILE [KEYS]\n"
+                          "       kelvarn-replay --help\n";
+
 TEST_F(Replay, WrongArgumentsPrintUsage) {
-    for (const std::vector<std::string>& Args : {std::vector<std::string>{}, {"a", "b", "c"}}) {
+    for (const std::vector<std::string>& Args :
+         {std::vector<std::string>{}, {"a", "b", "c"}, {"--solve"}, {"--solve", "a", "b", "c"}}) {
         const TRun Result = Run(Args);
         EXPECT_EQ(Result.Code, 2);
-        EXPECT_EQ(Result.Err, "usage: kelvarn-replay BOARD_FILE [KEYS]\n");
+        EXPECT_EQ(Result.Err, Usage);
         EXPECT_EQ(Result.Out, "");
     }
 }
+
+TEST_F(Replay, HelpPrintsTheUsage) {
+    const TRun Result = Run({"--help"});
+    EXPECT_EQ(Result.Code, 0);
+    EXPECT_EQ(Result.Out, Usage);
+    EXPECT_EQ(Result.Err, "");
+}
+
+struct TSolveCase {
+    const char* Name;
+    std::string Board;
+    std::string Keys; // played before the search
+    int Code;
+    std::string Solution; // the first line
+    std::string Verdict;  // the line after it
+};
+
+void PrintTo(const TSolveCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class ReplaySolve : public Replay, public ::testing::WithParamInterface<TSolveCase> {};
+
+// The first line is the way, the next the verdict, then the figures; the way found finishes the lesson when
+// handed back.
+TEST_P(ReplaySolve, PrintsTheWayAndTheFigures) {
+    const TSolveCase& Case = GetParam();
+    const std::string Board = WriteBoard("tutor.0", Case.Board);
+    const TRun Result = Run({"--solve", Board, Case.Keys});
+    EXPECT_EQ(Result.Code, Case.Code);
+    EXPECT_EQ(Result.Err, "");
+    std::istringstream Lines(Result.Out);
+    std::string Solution, Verdict, Positions, Time, Memory, More;
+    std::getline(Lines, Solution);
+    std::getline(Lines, Verdict);
+    std::getline(Lines, Positions);
+    std::getline(Lines, Time);
+    std::getline(Lines, Memory);
+    EXPECT_EQ(Solution, Case.Solution);
+    EXPECT_EQ(Verdict, Case.Verdict);
+    EXPECT_TRUE(Positions.starts_with("Positions: ")) << Result.Out;
+    EXPECT_TRUE(Time.starts_with("Time: ") && Time.ends_with(" ms")) << Result.Out;
+    EXPECT_TRUE(Memory.starts_with("Memory: ") && Memory.ends_with(" MiB")) << Result.Out;
+    EXPECT_FALSE(std::getline(Lines, More)) << Result.Out;
+    if (Case.Code == 0) {
+        EXPECT_NE(Run({Board, Case.Keys + Solution}).Out.find("\nFinished: 1\n"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReplaySolve,
+    ::testing::Values(TSolveCase{"FromTheStart", ExitLesson, "", 0, "lll", "Solution: 3 key presses"},
+                      TSolveCase{"AfterTheKeys", ExitLesson, "l", 0, "ll", "Solution: 2 key presses"},
+                      TSolveCase{"FinishedByTheKeys", ExitLesson, "lll", 0, "", "Solution: 0 key presses"},
+                      TSolveCase{"WalledOff", Lesson({" @# X", "## ###"}, "0\r\n"), "", 3, "",
+                                 "Solution: none, money or the exit is walled off"},
+                      TSolveCase{"Dead", Lesson({"@B  X"}, "0\r\n"), "l", 3, "",
+                                 "Solution: none, the player is dead"},
+                      TSolveCase{"EveryPositionTried", Lesson({"@ O*X", "####"}, "0\r\n"), "", 3, "",
+                                 "Solution: none, every position was tried"}));
 
 // The program itself passes its arguments, output and exit code through.
 TEST_F(Replay, ProgramRunsAsTheFunctionDoes) {

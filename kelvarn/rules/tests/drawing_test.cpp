@@ -8,6 +8,8 @@ namespace kelvarn {
 
 namespace {
 
+class DeathLabels : public TurnFixture {};
+
 class Painting : public TurnFixture {
 protected:
     struct TPaintLog : TTurnLog {
@@ -140,7 +142,7 @@ TEST_F(Painting, ArrivalSpotStepIgnoresAnOccupiedSpot) {
     EXPECT_EQ(At(1, 1), ckStone);
 }
 
-TEST_F(TurnFixture, EndMoveShowsTheLabelsOnlyForADeadPlayer) {
+TEST_F(DeathLabels, EndMoveShowsTheLabelsOnlyForADeadPlayer) {
     SetBoard({"@ !"});
     Press('l');
     EXPECT_FALSE(Log.DeathLabelsShown);

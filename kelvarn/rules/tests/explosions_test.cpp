@@ -6,6 +6,8 @@ namespace kelvarn {
 
 namespace {
 
+class Explosion : public TurnFixture {};
+
 using ExplosionTurn = TurnTable;
 TEST_P(ExplosionTurn, GivesBoard) {
     Run();
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .Sounds = Boom,
                   .Bangs = "2 5"}));
 
-TEST_F(TurnFixture, BlastCountsMonstersAndKeepsMoneyTotal) {
+TEST_F(Explosion, BlastCountsMonstersAndKeepsMoneyTotal) {
     SetBoard({"#=+", "*B@", "MSX"});
     Press('h');
     EXPECT_EQ(Game.MonstersLeft, 0);
@@ -74,7 +76,7 @@ TEST_F(TurnFixture, BlastCountsMonstersAndKeepsMoneyTotal) {
     EXPECT_EQ(Game.Monsters.Items[0].Under, ckEmpty);
 }
 
-TEST_F(TurnFixture, BlastLeavesTheBorderAlone) {
+TEST_F(Explosion, BlastLeavesTheBorderAlone) {
     SetBoard({"B@", "::"});
     Press('h');
     for (int X = 0; X < GridColumns; ++X)
@@ -86,7 +88,7 @@ TEST_F(TurnFixture, BlastLeavesTheBorderAlone) {
 }
 
 // A baby monster in the blast survives, but the dirt it stood on is gone when it walks away.
-TEST_F(TurnFixture, BabyMonsterInTheBlastLosesItsDirt) {
+TEST_F(Explosion, BabyMonsterInTheBlastLosesItsDirt) {
     SetBoard({" O    ", " @    ", "      ", "      ", " BS   ", "######"});
     Game.Monsters.SetUnder(3, 5, ckDirt);
     Press('h');
@@ -95,7 +97,7 @@ TEST_F(TurnFixture, BabyMonsterInTheBlastLosesItsDirt) {
 
 // A covered baby monster's cell is emptied; the baby monster keeps its Under and puts the stone back when it
 // walks out.
-TEST_F(TurnFixture, CoveredBabyMonsterInTheBlastBringsItsStoneBack) {
+TEST_F(Explosion, CoveredBabyMonsterInTheBlastBringsItsStoneBack) {
     SetBoard({" O    ", " @    ", "      ", "      ", " BO   ", "######"});
     AddCreature(3, 5, ckStone, -1, 0);
     Press('h');
@@ -131,7 +133,7 @@ TEST_F(BangCalls, ChainRunsInsideTheOuterBang) {
 }
 
 // A bomb that lies in the blast of another explodes once: the first blast empties its cell.
-TEST_F(TurnFixture, EachBombExplodesOnce) {
+TEST_F(Explosion, EachBombExplodesOnce) {
     SetBoard({"@BBB", "BBBB"});
     Press('l');
     EXPECT_EQ(Log.Explosions.size(), 7u);

@@ -8,6 +8,8 @@ namespace kelvarn {
 
 namespace {
 
+class Falling : public TurnFixture {};
+
 using FallingTurn = TurnTable;
 TEST_P(FallingTurn, GivesBoard) {
     Run();
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                   .Keys = "l",
                   .After = {"  ", "  ", "  ", "  ", "  ", "  ", "  ", " @", "~ ", "^ "}}));
 
-TEST_F(TurnFixture, BabyMonsterOnDirtBlocksAStone) {
+TEST_F(Falling, BabyMonsterOnDirtBlocksAStone) {
     SetBoard({" O ", " @ ", " S ", "###"});
     Game.Monsters.SetUnder(2, 3, ckDirt);
     Press('h');
@@ -160,7 +162,7 @@ TEST_F(TurnFixture, BabyMonsterOnDirtBlocksAStone) {
 }
 
 // The stone leaves; the baby monster hidden under it shows again and, shut in, stays.
-TEST_F(TurnFixture, StoneLeavingACoveredBabyMonsterShowsIt) {
+TEST_F(Falling, StoneLeavingACoveredBabyMonsterShowsIt) {
     SetBoard({"###", "#O#", " @ ", "###"});
     AddCreature(2, 2, ckStone, 1, 0);
     Press('l');
@@ -170,7 +172,7 @@ TEST_F(TurnFixture, StoneLeavingACoveredBabyMonsterShowsIt) {
 }
 
 // InFlight is cleared after a stone sets off a bomb, so a stone merely resting on another bomb stays quiet.
-TEST_F(TurnFixture, InFlightEndsWithTheBang) {
+TEST_F(Falling, InFlightEndsWithTheBang) {
     SetBoard({" O    ", " @   O", "     B", "      ", " B   #", "######"});
     Press('h');
     EXPECT_EQ(Bangs(), "2 5");
@@ -182,7 +184,7 @@ TEST_F(TurnFixture, InFlightEndsWithTheBang) {
 }
 
 // The window's sound output may throw in the middle of a fall; the next turn must not find a stone in flight.
-TEST_F(TurnFixture, FailingSoundLeavesNothingInFlight) {
+TEST_F(Falling, FailingSoundLeavesNothingInFlight) {
     struct TFailingSound : TTurnLog {
         void PlaySound() override { throw std::runtime_error("no wave device"); }
     } Failing;
@@ -192,7 +194,7 @@ TEST_F(TurnFixture, FailingSoundLeavesNothingInFlight) {
     EXPECT_FALSE(FailingRules.InFlight);
 }
 
-TEST_F(TurnFixture, FallIgnoresCellsOutsideThePlayfield) {
+TEST_F(Falling, FallIgnoresCellsOutsideThePlayfield) {
     SetBoard({"O"});
     for (const auto& [X, Y] : {std::pair{0, 1}, {1, 0}, {31, 5}, {5, 11}, {-3, -3}, {40, 18}, {100, 100}})
         Rules.Fall(X, Y);

@@ -60,14 +60,6 @@ private:
     const TBoardModel& Model;
 };
 
-// Loads the board file Text into Model and starts the lesson, as the window does at start-up.
-void StartBoard(TBoardModel& Model, std::string_view Text) {
-    TTurnLog View;
-    TGameRules Rules(Model, View);
-    LoadBoardFromBytes(Text, Model.Game);
-    Rules.StartLoadedLesson();
-}
-
 TEST(StartLesson, CallsTheViewInOrderAndDrawsTheCopiedBoardBeforeTheScan) {
     TBoardModel Model;
     LoadBoardFromBytes(LessonFile({"@ M", "  *", "", "", "", "", " S"}, {"0", "A 5 5"}), Model.Game);
@@ -169,8 +161,7 @@ TEST(StartLesson, Counters) {
          BoardPicture({"", "", "      #", "A"}), 0, 0, 0, 0, 0, -1, 1, 4},
     };
     for (const TStartCase& C : Cases) {
-        TBoardModel Model;
-        StartBoard(Model, C.File);
+        const TBoardModel Model = StartedLesson(C.File);
         const TGameRec& Game = Model.Game;
         EXPECT_EQ(BoardToText(Game.Board), C.Board) << C.Name;
         EXPECT_EQ(Game.PlayerX, C.PlayerX) << C.Name;
@@ -185,20 +176,18 @@ TEST(StartLesson, Counters) {
 }
 
 TEST(StartLesson, ABoardWithoutAStartLeavesThePlayerWhereItWas) {
-    TBoardModel Model;
-    StartBoard(Model, LessonFile({"   @"}));
-    StartBoard(Model, LessonFile({"#"}));
+    const TBoardModel Model = StartedLesson(LessonFile({"#"}), StartedLesson(LessonFile({"   @"})));
     EXPECT_EQ(Model.Game.PlayerX, 4);
     EXPECT_EQ(Model.Game.PlayerY, 1);
     EXPECT_EQ(BoardToText(Model.Game.Board), BoardPicture({"#"}));
 }
 
 TEST(StartLesson, CopiesOnlyThePlayfield) {
-    TBoardModel Model;
-    Model.Game.LoadedBoard[0][1] = ckStone;
-    Model.Game.LoadedBoard[31][10] = ckStone;
-    Model.Game.LoadedBoard[5][11] = ckStone;
-    StartBoard(Model, LessonFile({"#"}));
+    TBoardModel Loaded;
+    Loaded.Game.LoadedBoard[0][1] = ckStone;
+    Loaded.Game.LoadedBoard[31][10] = ckStone;
+    Loaded.Game.LoadedBoard[5][11] = ckStone;
+    const TBoardModel Model = StartedLesson(LessonFile({"#"}), Loaded);
     EXPECT_EQ(Model.Game.Board[0][1], ckOutside);
     EXPECT_EQ(Model.Game.Board[31][10], ckOutside);
     EXPECT_EQ(Model.Game.Board[5][11], ckOutside);
@@ -218,8 +207,7 @@ TEST(StartLesson, WithoutAnyLessonFileTheBoardIsAllOutside) {
 }
 
 TEST(StartLesson, RestartsFromTheLoadedHalf) {
-    TBoardModel Model;
-    StartBoard(Model, LessonFile({"@ M  *", " S"}, {"0", "d 2 2 1 0"}));
+    TBoardModel Model = StartedLesson(LessonFile({"@ M  *", " S"}, {"0", "d 2 2 1 0"}));
     const std::string Board = BoardToText(Model.Game.Board);
     const std::string Monsters = MonsterListText(Model.Game.Monsters);
 

@@ -6,6 +6,9 @@ namespace kelvarn {
 
 namespace {
 
+class Monsters : public TurnFixture {};
+class BabyMonsters : public TurnFixture {};
+
 struct TChaseCase {
     const char* Name;
     std::vector<std::string> Board;
@@ -42,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         TChaseCase{"NeverOntoAnotherCreature", {"@   ", "  S#", " OM#", "  ##"}, 3, 3},
         TChaseCase{"OntoTheArrivalSpot", {"@ ", " A", " M"}, 2, 2}));
 
-TEST_F(TurnFixture, MonsterEatsThePlayer) {
+TEST_F(Monsters, MonsterEatsThePlayer) {
     SetBoard({"@M"});
     Press(' ');
     EXPECT_TRUE(Game.Dead);
@@ -50,20 +53,20 @@ TEST_F(TurnFixture, MonsterEatsThePlayer) {
     EXPECT_EQ(Shown(), "M ");
 }
 
-TEST_F(TurnFixture, MonsterLeavingTheArrivalSpotShowsItAgain) {
+TEST_F(Monsters, MonsterLeavingTheArrivalSpotShowsItAgain) {
     SetBoard({"@ ", " A", " M"});
     Keys("  ");
     EXPECT_EQ(Shown(), Rows({"@M", " A", "  "}));
 }
 
 // A monster never settles the cell it leaves: the stone above waits for a later rule.
-TEST_F(TurnFixture, StoneDoesNotFollowAMonster) {
+TEST_F(Monsters, StoneDoesNotFollowAMonster) {
     SetBoard({"  O", "@ M", "  #"});
     Press(' ');
     EXPECT_EQ(Shown(), Rows({"  O", "@M ", "  #"}));
 }
 
-TEST_F(TurnFixture, BabyMonsterInTheOpenWalksASmallCircle) {
+TEST_F(BabyMonsters, BabyMonsterInTheOpenWalksASmallCircle) {
     SetBoard({"", "", "  S", "", "", "", "", "", "", "@"});
     ASSERT_EQ(Game.Monsters.Items[0].DX, 0);
     ASSERT_EQ(Game.Monsters.Items[0].DY, -1);
@@ -76,7 +79,7 @@ TEST_F(TurnFixture, BabyMonsterInTheOpenWalksASmallCircle) {
 }
 
 // Wall on the left: along the corridor, up the open side, and never onto funky dirt.
-TEST_F(TurnFixture, BabyMonsterFollowsTheWallAndPutsDirtBack) {
+TEST_F(BabyMonsters, BabyMonsterFollowsTheWallAndPutsDirtBack) {
     SetBoard({"#####", "S:: %", "### #", "", "@"});
     Keys("   ");
     EXPECT_EQ(Shown(3, 3), Rows({"###", " ::", "###"}));
@@ -87,7 +90,7 @@ TEST_F(TurnFixture, BabyMonsterFollowsTheWallAndPutsDirtBack) {
     EXPECT_EQ(Game.Monsters.Items[0].Y, 3);
 }
 
-TEST_F(TurnFixture, TwoBabyMonstersOnOneCellPutItBackWhenBothHaveLeft) {
+TEST_F(BabyMonsters, TwoBabyMonstersOnOneCellPutItBackWhenBothHaveLeft) {
     SetBoard({"#####", "S    ", "#####", "", "@"});
     Game.Monsters.Items[0].Under = ckDirt;
     AddCreature(1, 2, ckDirt, 1, 0);
@@ -97,7 +100,7 @@ TEST_F(TurnFixture, TwoBabyMonstersOnOneCellPutItBackWhenBothHaveLeft) {
     EXPECT_EQ(Game.Monsters.Items[1].X, 2);
 }
 
-TEST_F(TurnFixture, BabyMonsterWalkingIntoThePlayerKillsIt) {
+TEST_F(BabyMonsters, BabyMonsterWalkingIntoThePlayerKillsIt) {
     SetBoard({"S@"});
     Press(' ');
     EXPECT_TRUE(Game.Dead);
@@ -105,7 +108,7 @@ TEST_F(TurnFixture, BabyMonsterWalkingIntoThePlayerKillsIt) {
     EXPECT_EQ(Shown(), " S");
 }
 
-TEST_F(TurnFixture, ShutInBabyMonsterStaysWithItsHeading) {
+TEST_F(BabyMonsters, ShutInBabyMonsterStaysWithItsHeading) {
     SetBoard({"###", "#O#", "###", "", "@"});
     AddCreature(2, 2, ckStone, 0, 1);
     Press(' ');
@@ -115,7 +118,7 @@ TEST_F(TurnFixture, ShutInBabyMonsterStaysWithItsHeading) {
     EXPECT_EQ(Game.Monsters.Items[0].Under, ckStone);
 }
 
-TEST_F(TurnFixture, CagedBabyMonsterBecomesMoney) {
+TEST_F(BabyMonsters, CagedBabyMonsterBecomesMoney) {
     SetBoard({"S+  ", "    @"});
     ASSERT_EQ(Game.BabiesToCage, 1);
     Press(' ');
@@ -126,7 +129,7 @@ TEST_F(TurnFixture, CagedBabyMonsterBecomesMoney) {
 }
 
 // Caging lowers BabiesToCage, so a lesson with baby monsters and cages can be finished: cage, collect, exit.
-TEST_F(TurnFixture, LessonWithCagesCanBeFinished) {
+TEST_F(BabyMonsters, LessonWithCagesCanBeFinished) {
     SetBoard({"S+@X"});
     Keys(" hll");
     EXPECT_TRUE(Game.Finished);
@@ -134,7 +137,7 @@ TEST_F(TurnFixture, LessonWithCagesCanBeFinished) {
 }
 
 // A covered baby monster is no baby monster cell at the start, so BabiesToCage starts at 0 and stays there.
-TEST_F(TurnFixture, BabiesToCageNeverDropsBelowZero) {
+TEST_F(BabyMonsters, BabiesToCageNeverDropsBelowZero) {
     SetBoard({"O+  ", "    @"});
     AddCreature(1, 1, ckStone, 1, 0);
     ASSERT_EQ(Game.BabiesToCage, 0);
@@ -145,7 +148,7 @@ TEST_F(TurnFixture, BabiesToCageNeverDropsBelowZero) {
 }
 
 // The last entry has already moved when it fills a caged entry's slot; it does not move again in this pass.
-TEST_F(TurnFixture, EntryFillingACagedSlotDoesNotMoveAgain) {
+TEST_F(BabyMonsters, EntryFillingACagedSlotDoesNotMoveAgain) {
     SetBoard({"S+      ", "        ", "       S", "", "", "@"});
     ASSERT_EQ(Game.Monsters.Count, 2);
     Press(' ');
@@ -157,7 +160,7 @@ TEST_F(TurnFixture, EntryFillingACagedSlotDoesNotMoveAgain) {
 
 // One baby monster's step drops a stone through two monsters: two entries go, the list shrinks past the
 // pass's next index, which then holds no creature. The baby monster, moved into slot 0, steps again.
-TEST_F(TurnFixture, PassSkipsSlotsBeyondTheShrunkenList) {
+TEST_F(BabyMonsters, PassSkipsSlotsBeyondTheShrunkenList) {
     SetBoard({"#O#  @", " S#", " M ", " M ", "###"});
     Game.Monsters.Clear();
     AddCreature(2, 3, ckEmpty);
@@ -199,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FirstHeading,
                                            THeadingCase{"FunkyDirtIsAWall", {"   ", " S%", "   "}, 0, 1},
                                            THeadingCase{"AllOpen", {" @ ", " S ", " S "}, 0, -1}));
 
-TEST_F(TurnFixture, FirstHeadingsLeaveMonstersAndGivenHeadings) {
+TEST_F(BabyMonsters, FirstHeadingsLeaveMonstersAndGivenHeadings) {
     SetBoard({" # ", " S ", "   ", "M  "});
     Game.Monsters.Items[0].DX = 0; // as a lesson file's record gives it
     Game.Monsters.Items[0].DY = 1;

@@ -9,6 +9,9 @@ namespace kelvarn {
 
 namespace {
 
+class PlayerMove : public TurnFixture {};
+class Teleporter : public TurnFixture {};
+
 struct TStepCase {
     const char* Name;
     std::vector<std::string> Before;
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TStepCase{"DownFromUnderStone", {"O", "@", " ", "="}, 'j', {" ", "O", "@", "="}},
                       TStepCase{"UnderRestingStone", {" O", "@ ", "=="}, 'l', {" O", " @", "=="}}));
 
-TEST_F(TurnFixture, LeavingTheArrivalSpotShowsItAgain) {
+TEST_F(PlayerMove, LeavingTheArrivalSpotShowsItAgain) {
     SetBoard({"A@ "});
     Keys("hl");
     EXPECT_EQ(Shown(), "A@ ");
@@ -171,21 +174,21 @@ INSTANTIATE_TEST_SUITE_P(
         TFactCase{"TeleportEvenColumn", {"@T   A"}, 0, "l", false, Alive, -1, "sound/teleprt2.wav 1"},
         TFactCase{"TeleportOddColumn", {" @T  A"}, 0, "l", false, Alive, -1, "sound/teleprt3.wav 1"}));
 
-TEST_F(TurnFixture, WaitingMovesTheMonsters) {
+TEST_F(PlayerMove, WaitingMovesTheMonsters) {
     SetBoard({"@    M"}, 50);
     Press(' ');
     EXPECT_EQ(Shown(), "@   M ");
     EXPECT_EQ(Game.Monsters.Items[0].X, 5);
 }
 
-TEST_F(TurnFixture, SteppingIntoAMonsterKeepsTheMonstersStill) {
+TEST_F(PlayerMove, SteppingIntoAMonsterKeepsTheMonstersStill) {
     SetBoard({"@M   M"});
     Press('l');
     EXPECT_EQ(Shown(), " M   M");
     EXPECT_EQ(Game.PlayerX, 2);
 }
 
-TEST_F(TurnFixture, CrushingAMonsterCountsIt) {
+TEST_F(PlayerMove, CrushingAMonsterCountsIt) {
     SetBoard({"@OM  M", "======"});
     Press('l');
     EXPECT_EQ(Game.MonstersLeft, 1);
@@ -195,7 +198,7 @@ TEST_F(TurnFixture, CrushingAMonsterCountsIt) {
 
 // The monster beyond the stone is crushed before the push is tried; if the cell it leaves is not free, the
 // push fails but the monster stays dead.
-TEST_F(TurnFixture, MonsterCrushedByAFailedPushStaysDead) {
+TEST_F(PlayerMove, MonsterCrushedByAFailedPushStaysDead) {
     SetBoard({"@OM"}, 30);
     Game.Monsters.SetUnder(3, 1, ckDirt);
     Press('l');
@@ -208,7 +211,7 @@ TEST_F(TurnFixture, MonsterCrushedByAFailedPushStaysDead) {
 // A baby monster covered by an object stays in the list. The player who pushes the object away, or lands on
 // it by teleporter, meets the baby monster there and dies, as on a visible one; the object is not put back
 // over the player when the baby monster walks on.
-TEST_F(TurnFixture, PushingAnObjectOffABabyMonsterMeetsIt) {
+TEST_F(PlayerMove, PushingAnObjectOffABabyMonsterMeetsIt) {
     SetBoard({"@O ", "# #"});
     AddCreature(2, 1, ckStone, 0, 1);
     Press('l');
@@ -219,7 +222,7 @@ TEST_F(TurnFixture, PushingAnObjectOffABabyMonsterMeetsIt) {
     EXPECT_EQ(Shown(), Rows({" @O", "# #"}));
 }
 
-TEST_F(TurnFixture, TeleportingOntoACoveredBabyMonsterMeetsIt) {
+TEST_F(Teleporter, TeleportingOntoACoveredBabyMonsterMeetsIt) {
     SetBoard({"@T   O", "     ="});
     AddCreature(6, 1, ckStone, -1, 0);
     Game.ArrivalX = 6;
@@ -230,7 +233,7 @@ TEST_F(TurnFixture, TeleportingOntoACoveredBabyMonsterMeetsIt) {
     EXPECT_EQ(Shown(), Rows({"     @", "     ="}));
 }
 
-TEST_F(TurnFixture, ExitFinishesOnlyWithAllGoalsMet) {
+TEST_F(PlayerMove, ExitFinishesOnlyWithAllGoalsMet) {
     SetBoard({"@*X"});
     Keys("lll");
     EXPECT_TRUE(Game.Finished);
@@ -239,7 +242,7 @@ TEST_F(TurnFixture, ExitFinishesOnlyWithAllGoalsMet) {
     EXPECT_EQ(Shown(), "  @");
 }
 
-TEST_F(TurnFixture, TeleporterSendsThePlayerToTheArrivalSpot) {
+TEST_F(Teleporter, TeleporterSendsThePlayerToTheArrivalSpot) {
     SetBoard({" O   ", "@T  A", "====="});
     Press('l');
     // The booth is used up and its cell settles: the stone above it drops in.
@@ -248,14 +251,14 @@ TEST_F(TurnFixture, TeleporterSendsThePlayerToTheArrivalSpot) {
     EXPECT_EQ(Game.PlayerY, 2);
 }
 
-TEST_F(TurnFixture, TwoTeleportersLeadToTheSameSpot) {
+TEST_F(Teleporter, TwoTeleportersLeadToTheSameSpot) {
     SetBoard({"@TT  A"});
     Keys("lhhh");
     EXPECT_EQ(Shown(), "     @");
     EXPECT_EQ(Sounds(), "sound/teleprt2.wav 1, sound/teleprt3.wav 1");
 }
 
-TEST_F(TurnFixture, TeleportingOntoAMonsterKillsTheMonster) {
+TEST_F(Teleporter, TeleportingOntoAMonsterKillsTheMonster) {
     SetBoard({"@T   M"});
     Game.ArrivalX = 6; // the spot lies under the monster
     Game.ArrivalY = 1;
@@ -266,7 +269,7 @@ TEST_F(TurnFixture, TeleportingOntoAMonsterKillsTheMonster) {
     EXPECT_EQ(Game.Monsters.Count, 0);
 }
 
-TEST_F(TurnFixture, TeleportingOntoABabyMonsterKillsThePlayer) {
+TEST_F(Teleporter, TeleportingOntoABabyMonsterKillsThePlayer) {
     SetBoard({"@T  #S#", "    ###"});
     Game.ArrivalX = 6;
     Game.ArrivalY = 1;
@@ -276,7 +279,7 @@ TEST_F(TurnFixture, TeleportingOntoABabyMonsterKillsThePlayer) {
     EXPECT_EQ(Shown(), Rows({"    #@#", "    ###"}));
 }
 
-TEST_F(TurnFixture, TeleportingOntoARestingStoneTakesItsPlace) {
+TEST_F(Teleporter, TeleportingOntoARestingStoneTakesItsPlace) {
     SetBoard({"@T   O", "     ="});
     Game.ArrivalX = 6;
     Game.ArrivalY = 1;
@@ -285,7 +288,7 @@ TEST_F(TurnFixture, TeleportingOntoARestingStoneTakesItsPlace) {
 }
 
 // An arrival spot outside the playfield (given by a lesson file) closes the booth as well.
-TEST_F(TurnFixture, TeleporterToASpotOutsideThePlayfieldIsClosed) {
+TEST_F(Teleporter, TeleporterToASpotOutsideThePlayfieldIsClosed) {
     SetBoard({"@T"});
     Game.ArrivalX = 35;
     Game.ArrivalY = 4;
@@ -294,7 +297,7 @@ TEST_F(TurnFixture, TeleporterToASpotOutsideThePlayfieldIsClosed) {
     EXPECT_EQ(Game.PlayerX, 1);
 }
 
-TEST_F(TurnFixture, PlayerWithoutAStartCellCannotMove) {
+TEST_F(PlayerMove, PlayerWithoutAStartCellCannotMove) {
     SetBoard({"   "});
     EXPECT_EQ(Game.PlayerX, 0);
     Keys("hjkl ");

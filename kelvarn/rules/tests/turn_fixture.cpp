@@ -13,55 +13,33 @@ TCellKind KindOfChar(char Ch) {
     return ckEmpty;
 }
 
+bool NoLessonFileHolds(TCellKind Kind) {
+    return Kind == ckOutside || Kind == ckPlayerStart;
+}
+
+std::string LessonFileOf(const std::vector<std::string>& Lines, int TimeLimit) {
+    std::string File;
+    for (int Y = 1; Y <= BoardHeight; ++Y) {
+        if (Y <= static_cast<int>(Lines.size()))
+            for (const char Ch : Lines[static_cast<std::size_t>(Y - 1)])
+                File += NoLessonFileHolds(KindOfChar(Ch)) ? ' ' : Ch;
+        File += "\r\n";
+    }
+    return File + std::to_string(TimeLimit) + "\r\n";
+}
+
 void TurnFixture::SetBoard(const std::vector<std::string>& Lines, int TimeLimit) {
+    Model = StartedLesson(LessonFileOf(Lines, TimeLimit));
     Height = static_cast<int>(Lines.size());
     Width = 0;
-    int Y = 1;
-    for (const std::string& Line : Lines) {
+    for (int Y = 1; Y <= Height; ++Y) {
+        const std::string& Line = Lines[static_cast<std::size_t>(Y - 1)];
         Width = std::max(Width, static_cast<int>(Line.size()));
         for (int X = 1; X <= static_cast<int>(Line.size()); ++X)
-            Game.At(X, Y) = KindOfChar(Line[static_cast<std::size_t>(X - 1)]);
-        ++Y;
+            if (const TCellKind Kind = KindOfChar(Line[static_cast<std::size_t>(X - 1)]);
+                NoLessonFileHolds(Kind))
+                Game.At(X, Y) = Kind;
     }
-
-    int Babies = 0;
-    int Cages = 0;
-    for (int Row = 1; Row <= BoardHeight; ++Row) {
-        for (int X = 1; X <= BoardWidth; ++X) {
-            switch (Game.At(X, Row)) {
-            case ckPlayer:
-                Game.PlayerX = static_cast<std::int16_t>(X);
-                Game.PlayerY = static_cast<std::int16_t>(Row);
-                break;
-            case ckMonster:
-                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
-                ++Game.MonstersLeft;
-                break;
-            case ckBabyMonster:
-                Game.Monsters.Add(static_cast<std::int16_t>(X), static_cast<std::int16_t>(Row), 0, 0);
-                ++Babies;
-                break;
-            case ckCage:
-                ++Cages;
-                break;
-            case ckArrivalSpot:
-                Game.ArrivalX = static_cast<std::int16_t>(X);
-                Game.ArrivalY = static_cast<std::int16_t>(Row);
-                break;
-            case ckMoney:
-                ++Game.MoneyTotal;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    Game.BabiesToCage = static_cast<std::int16_t>(std::min(Babies, Cages));
-    Game.TimeLimit = static_cast<std::int16_t>(TimeLimit);
-    Game.TimeLeft = static_cast<std::int16_t>(TimeLimit != 0 ? TimeLimit : -1);
-    Game.KilledBy = "you are not dead.";
-    SetBabyDirections(Game);
-    Rules.DrawBoard(true);
     Log.Clear();
 }
 

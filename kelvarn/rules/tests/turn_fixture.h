@@ -14,6 +14,12 @@ namespace kelvarn {
 // Board characters as the replay tool prints them: '@' the player, ' ' empty, '.' outside, '&' a start cell.
 TCellKind KindOfChar(char Ch);
 
+// True for the kinds that no lesson file can put on the playing board: outside cells and start cells.
+bool NoLessonFileHolds(TCellKind Kind);
+// The lesson board file of a board whose rows are Lines in board characters, with the time limit TimeLimit
+// (0: none); the cells that no lesson file can hold are left empty.
+std::string LessonFileOf(const std::vector<std::string>& Lines, int TimeLimit = 0);
+
 class TurnFixture : public ::testing::Test {
 protected:
     TBoardModel Model;
@@ -21,9 +27,9 @@ protected:
     TTurnLog Log;
     TGameRules Rules{Model, Log};
 
-    // Puts Lines at the top left of an empty playfield (shorter rows and missing rows stay empty) and starts
-    // the lesson: player, counters and creatures as a lesson start finds them, first headings, a first
-    // drawing. TimeLimit 0 means none. The log is then cleared.
+    // Starts the lesson of the board file LessonFileOf(Lines, TimeLimit) (shorter rows and missing rows stay
+    // empty) as StartedLesson does, then puts the cells that no lesson file can hold on the board. The log is
+    // then cleared.
     void SetBoard(const std::vector<std::string>& Lines, int TimeLimit = 0);
     // Adds a creature entry at (X, Y) without touching the board, as a lesson file can (a covered baby
     // monster, a second baby monster on one cell).

@@ -48,14 +48,15 @@ TLegendPictures BuildLegendPictures() {
     return Pictures;
 }
 
-std::array<QImage, IconSourceSizes.size()> BuildIconSources() {
-    std::array<QImage, IconSourceSizes.size()> Pictures;
-    for (std::size_t I = 0; I < IconSourceSizes.size(); ++I) {
-        const int Size = IconSourceSizes[I];
-        Pictures[I] = ArtPicture(QStringLiteral("icon/icon-") + QString::number(Size), Size, Size,
-                                 QImage::Format_ARGB32_Premultiplied);
-    }
-    return Pictures;
+// The pixel-art source of Size (one of IconSourceSizes), read on its first use.
+QImage IconSource(int Size) {
+    static std::array<QImage, IconSourceSizes.size()> Sources;
+    const auto I = static_cast<std::size_t>(std::find(IconSourceSizes.begin(), IconSourceSizes.end(), Size) -
+                                            IconSourceSizes.begin());
+    if (Sources[I].isNull())
+        Sources[I] = ArtPicture(QStringLiteral("icon/icon-") + QString::number(Size), Size, Size,
+                                QImage::Format_ARGB32_Premultiplied);
+    return Sources[I];
 }
 
 // Source enlarged by the whole Factor: every pixel becomes a Factor x Factor square of the same colour.
@@ -70,24 +71,11 @@ QImage Enlarged(const QImage& Source, int Factor) {
     return Picture;
 }
 
-std::array<QImage, kelvarn::IconSizes.size()> BuildIconPictures() {
-    const auto Sources = BuildIconSources();
-    std::array<QImage, kelvarn::IconSizes.size()> Pictures;
-    for (std::size_t I = 0; I < kelvarn::IconSizes.size(); ++I) {
-        const int Size = kelvarn::IconSizes[I];
-        for (std::size_t S = Sources.size(); S-- > 0;) {
-            if (Size % IconSourceSizes[S] == 0) {
-                Pictures[I] = Enlarged(Sources[S], Size / IconSourceSizes[S]);
-                break;
-            }
-        }
-    }
-    return Pictures;
-}
-
-const std::array<QImage, kelvarn::IconSizes.size()>& IconPictures() {
-    static const auto Pictures = BuildIconPictures();
-    return Pictures;
+QImage BuildIconPicture(int Size) {
+    for (std::size_t S = IconSourceSizes.size(); S-- > 0;)
+        if (Size % IconSourceSizes[S] == 0)
+            return Enlarged(IconSource(IconSourceSizes[S]), Size / IconSourceSizes[S]);
+    return {};
 }
 
 } // namespace
@@ -112,22 +100,24 @@ QImage LegendPicture(TCellKind Kind) {
 
 namespace {
 
-// The window icon's sizes are made on the first request for a picture: a window system that shows no icon
-// (Qt's offscreen mode, say) never pays for them at start-up.
+// The window icon. Each size is made on the first request for a picture of it: a window system that shows no
+// icon (Qt's offscreen mode, say) never pays for one at start-up. The window system is offered the sizes of
+// WindowIconOfferedSizes, which it takes at the window's start; a larger one is made when it is asked for.
 class TWindowIconEngine final : public QIconEngine {
 public:
     QPixmap pixmap(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
-        return Pictures().pixmap(Size, Mode, State);
+        return Pictures(Size).pixmap(Size, Mode, State);
     }
     void paint(QPainter* Painter, const QRect& Rect, QIcon::Mode Mode, QIcon::State State) override {
-        Pictures().paint(Painter, Rect, Qt::AlignCenter, Mode, State);
+        const QSize Size = Rect.size() * Painter->device()->devicePixelRatio();
+        Pictures(Size).paint(Painter, Rect, Qt::AlignCenter, Mode, State);
     }
     QSize actualSize(const QSize& Size, QIcon::Mode Mode, QIcon::State State) override {
-        return Pictures().actualSize(Size, Mode, State);
+        return Pictures(Size).actualSize(Size, Mode, State);
     }
     QList<QSize> availableSizes(QIcon::Mode /*Mode*/, QIcon::State /*State*/) override {
         QList<QSize> Sizes;
-        for (int Size : IconSizes)
+        for (int Size : WindowIconOfferedSizes)
             Sizes.append(QSize(Size, Size));
         return Sizes;
     }
@@ -136,15 +126,21 @@ public:
     bool isNull() override { return false; }
 
 private:
-    // Every size, built on the first call and shared by all copies of the icon.
-    static const QIcon& Pictures() {
-        static const QIcon Icon = [] {
-            QIcon All;
-            for (const QImage& Picture : IconPictures())
-                All.addPixmap(QPixmap::fromImage(Picture));
-            return All;
-        }();
-        return Icon;
+    // The sizes made so far, shared by all copies of the icon, with the one that a request for Wanted uses
+    // among them: as a plain icon chooses, the smallest size at least as large, else the largest.
+    static const QIcon& Pictures(const QSize& Wanted) {
+        static QIcon Made;
+        static std::array<bool, IconSizes.size()> IsMade{};
+        const int Side = std::max(Wanted.width(), Wanted.height());
+        const auto Larger =
+            std::find_if(IconSizes.begin(), IconSizes.end(), [Side](int S) { return S >= Side; });
+        const auto I = static_cast<std::size_t>((Larger != IconSizes.end() ? Larger : IconSizes.end() - 1) -
+                                                IconSizes.begin());
+        if (!IsMade[I]) {
+            Made.addPixmap(QPixmap::fromImage(IconPicture(IconSizes[I])));
+            IsMade[I] = true;
+        }
+        return Made;
     }
 };
 
@@ -155,11 +151,14 @@ QIcon WindowIcon() {
 }
 
 QImage IconPicture(int Size) {
-    const auto& Sizes = IconSizes;
-    const auto* Found = std::find(Sizes.begin(), Sizes.end(), Size);
-    if (Found == Sizes.end())
+    static std::array<QImage, IconSizes.size()> Pictures; // each made at its first request
+    const auto* Found = std::find(IconSizes.begin(), IconSizes.end(), Size);
+    if (Found == IconSizes.end())
         return {};
-    return IconPictures()[static_cast<std::size_t>(Found - Sizes.begin())];
+    QImage& Picture = Pictures[static_cast<std::size_t>(Found - IconSizes.begin())];
+    if (Picture.isNull())
+        Picture = BuildIconPicture(Size);
+    return Picture;
 }
 
 QImage CheckMarkPicture() {

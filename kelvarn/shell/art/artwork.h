@@ -71,12 +71,15 @@ QImage ExplosionPicture();
 // ckPlayer.
 QImage LegendPicture(TCellKind Kind);
 
-// The window icon in every size of kelvarn::IconSizes, each made when it is first asked for. Needs a
-// QGuiApplication, as every QIcon does.
+// The window icon in every size of kelvarn::IconSizes, each made when it is first asked for. It offers the
+// window system the sizes of WindowIconOfferedSizes, all that it sends at the window's start: the title bar's
+// and the task switcher's; the desktop's larger pictures of the program come from its installed icons, and a
+// larger size is made when asked for. Needs a QGuiApplication, as every QIcon does.
 QIcon WindowIcon();
 
 // The sizes of the window and launcher icons, in pixels.
 inline constexpr std::array<int, 6> IconSizes = {16, 32, 48, 64, 128, 256};
+inline constexpr std::array<int, 3> WindowIconOfferedSizes = {16, 32, 64};
 
 // The icon of Size x Size pixels (ARGB32 premultiplied) for a size of IconSizes: the largest pixel-art source
 // (16 or 32 pixels wide) whose side divides Size, each of its pixels repeated as a square of Size / side

@@ -75,6 +75,19 @@ void TMediaPlayer::Open() {
     }
 }
 
+void TMediaPlayer::KeepReady() {
+    if (ReadyFailed)
+        return;
+    try {
+        OpenDevice();
+    } catch (const EMediaError&) {
+        ReadyFailed = true;
+        return;
+    }
+    if (!Chunk) // while a file is open its Close starts the idle time
+        IdleTimer.start();
+}
+
 void TMediaPlayer::Play() {
     if (!Chunk)
         throw EMediaError("No sound file is open");
@@ -113,6 +126,7 @@ void TMediaPlayer::OpenDevice() {
     Sdl.AllocateChannels(1);
     Sdl.ChannelFinished(&ChannelFinished);
     DeviceOpen = true;
+    ReadyFailed = false;
     emit DeviceOpened();
 }
 

@@ -13,23 +13,28 @@ struct Mix_Chunk;
 namespace kelvarn {
 
 // The window's media player (MediaPlyr). Creating it costs nothing: the sound libraries are loaded (with
-// dlopen) and the audio device is opened by the first Open, so a program that plays no sound never loads
-// them. Once the player has been idle (its file closed, nothing playing) for DeviceIdleMs, it closes the
-// device again, so that an idle program has no audio thread waking it; the next Open opens it anew. A
-// missing sound library is reported like a device that cannot be opened. The audio device belongs to the
-// whole process: only one player may exist at a time.
+// dlopen) and the audio device is opened by the first Open or KeepReady, so a program that plays no sound
+// never loads them. Once the player has been idle (no file open, nothing playing, no KeepReady) for
+// DeviceIdleMs, it closes the device again, so that an idle program has no audio thread waking it; the next
+// Open or KeepReady opens it anew. A missing sound library is reported like a device that cannot be opened.
+// The audio device belongs to the whole process: only one player may exist at a time.
 class TMediaPlayer : public QObject, public TSoundPlayer {
     Q_OBJECT
 
 public:
-    // How long the device stays open after the last sound, so that sounds in a row share one opening.
-    static constexpr int DeviceIdleMs = 2000;
+    // How long the device stays open after the last sound or KeepReady, so that the sounds of a burst of play
+    // and of its pauses start at once instead of waiting for the device.
+    static constexpr int DeviceIdleMs = 10000;
 
     // Throws std::logic_error when another player exists.
     explicit TMediaPlayer(QObject* Parent = nullptr);
     ~TMediaPlayer() override;
 
     bool DeviceReady() const { return DeviceOpen; }
+    // Play goes on (a key was pressed): the device opens now unless it is open, and the idle time starts
+    // again. A device or library that cannot be opened is left to the next Open, which reports it; until then
+    // KeepReady does not try again.
+    void KeepReady();
 
     void SetFileName(const std::string& FileName) override;
     const std::string& FileName() const { return Name; }
@@ -67,7 +72,8 @@ private:
     std::string Name;
     std::unique_ptr<Mix_Chunk, TChunkFree> Chunk;
     bool DeviceOpen = false;
-    QTimer IdleTimer{this}; // runs from the player's last Close (or failed Open) until the device closes
+    bool ReadyFailed = false; // KeepReady could not open the device; an Open tries again
+    QTimer IdleTimer{this};   // runs from the player's last Close (or failed Open) until the device closes
 };
 
 } // namespace kelvarn

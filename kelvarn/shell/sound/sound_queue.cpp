@@ -40,10 +40,18 @@ void TSoundQueue::SetSound(std::string_view Name, bool Replace) {
 void TSoundQueue::PlaySound() {
     if (!State.SoundPending || State.SoundPlaying)
         return;
-    // Set before opening: when the open fails, the flags stay as they are and no later sound starts.
     State.SoundPlaying = true;
-    MediaPlyr.Open();
-    MediaPlyr.Play();
+    try {
+        MediaPlyr.Open();
+        MediaPlyr.Play();
+    } catch (const EMediaError&) {
+        // The error is shown once. So that no sound is stuck for good while the menu still shows Sound on,
+        // the sound state is cleared and the switch turned off; switching it on again tries again.
+        MediaPlyr.Close();
+        State = TState{};
+        State.SoundMItmChecked = false;
+        throw;
+    }
 }
 
 void TSoundQueue::MediaPlyrNotify() {
@@ -61,6 +69,15 @@ void TSoundQueue::MediaPlyrNotify() {
 
 void TSoundQueue::SoundMItmClick() {
     State.SoundMItmChecked = !State.SoundMItmChecked;
+    if (State.SoundMItmChecked)
+        return;
+    // Switched off: nothing waits any more, and the sound that plays stops. Its end, which the player reports
+    // later, clears the rest, so that a sound asked for after switching on again waits for that report.
+    State.SoundQueued = false;
+    if (State.SoundPlaying)
+        MediaPlyr.Close();
+    else
+        State.SoundPending = false;
 }
 
 } // namespace kelvarn

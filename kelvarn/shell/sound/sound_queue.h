@@ -33,13 +33,13 @@ public:
     void SetSound(std::string_view Name, bool Replace);
     // Starts the pending sound, if any, unless one plays. Called after every redraw, by an explosion right
     // after its request, and by MediaPlyrNotify. Throws the player's EMediaError when the sound cannot be
-    // opened; the flags then stay set, so no further sound starts (requests only fill the waiting slot).
+    // opened or played; nothing is then pending, playing or waiting, and the switch is off.
     void PlaySound();
     // The player's end-of-play notification: closes the player, then starts the waiting sound, if any (and so
     // may throw as PlaySound does), or returns to idle.
     void MediaPlyrNotify();
-    // The Sound menu item was clicked: the switch turns over. A sound pending, playing or waiting still
-    // plays.
+    // The Sound menu item was clicked: the switch turns over. Switched off, the sound that plays stops and a
+    // pending or waiting one is dropped.
     void SoundMItmClick();
 
     // The Sound menu item's check mark.

@@ -3,6 +3,8 @@
 #include "form_fixture.h"
 #include "shell/about_box.h"
 #include "shell/art/artwork.h"
+#include "shell/beside_dialog.h"
+#include "shell/keys_box.h"
 #include "shell/legend_dlg.h"
 
 #include <QAction>
@@ -12,6 +14,10 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kelvarn {
 
@@ -85,8 +91,6 @@ TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
     EXPECT_EQ(Legend.pos(), Placed);
 
     // The main window keeps playing while the legend is open.
-    Press('l');
-    EXPECT_EQ(Game().PlayerX, 4);
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
     QTest::keyClick(static_cast<QWidget*>(HlpBar()), 'l');
@@ -96,6 +100,109 @@ TEST_F(TDialogTest, LegendIsShownOnceAndBroughtToTheFront) {
     EXPECT_FALSE(Legend.isVisible());
     EXPECT_EQ(HelpLabelTexts().front(), "line 1");
     EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The keys pressed in the legend play as on the board: moves, waits, the scroll keys and the window's
+// shortcuts (undo); Escape hides the legend.
+TEST_F(TDialogTest, KeysPressedInTheLegendPlay) {
+    Folder.WriteBoard(0, BoardWith({{{4, 4}, '@'}}), "30");
+    Folder.WriteNumberedText(0, 20);
+    Open();
+    MenuItem("LegendMItm")->trigger();
+    TLegendDlg& Legend = *Form->Legend();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Legend));
+    QWidget* Target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &Legend;
+    EXPECT_EQ(Target->window(), &Legend);
+
+    QTest::keyClick(Target, 'l');
+    QTest::keyClick(Target, Qt::Key_Down);
+    QTest::keyClick(Target, ' ');
+    EXPECT_EQ(Game().PlayerX, 5);
+    EXPECT_EQ(Game().PlayerY, 5);
+    EXPECT_EQ(Game().TimeLeft, 27);
+    QTest::keyClick(Target, Qt::Key_PageDown);
+    EXPECT_EQ(HlpBar()->value(), 6);
+    QTest::keyClick(Target, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Game().TimeLeft, 28) << "Ctrl+Z in the legend undid the wait";
+    EXPECT_TRUE(Legend.isVisible());
+    QTest::keyClick(Target, Qt::Key_Escape);
+    EXPECT_FALSE(Legend.isVisible());
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+// The legend opens beside the main window: on its right where the screen has room, else on another side,
+// and where no side has room, where it covers the least of the board.
+TEST(PlaceBeside, OpensBesideTheMainWindowAndOffTheBoard) {
+    const QSize Legend(420, 460);
+    const QRect Main(0, 0, 650, 480);
+    const QRect Board(30, 200, 480, 200);
+    struct TCase {
+        const char* Name;
+        QRect Screen;
+        QRect Main;
+        QPoint Expected;
+    };
+    const TCase Cases[] = {
+        {"RightOfIt", {0, 0, 1280, 1024}, Main, {650, 0}},
+        {"LeftOfIt", {0, 0, 1280, 1024}, Main.translated(700, 100), {280, 100}},
+        {"BelowIt", {0, 0, 800, 1024}, Main, {0, 480}},
+        {"AboveIt", {0, 0, 800, 1024}, Main.translated(0, 500), {0, 40}},
+        // No side has room: against the right side, pushed into the screen, it covers the least of the board.
+        {"CoversTheLeastOfTheBoard", {0, 0, 800, 600}, Main, {380, 0}},
+    };
+    for (const TCase& Case : Cases) {
+        const QRect ItsBoard = Board.translated(Case.Main.topLeft());
+        const QPoint Placed = PlaceBeside(Legend, Case.Main, ItsBoard, Case.Screen);
+        EXPECT_EQ(Placed, Case.Expected) << Case.Name;
+        EXPECT_TRUE(Case.Screen.contains(QRect(Placed, Legend))) << Case.Name;
+    }
+}
+
+namespace {
+// The rows of the README's key table, as its reader sees them: without the backticks of its code spans.
+std::vector<std::pair<std::string, std::string>> ReadmeKeyTable() {
+    std::ifstream Readme(KELVARN_README);
+    std::vector<std::pair<std::string, std::string>> Rows;
+    bool InTable = false;
+    for (std::string Line; std::getline(Readme, Line);) {
+        if (Line == "| Key | What it does |") {
+            InTable = true;
+        } else if (InTable && Line.rfind("| ", 0) == 0) {
+            std::erase(Line, '`');
+            const std::size_t Middle = Line.find(" | ");
+            Rows.emplace_back(Line.substr(2, Middle - 2), Line.substr(Middle + 3, Line.size() - Middle - 5));
+        } else if (InTable && Line != "|---|---|") {
+            break;
+        }
+    }
+    return Rows;
+}
+} // namespace
+
+// Help / Keys lists every key as the README's key table does, row by row, in a window beside the main one
+// whose keys play.
+TEST_F(TDialogTest, KeysListIsTheReadmesKeyTable) {
+    std::vector<std::pair<std::string, std::string>> Listed;
+    for (const TKeyRow& Row : KeyRows())
+        Listed.emplace_back(Row.Keys, Row.Action);
+    EXPECT_EQ(Listed, ReadmeKeyTable());
+
+    OpenWithDialogs();
+    MenuItem("KeysMItm")->trigger();
+    ASSERT_NE(Form->Keys(), nullptr);
+    TKeysBox& Keys = *Form->Keys();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Keys));
+    QStringList Shown;
+    for (const QLabel* Label : Keys.findChildren<QLabel*>())
+        Shown.append(Label->text());
+    for (const TKeyRow& Row : KeyRows()) {
+        EXPECT_TRUE(Shown.contains(QString::fromLatin1(Row.Keys))) << Row.Keys;
+        EXPECT_TRUE(Shown.contains(QString::fromLatin1(Row.Action))) << Row.Action;
+    }
+    QTest::keyClick(&Keys, 'l');
+    EXPECT_EQ(Game().PlayerX, 5);
+    QTest::keyClick(&Keys, Qt::Key_Escape);
+    EXPECT_FALSE(Keys.isVisible());
 }
 
 // Each row's picture is the legend picture of its cell kind, beside its caption.

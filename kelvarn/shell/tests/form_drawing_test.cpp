@@ -1,8 +1,10 @@
 // Drawing the board: every kind's picture in its place, the explosion picture that stays until the timer has
 // run and the next drawing, and the whole board painted again on a resize.
 #include "form_fixture.h"
+#include "shell/main_widgets.h"
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <ostream>
 
@@ -90,6 +92,73 @@ TEST_F(TFormTest, WindowDoesNotShrinkBelowTheClientArea) {
     EXPECT_GE(Client->height(), 404);
     EXPECT_TRUE(ShowsTile(Screen(), 30, 10, ckPlayer));
 }
+
+namespace {
+struct TGrowCase {
+    const char* Name;
+    QSize Client; // the client area's size
+    int Scale;
+    QPoint Origin;
+};
+
+void PrintTo(const TGrowCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+const TGrowCase GrowCases[] = {
+    {"AsDesigned", {640, 404}, 1, {0, 0}},       {"WiderStillOnce", {1279, 807}, 1, {319, 201}},
+    {"Twice", {1280, 808}, 2, {0, 0}},           {"TwiceCentred", {1400, 900}, 2, {60, 46}},
+    {"TallOnlyOnce", {700, 1500}, 1, {30, 548}}, {"ThreeTimes", {1920, 1250}, 3, {0, 19}},
+};
+
+class TGrowTest : public TFormTest, public ::testing::WithParamInterface<TGrowCase> {};
+} // namespace
+
+// A larger window shows the whole client area grown by the largest whole factor that fits, centred: every
+// cell's picture with square pixels, the controls where the design puts them at that factor, the texts at the
+// larger size. Back at its least size, everything is as designed.
+TEST_P(TGrowTest, ShowsTheClientAreaByTheLargestWholeFactor) {
+    const TGrowCase& Case = GetParam();
+    Folder.WriteBoard(0, BoardWith({{{10, 5}, '@'}, {{11, 5}, '*'}, {{20, 8}, 'O'}}));
+    Folder.WriteNumberedText(0, 12);
+    Open();
+    const QRect DesignedButton = Form->findChild<QWidget*>(QStringLiteral("ResetBtn"))->geometry();
+    const QRect DesignedLine = Label("HlpLbl0")->geometry();
+    const int DesignedFont = Label("HlpLbl0")->font().pixelSize();
+    const QSize Frame = Form->size() - Form->centralWidget()->size();
+
+    Form->resize(Case.Client + Frame);
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(Form->centralWidget()->size(), Case.Client);
+    EXPECT_EQ(Client().Scale(), Case.Scale);
+    EXPECT_EQ(Client().Origin(), Case.Origin);
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    const QRect Button = Form->findChild<QWidget*>(QStringLiteral("ResetBtn"))->geometry();
+    EXPECT_EQ(Button,
+              QRect(Case.Origin + DesignedButton.topLeft() * Case.Scale, DesignedButton.size() * Case.Scale));
+    EXPECT_EQ(Label("HlpLbl0")->pos(), Case.Origin + DesignedLine.topLeft() * Case.Scale);
+    EXPECT_EQ(Label("HlpLbl0")->height(), DesignedLine.height() * Case.Scale);
+    EXPECT_EQ(Label("HlpLbl0")->font().pixelSize(), DesignedFont * Case.Scale);
+    EXPECT_EQ(Board()->geometry().topLeft(), Case.Origin + TQuelForm::CellRect(1, 1).topLeft() * Case.Scale);
+    Press('l'); // a move paints its cells at the factor
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    Wheel(Form->centralWidget(), Case.Origin + QPoint(100, 250) * Case.Scale, -120); // over the board
+    EXPECT_EQ(HlpBar()->value(), 0);
+    Wheel(Form->centralWidget(), Case.Origin + QPoint(400, 60) * Case.Scale, -120); // beside the text's lines
+    EXPECT_EQ(HlpBar()->value(), 3);
+
+    Form->resize(Frame + QSize(640, 404));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Client().Scale(), 1);
+    EXPECT_EQ(Form->findChild<QWidget*>(QStringLiteral("ResetBtn"))->geometry(), DesignedButton);
+    EXPECT_EQ(Label("HlpLbl0")->geometry(), DesignedLine);
+    EXPECT_EQ(Label("HlpLbl0")->font().pixelSize(), DesignedFont);
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TGrowTest, ::testing::ValuesIn(GrowCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // A bomb at the edge: the part of its picture beside the playfield goes together with the cells it held back.
 TEST_F(TFormTest, ExplosionAtTheEdgeLeavesNothingBesideTheBoard) {

@@ -3,6 +3,7 @@
 
 #include "shell/art/artwork.h"
 #include "shell/kelvarn_app.h"
+#include "shell/main_widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,8 +12,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,6 +117,8 @@ std::vector<std::string> BoardWith(const std::vector<std::pair<std::pair<int, in
 
 void TFormTest::SetUp() {
     SetErrorBoxHandler([this](const QString& Message) { Errors.append(Message); });
+    // Every window starts as on a first run and remembers into a settings folder of its test only.
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Folder.Path() + "config"));
 }
 
 void TFormTest::TearDown() {
@@ -123,7 +128,7 @@ void TFormTest::TearDown() {
 
 void TFormTest::Open(bool WithSound) {
     Form = std::make_unique<TQuelForm>(Folder.Path());
-    if (!WithSound)
+    if (MenuItem("SoundMItm")->isChecked() != WithSound)
         MenuItem("SoundMItm")->trigger(); // the lesson folders hold no sound files
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -154,6 +159,10 @@ QScrollBar* TFormTest::HlpBar() const {
     return Form->findChild<QScrollBar*>(QStringLiteral("HlpBar"));
 }
 
+QWidget* TFormTest::Board() const {
+    return Form->findChild<QWidget*>(QStringLiteral("Board"));
+}
+
 QAction* TFormTest::MenuItem(const char* Name) const {
     return Form->findChild<QAction*>(QString::fromLatin1(Name));
 }
@@ -165,14 +174,26 @@ QStringList TFormTest::HelpLabelTexts() const {
     return Texts;
 }
 
+const TClientArea& TFormTest::Client() const {
+    return *static_cast<const TClientArea*>(Form->centralWidget());
+}
+
 QImage TFormTest::Screen() const {
-    return Rgb32(Form->centralWidget()->grab().toImage());
+    const int Scale = Client().Scale();
+    return Rgb32(Form->centralWidget()->grab().toImage())
+        .copy(QRect(Client().Origin(), Client().Design() * Scale));
+}
+
+bool TFormTest::ShowsPicture(const QImage& Shot, const QRect& Design, const QImage& Picture) const {
+    const int Scale = Client().Scale();
+    const QRect Shown(Design.topLeft() * Scale, Design.size() * Scale);
+    return Shot.copy(Shown) ==
+           Rgb32(Picture).scaled(Picture.size() * Scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 bool TFormTest::ShowsTile(const QImage& Shot, int X, int Y, TCellKind Kind) const {
-    const int Tile = TileOfKind(Kind);
-    const QImage Expected = Rgb32(PictureSheet()).copy(SheetTileRect(Tile));
-    return Shot.copy(TQuelForm::CellRect(X, Y)) == Expected;
+    return ShowsPicture(Shot, TQuelForm::CellRect(X, Y),
+                        PictureSheet().copy(SheetTileRect(TileOfKind(Kind))));
 }
 
 std::vector<std::string> TFormTest::CellsDifferingFromBoard() const {
@@ -186,8 +207,15 @@ std::vector<std::string> TFormTest::CellsDifferingFromBoard() const {
 }
 
 bool TFormTest::ShowsExplosion(const QImage& Shot, int X, int Y) const {
-    const QImage Frame = Rgb32(ExplosionPicture()).copy(ExplosionFrameRect(BoomFrame));
-    return Shot.copy(TQuelForm::ExplosionRect(X, Y)) == Frame;
+    return ShowsPicture(Shot, TQuelForm::ExplosionRect(X, Y),
+                        ExplosionPicture().copy(ExplosionFrameRect(BoomFrame)));
+}
+
+void TFormTest::Wheel(QWidget* Target, QPoint Pos, int Delta) {
+    QWheelEvent Event(Pos, Target->mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&Event);
+    QCoreApplication::instance()->notify(Target, &Event); // sendEvent would make it a synthesized one
 }
 
 bool TFormTest::WaitUntil(const std::function<bool()>& Done) {

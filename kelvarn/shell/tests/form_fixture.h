@@ -21,6 +21,8 @@ class QScrollBar;
 
 namespace kelvarn {
 
+class TClientArea;
+
 // A data folder with a tutor/ subfolder that a test fills with lesson files.
 class TLessonFolder {
 public:
@@ -54,28 +56,36 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Creates and shows the window over the lesson folder, with the sound switched off unless asked for.
+    // Creates and shows the window over the lesson folder, with the sound switched off unless asked for (the
+    // switch is kept in the test's settings folder).
     void Open(bool WithSound = false);
 
-    // A key press as the keyboard delivers it, to the widget that has the focus (HlpBar, normally).
+    // A key press as the keyboard delivers it, to the widget that has the focus (the board, normally).
     void Press(char Key);
     void Press(Qt::Key Key);
 
     const TGameRec& Game() const { return Form->BoardModel().Game; }
     QLabel* Label(const char* Name) const;
     QScrollBar* HlpBar() const;
+    QWidget* Board() const;
     QAction* MenuItem(const char* Name) const;
     // The texts of HlpLbl0 .. HlpLbl7.
     QStringList HelpLabelTexts() const;
 
-    // What the client area shows now.
+    const TClientArea& Client() const;
+    // What the client area shows now of its design: at the factor it is shown at, from its corner.
     QImage Screen() const;
+    // True when the screen shows Picture at the design's rectangle Design, each pixel a square of the factor.
+    bool ShowsPicture(const QImage& Shot, const QRect& Design, const QImage& Picture) const;
     // True when the screen shows Kind's tile at cell (X, Y).
     bool ShowsTile(const QImage& Shot, int X, int Y, TCellKind Kind) const;
     // The playfield cells whose picture differs from the board model, as "(X,Y)" texts.
     std::vector<std::string> CellsDifferingFromBoard() const;
     // True when the screen shows the explosion picture of a bomb at (X, Y).
     bool ShowsExplosion(const QImage& Shot, int X, int Y) const;
+    // A turn of the wheel over Target at Pos (in Target's coordinates), as the window system delivers it: a
+    // widget that does not take it passes it on to its parent.
+    static void Wheel(QWidget* Target, QPoint Pos, int Delta);
     // Lets events run until Done holds or two seconds have passed.
     static bool WaitUntil(const std::function<bool()>& Done);
     // The tick of the running timer, delivered now instead of awaited. True when the timer was running and

@@ -7,9 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
-#include <QSpontaneKeyEvent>
 #include <QTest>
-#include <QWheelEvent>
 
 namespace kelvarn {
 
@@ -73,27 +71,34 @@ protected:
 } // namespace
 
 // One press is one move, and the screen follows. A key that moved the player is not also a scroll command for
-// HlpBar, which holds the focus and shares the window's key handlers.
+// HlpBar, which shares the window's key handlers; the keys act the same on the board, which holds the focus
+// from the start, and on HlpBar, when the user gives it the focus.
 TEST_P(TKeyTest, OnePressIsOneMove) {
     const TKeyCase& Key = GetParam();
-    OpenInTheMiddle();
-    ASSERT_EQ(QApplication::focusWidget(), HlpBar());
+    for (const char* Target : {"Board", "HlpBar"}) {
+        SCOPED_TRACE(Target);
+        Form.reset(); // one window, and so one media player, at a time
+        OpenInTheMiddle();
+        ASSERT_EQ(QApplication::focusWidget(), Board());
+        QWidget* Focus = Form->findChild<QWidget*>(QString::fromLatin1(Target));
+        Focus->setFocus();
 
-    Click(HlpBar(), Key);
+        Click(Focus, Key);
 
-    EXPECT_EQ(Game().PlayerX, StartX + Key.DX);
-    EXPECT_EQ(Game().PlayerY, StartY + Key.DY);
-    EXPECT_EQ(HlpBar()->value(), Key.BarValue);
-    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+        EXPECT_EQ(Game().PlayerX, StartX + Key.DX);
+        EXPECT_EQ(Game().PlayerY, StartY + Key.DY);
+        EXPECT_EQ(HlpBar()->value(), Key.BarValue);
+        EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TKeyTest, ::testing::ValuesIn(KeyCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-// Without the focus on HlpBar the keys reach the same handlers through the window itself.
-TEST_F(TKeyTest, KeysReachTheWindowWithoutTheFocusOnHlpBar) {
+// Without the focus on the board the keys reach the same handlers through the window itself.
+TEST_F(TKeyTest, KeysReachTheWindowWithoutTheFocusOnTheBoard) {
     OpenInTheMiddle();
-    HlpBar()->clearFocus();
+    Board()->clearFocus();
     const TKeyCase Right = {"l", 'l', Qt::Key_unknown, 1, 0, 0};
     const TKeyCase Down = {"Down", 0, Qt::Key_Down, 0, 1, 0};
     for (const TKeyCase& Key : {Right, Down, Right})
@@ -214,12 +219,18 @@ const TModifiedKey CommandKeys[] = {
     {"Alt_6", Qt::Key_6, Qt::AltModifier},
     {"Alt_Down", Qt::Key_Down, Qt::AltModifier},
     {"Ctrl_Alt_Up", Qt::Key_Up, Qt::ControlModifier | Qt::AltModifier},
+    {"Super_l", Qt::Key_L, Qt::MetaModifier},
+    {"Super_Shift_J", Qt::Key_J, Qt::MetaModifier | Qt::ShiftModifier},
+    {"Super_space", Qt::Key_Space, Qt::MetaModifier},
+    {"Super_Right", Qt::Key_Right, Qt::MetaModifier},
+    {"Super_keypad_5", Qt::Key_5, Qt::MetaModifier | Qt::KeypadModifier},
 };
 
 class TCommandKeyTest : public TFormTest, public ::testing::WithParamInterface<TModifiedKey> {};
 } // namespace
 
-// A key held with Ctrl or Alt belongs to the menus and shortcuts: it never makes a move, not even a wait.
+// A key held with Ctrl, Alt or Super belongs to the menus, the shortcuts and the desktop: it never makes a
+// move, not even a wait.
 TEST_P(TCommandKeyTest, MakesNoMove) {
     const TModifiedKey& Case = GetParam();
     Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'}, {{StartX + 1, StartY}, ':'}}), "30");
@@ -232,6 +243,60 @@ TEST_P(TCommandKeyTest, MakesNoMove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, TCommandKeyTest, ::testing::ValuesIn(CommandKeys),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+namespace {
+// A key press as a keyboard layout delivers it: the key, its text and the X key code of its place.
+struct TTypedKey {
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char16_t* Text;
+    quint32 KeyCode;
+    int DX;
+    int DY;
+    bool Turn; // a turn ran (a move or a wait)
+};
+
+void PrintTo(const TTypedKey& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+const TTypedKey TypedKeys[] = {
+    {"Keypad5", Qt::Key_5, Qt::KeypadModifier, u"5", 84, 0, 0, true},
+    {"Keypad5WithoutNumLock", Qt::Key_Clear, Qt::KeypadModifier, u"", 84, 0, 0, true},
+    {"Keypad6", Qt::Key_6, Qt::KeypadModifier, u"6", 85, 1, 0, true},
+    {"MainKeyboard5", Qt::Key_5, Qt::NoModifier, u"5", 14, 0, 0, false},
+    {"LatinH", Qt::Key_H, Qt::NoModifier, u"h", 43, -1, 0, true},
+    {"CyrillicAtH", 0x0420, Qt::NoModifier, u"\u0440", 43, -1, 0, true},
+    {"CyrillicAtJ", 0x041E, Qt::NoModifier, u"\u043e", 44, 0, 1, true},
+    {"CyrillicAtK", 0x041B, Qt::NoModifier, u"\u043b", 45, 0, -1, true},
+    {"CyrillicAtL", 0x0414, Qt::NoModifier, u"\u0434", 46, 1, 0, true},
+    {"ShiftedCyrillicAtL", 0x0414, Qt::ShiftModifier, u"\u0414", 46, 1, 0, true},
+    {"GreekAtH", 0x0397, Qt::NoModifier, u"\u03b7", 43, -1, 0, true},
+    {"CyrillicElsewhere", 0x0412, Qt::NoModifier, u"\u0432", 40, 0, 0, false},
+    // A Latin layout with other letters there (Dvorak's d at the place of h): the letter counts.
+    {"OtherLatinLetterAtH", Qt::Key_D, Qt::NoModifier, u"d", 43, 0, 0, false},
+};
+
+class TTypedKeyTest : public TFormTest, public ::testing::WithParamInterface<TTypedKey> {};
+} // namespace
+
+// Keypad 5 waits like the space bar, with Num Lock on or off; on a non-Latin layout the keys at the places of
+// h, j, k and l move as those letters do.
+TEST_P(TTypedKeyTest, MovesOrWaitsByTheKeyTable) {
+    const TTypedKey& Case = GetParam();
+    Folder.WriteBoard(0, BoardWith({{{StartX, StartY}, '@'}}), "30");
+    Open();
+    QKeyEvent Event(QEvent::KeyPress, Case.Key, Case.Modifiers, Case.KeyCode, 0, 0,
+                    QString::fromUtf16(Case.Text));
+    QCoreApplication::sendEvent(QApplication::focusWidget(), &Event);
+    EXPECT_EQ(Game().PlayerX, StartX + Case.DX);
+    EXPECT_EQ(Game().PlayerY, StartY + Case.DY);
+    EXPECT_EQ(Game().TimeLeft, Case.Turn ? 29 : 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TTypedKeyTest, ::testing::ValuesIn(TypedKeys),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Once the timer has run, the next key handler's drawing replaces the explosion picture by the cleared cells.
@@ -301,17 +366,6 @@ TEST_F(TFormTest, MenuAccessKeys) {
     QTest::keyClick(Menu, Qt::Key_S);
     EXPECT_TRUE(MenuItem("SoundMItm")->isChecked()) << "the test opened the window with the sound off";
 }
-
-namespace {
-// A turn of the wheel over Target at Pos (in Target's coordinates), as the window system delivers it: a
-// widget that does not take it passes it on to its parent.
-void Wheel(QWidget* Target, QPoint Pos, int Delta) {
-    QWheelEvent Event(Pos, Target->mapToGlobal(Pos), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&Event);
-    QCoreApplication::instance()->notify(Target, &Event); // sendEvent would make it a synthesized one
-}
-} // namespace
 
 // The wheel over the lesson text or its scroll bar scrolls three lines a notch; elsewhere it does nothing,
 // and PageDown still scrolls a page.

@@ -1,12 +1,17 @@
 // Lessons and their text: Next, Prev, Reset, the menu's jumps, the scroll bar, and the failures on the way.
+#include "board/data_folder.h"
 #include "form_fixture.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace kelvarn {
 
@@ -99,10 +104,10 @@ protected:
         }
         Open();
     }
-    // A mouse click on a button; the buttons never take the keyboard focus from HlpBar.
+    // A mouse click on a button; the buttons never take the keyboard focus from the board.
     void Click(const char* Button) {
         QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
-        EXPECT_EQ(QApplication::focusWidget(), HlpBar());
+        EXPECT_EQ(QApplication::focusWidget(), Board());
     }
     void ScrollTo(int Position) {
         HlpBar()->setSliderPosition(Position);
@@ -199,6 +204,34 @@ TEST_F(TNavigationTest, MissingTextFileIsReported) {
     EXPECT_EQ(HelpLabelTexts().front(), "lesson 0 line 3");
 }
 
+// A FIFO as a lesson text counts as a file that cannot be opened: the window says so and does not wait for a
+// writer.
+TEST_F(TNavigationTest, FifoAsATextFileIsReportedAsOneThatCannotBeOpened) {
+    OpenTwoLessons();
+    Folder.WriteBoard(2, BoardWith({{{9, 9}, '@'}}));
+    const std::string Text = Folder.Path() + "tutor/tuttxt.2";
+    ASSERT_EQ(::mkfifo(Text.c_str(), 0600), 0);
+    MenuItem("ArrowsMItm")->trigger();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.front().toStdString(), "Cannot open file " + Text);
+    EXPECT_EQ(Game().Lesson, 2);
+}
+
+// With no lesson folder in any of the places searched, one error box names them all, instead of the missing
+// text of lesson 0; the window shows the empty board, and Next, Prev and the menu add no further message.
+TEST_F(TFormTest, NoLessonFolderIsReportedOnceWithThePlacesSearched) {
+    ASSERT_TRUE(QDir(QString::fromStdString(Folder.Path() + "tutor")).removeRecursively());
+    Open();
+    ASSERT_EQ(Errors.size(), 1);
+    EXPECT_EQ(Errors.front().toStdString(), NoLessonFolderMessage(Folder.Path()));
+    EXPECT_TRUE(Errors.front().contains(QString::fromStdString(Folder.Path())));
+    EXPECT_EQ(CellsDifferingFromBoard(), std::vector<std::string>{});
+    for (const char* Button : {"NextBtn", "PrevBtn", "ResetBtn"})
+        QTest::mouseClick(Form->findChild<QPushButton*>(QString::fromLatin1(Button)), Qt::LeftButton);
+    MenuItem("HistoryMItm")->trigger();
+    EXPECT_EQ(Errors.size(), 1);
+}
+
 // A bad number in lesson 0's board file: one error box, and the window starts with the empty board.
 TEST_F(TFormTest, BadFirstLessonShowsTheEmptyBoard) {
     Folder.WriteBoard(0, BoardWith({{{2, 2}, '@'}, {{3, 3}, 'O'}}), "abc");
@@ -214,6 +247,27 @@ TEST_F(TFormTest, BadFirstLessonShowsTheEmptyBoard) {
     EXPECT_TRUE(Label("DeadLbl")->isHidden());
     Press('l'); // the window keeps working
     EXPECT_EQ(Errors.size(), 1);
+}
+
+// The shipped lessons' texts: each line fits beside the scroll bar in the window's font, and each thing has
+// the legend's name (not rock or boulder for a stone, not booth for a teleporter).
+TEST_F(TFormTest, ShippedLessonTextsFitAndUseTheLegendsNames) {
+    Folder.WriteBoard(0, BoardWith({{{1, 1}, '@'}}));
+    Open();
+    const QFontMetrics Metrics = Label("HlpLbl0")->fontMetrics();
+    const int Room = HlpBar()->x() - Label("HlpLbl0")->x();
+    const QRegularExpression OtherNames(QStringLiteral("\\b(rocks?|boulders?|booths?)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    for (int Lesson = 0; Lesson < 8; ++Lesson) {
+        const QStringList Lines = ReadHelpText(KELVARN_DATA_DIR "tutor/tuttxt." + std::to_string(Lesson));
+        ASSERT_FALSE(Lines.isEmpty()) << "lesson " << Lesson;
+        for (const QString& Line : Lines) {
+            EXPECT_LE(Metrics.horizontalAdvance(Line), Room)
+                << "lesson " << Lesson << ": " << Line.toStdString();
+            EXPECT_FALSE(OtherNames.match(Line).hasMatch())
+                << "lesson " << Lesson << ": " << Line.toStdString();
+        }
+    }
 }
 
 } // namespace kelvarn

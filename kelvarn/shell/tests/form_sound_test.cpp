@@ -125,10 +125,67 @@ TEST_F(TSoundTest, TheFirstSoundOpensTheAudioDeviceWhichClosesWhenIdle) {
     EXPECT_TRUE(Idle->isActive());
     EXPECT_EQ(Idle->interval(), TMediaPlayer::DeviceIdleMs);
 
-    ASSERT_TRUE(Closed.wait(TMediaPlayer::DeviceIdleMs + 3000)) << "the idle device was not closed";
+    QMetaObject::invokeMethod(const_cast<QTimer*>(Idle), "timeout"); // the idle time is over
+    EXPECT_EQ(Closed.count(), 1) << "the idle device was not closed";
     EXPECT_FALSE(Form->MediaPlayer().DeviceReady());
-    EXPECT_FALSE(Idle->isActive());
     EXPECT_EQ(Opened.count(), 1);
+    EXPECT_EQ(ErrorTexts(), "");
+}
+
+// A key that asks for no sound opens the device once it has been drawn, so that the sounds of the keys to
+// come start at once; every key starts the idle time again, and once it is over with no key and no sound,
+// the device closes and nothing of it wakes the program.
+TEST_F(TSoundTest, KeysKeepTheAudioDeviceOpenUntilTheIdleTimeIsOver) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+    QSignalSpy Opened(&Form->MediaPlayer(), &TMediaPlayer::DeviceOpened);
+    QSignalSpy Closed(&Form->MediaPlayer(), &TMediaPlayer::DeviceClosed);
+    QTimer* Idle = Form->MediaPlayer().findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+    ASSERT_NE(Idle, nullptr);
+
+    Press(Qt::Key_Up); // a step with no sound
+    EXPECT_EQ(Opened.count(), 0) << "opened before the key's drawing";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Opened.count(), 1);
+    ASSERT_TRUE(Idle->isActive());
+    EXPECT_EQ(Idle->interval(), TMediaPlayer::DeviceIdleMs);
+
+    Idle->stop(); // the next key starts the idle time again
+    Press(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Idle->isActive());
+    EXPECT_EQ(Idle->interval(), TMediaPlayer::DeviceIdleMs);
+    Press('h'); // digs: the sound finds the device open
+    EXPECT_EQ(Opened.count(), 1);
+    EXPECT_TRUE(State().SoundPlaying);
+    ASSERT_TRUE(WaitForIdle());
+
+    QMetaObject::invokeMethod(Idle, "timeout");
+    EXPECT_EQ(Closed.count(), 1);
+    EXPECT_FALSE(Form->MediaPlayer().DeviceReady());
+    EXPECT_FALSE(Idle->isActive()) << "a closed device still wakes the program";
+    EXPECT_EQ(ErrorTexts(), "");
+}
+
+// Switching the sound off stops the sound that plays (its file is closed at once, long before its end) and
+// the one waiting behind it.
+TEST_F(TSoundTest, SwitchingTheSoundOffStopsTheSoundThatPlays) {
+    Folder.AddSounds();
+    WriteLesson();
+    Open(true);
+    const QTimer* Idle = Form->MediaPlayer().findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+    ASSERT_NE(Idle, nullptr);
+    Press('l'); // onto the bomb: the bang, a second long
+    ASSERT_TRUE(State().SoundPlaying);
+    ASSERT_EQ(Form->MediaPlayer().FileName(), SoundFile("boom.wav"));
+    ASSERT_FALSE(Idle->isActive()) << "the bang's file is open";
+
+    MenuItem("SoundMItm")->trigger();
+
+    EXPECT_TRUE(Idle->isActive()) << "the bang's file was not closed";
+    ASSERT_TRUE(WaitForIdle()) << "the stopped sound's end did not reach the window";
+    EXPECT_FALSE(State().SoundQueued);
     EXPECT_EQ(ErrorTexts(), "");
 }
 
@@ -186,8 +243,9 @@ protected:
 
 // A sound that cannot be played gives one error box with the device's text, and the move that asked for it
 // is played out in full: here the bang's sound fails, and the explosion still clears its block. Afterwards
-// the game goes on in silence, without further messages.
-TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
+// Sound is switched off and the game goes on in silence, without further messages; switched on again, the
+// next sound is tried again.
+TEST_P(TSoundFailureTest, OneErrorBoxSwitchesTheSoundOffAndTheGameGoesOn) {
     if (GetParam().SoundFiles)
         Folder.AddSounds();
     WriteLesson();
@@ -208,6 +266,13 @@ TEST_P(TSoundFailureTest, OneErrorBoxThenSilenceAndTheGameGoesOn) {
     EXPECT_EQ(Errors.size(), 1) << ErrorTexts();
     EXPECT_EQ(Game().PlayerX, StartX + 1) << "the moves after the error were not played";
     EXPECT_TRUE(Game().Dead);
+    EXPECT_FALSE(MenuItem("SoundMItm")->isChecked()) << "the menu shows the sound off";
+
+    MenuItem("SoundMItm")->trigger();
+    Form->findChild<QPushButton*>(QStringLiteral("ResetBtn"))->click();
+    Press('l');
+    EXPECT_EQ(Errors.size(), 2) << "the bang's sound was tried again: " << ErrorTexts();
+    EXPECT_FALSE(MenuItem("SoundMItm")->isChecked());
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TSoundFailureTest, ::testing::ValuesIn(FailureCases),

@@ -1,5 +1,5 @@
-// The status line beside the board: what the lesson asks for and how far the player is, after every key and
-// at every lesson start, and the end of the tutorial.
+// The status line beside the board, as the window shows the session's facts: after every key and at every
+// lesson start, the end of the tutorial, and where the line stands.
 #include "form_fixture.h"
 
 #include <QLabel>
@@ -8,65 +8,10 @@ namespace kelvarn {
 
 namespace {
 
-struct TStatusCase {
-    const char* Name;
-    std::vector<std::pair<std::pair<int, int>, char>> Cells;
-    const char* TimeLimit;
-    const char* Keys;
-    const char* Status;
-};
-
-void PrintTo(const TStatusCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
-
-// The player at (2, 2); a monster walled in at the far corner, where it cannot reach the player.
-const std::vector<std::pair<std::pair<int, int>, char>> Corner = {
-    {{2, 2}, '@'}, {{30, 10}, 'M'}, {{29, 10}, '='}, {{29, 9}, '='}, {{30, 9}, '='}};
-
-std::vector<std::pair<std::pair<int, int>, char>>
-CornerWith(std::vector<std::pair<std::pair<int, int>, char>> More) {
-    More.insert(More.begin(), Corner.begin(), Corner.end());
-    return More;
-}
-
-const TStatusCase StatusCases[] = {
-    {"at the start", CornerWith({{{5, 2}, '*'}, {{6, 2}, '*'}}), "0", "", "Money: 0 of 2\nMonsters left: 1"},
-    {"after collecting money", CornerWith({{{3, 2}, '*'}, {{6, 2}, '*'}}), "0", "l",
-     "Money: 1 of 2\nMonsters left: 1"},
-    {"a key that makes no move", CornerWith({{{3, 2}, '*'}}), "0", "x", "Money: 0 of 1\nMonsters left: 1"},
-    {"a timed lesson at its start", Corner, "20", "", "Money: 0 of 0\nMonsters left: 1\nMoves left: 20"},
-    {"a timed lesson after three moves and a wait", Corner, "20", "lj h",
-     "Money: 0 of 0\nMonsters left: 1\nMoves left: 16"},
-    {"baby monsters to cage", CornerWith({{{10, 5}, 'S'}, {{12, 7}, '+'}}), "0", "l",
-     "Money: 0 of 0\nMonsters left: 1\nBabies to cage: 1"},
-    {"baby monsters without a cage", CornerWith({{{10, 5}, 'S'}}), "0", "",
-     "Money: 0 of 0\nMonsters left: 1"},
-};
-
-class TStatusTest : public TFormTest, public ::testing::WithParamInterface<TStatusCase> {
+class TStatusTest : public TFormTest {
 protected:
     QString Status() const { return Label("StatusLbl")->text(); }
 };
-
-TEST_P(TStatusTest, ShowsTheCountersAfterEveryKey) {
-    const TStatusCase& Case = GetParam();
-    Folder.WriteBoard(0, BoardWith(Case.Cells), Case.TimeLimit);
-    Folder.WriteNumberedText(0, 3);
-    Open();
-    for (const char* Key = Case.Keys; *Key != '\0'; ++Key)
-        Press(*Key);
-    EXPECT_EQ(Status().toStdString(), Case.Status);
-    EXPECT_TRUE(Label("StatusLbl")->isVisible());
-}
-
-INSTANTIATE_TEST_SUITE_P(Lessons, TStatusTest, ::testing::ValuesIn(StatusCases), [](const auto& Info) {
-    std::string Name = Info.param.Name;
-    for (char& Ch : Name)
-        if (!std::isalnum(static_cast<unsigned char>(Ch)))
-            Ch = '_';
-    return Name;
-});
 
 // A lesson start shows the new lesson's counters at once, whether a key solved the lesson or a button or menu
 // item started one.
@@ -76,14 +21,16 @@ TEST_F(TStatusTest, EveryLessonStartShowsItsCounters) {
     Folder.WriteBoard(1, BoardWith({{{5, 5}, '@'}, {{7, 7}, '*'}, {{8, 8}, '*'}, {{9, 9}, '*'}}), "40");
     Folder.WriteText(1, "second\r\n");
     Open();
-    EXPECT_EQ(Status(), "Money: 0 of 0\nMonsters left: 0");
+    EXPECT_EQ(Status(), "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 0\nMoves: 0");
     Press('l');
     ASSERT_EQ(Game().Lesson, 1);
-    EXPECT_EQ(Status(), "Money: 0 of 3\nMonsters left: 0\nMoves left: 40");
+    EXPECT_EQ(Status(), "Lesson 1 finished in 1 move\nLesson 2 of 8");
     Press('l');
-    EXPECT_EQ(Status(), "Money: 0 of 3\nMonsters left: 0\nMoves left: 39");
+    EXPECT_EQ(Status(), "Lesson 2 of 8\nMoney: 0 of 3\nMonsters left: 0\nMoves left: 39");
     MenuItem("WelcomeMItm")->trigger();
-    EXPECT_EQ(Status(), "Money: 0 of 0\nMonsters left: 0");
+    EXPECT_EQ(Status(), "Lesson 1 of 8\nMoney: 0 of 0\nMonsters left: 0\nMoves: 0");
+    MenuItem("MoneyMItm")->trigger();
+    EXPECT_EQ(Status(), "Lesson 2 of 8\nMoney: 0 of 3\nMonsters left: 0\nMoves left: 40");
 }
 
 // Solving the last lesson starts it again (there is no next board file); the line says the tutorial is
@@ -94,13 +41,13 @@ TEST_F(TStatusTest, AfterTheLastLessonTheTutorialIsComplete) {
     Open();
     for (char Key : {'j', 'j', 'k', 'k'})
         Press(Key);
-    ASSERT_EQ(Status(), "Money: 1 of 1\nMonsters left: 0");
+    ASSERT_EQ(Status(), "Lesson 1 of 8\nMoney: 1 of 1\nMonsters left: 0\nMoves: 4");
     Press('l');
     EXPECT_EQ(Game().Lesson, 0);
     EXPECT_EQ(Game().PlayerX, 3) << "the lesson started again";
-    EXPECT_EQ(Status(), "Tutorial complete!");
+    EXPECT_EQ(Status(), "Lesson 1 finished in 5 moves\nTutorial complete!");
     Press('j');
-    EXPECT_EQ(Status(), "Money: 0 of 1\nMonsters left: 0");
+    EXPECT_EQ(Status(), "Lesson 1 of 8\nMoney: 0 of 1\nMonsters left: 0\nMoves: 1");
 }
 
 // The status line stays in the free strip right of the board: it covers none of the window's other parts, and
@@ -117,7 +64,8 @@ TEST_F(TStatusTest, StaysInTheFreeStripAndShowsAllItsText) {
     Folder.WriteNumberedText(0, 20);
     Open();
     const QLabel* Status = Label("StatusLbl");
-    ASSERT_EQ(Status->text(), "Money: 0 of 12\nMonsters left: 12\nBabies to cage: 12\nMoves left: 999");
+    ASSERT_EQ(Status->text(),
+              "Lesson 1 of 8\nMoney: 0 of 12\nMonsters left: 12\nBabies to cage: 12\nMoves left: 999");
 
     const QRect Area = Status->geometry();
     EXPECT_TRUE(Form->centralWidget()->rect().contains(Area));
@@ -127,9 +75,15 @@ TEST_F(TStatusTest, StaysInTheFreeStripAndShowsAllItsText) {
             EXPECT_FALSE(Area.intersects(Part->geometry())) << Part->objectName().toStdString();
         }
     }
-    const QRect Needed = Status->fontMetrics().boundingRect(QRect(0, 0, Area.width(), 1000),
-                                                            Qt::AlignLeft | Qt::TextWordWrap, Status->text());
-    EXPECT_LE(Needed.height(), Area.height()) << "the text runs past the bottom";
+    // The counters as shown, and the longest finish the line can say.
+    TStatusFacts Finished;
+    Finished.Lesson = TutorialLessons - 1;
+    Finished.Finish = TLessonFinish{TutorialLessons - 1, 99999, 99999};
+    for (const QString& Text : {Status->text(), QString::fromStdString(StatusText(Finished))}) {
+        const QRect Needed = Status->fontMetrics().boundingRect(QRect(0, 0, Area.width(), 1000),
+                                                                Qt::AlignLeft | Qt::TextWordWrap, Text);
+        EXPECT_LE(Needed.height(), Area.height()) << "the text runs past the bottom: " << Text.toStdString();
+    }
 }
 
 } // namespace

@@ -52,8 +52,9 @@ const TUndoCase UndoCases[] = {
     {"a step against the edge is no move", {{{1, 1}, '@'}, {{3, 3}, ':'}}, "jkh<", "j", true, true},
     {"a new move drops the redo list", Walk, "lj<h>}", "lh", true, false},
     {"redo with nothing undone", Walk, "l>}", "l", true, false},
-    {"Reset starts a new history", Walk, "lj!<", "", false, false},
-    {"moves after Reset", Walk, "lj!j<", "", false, true},
+    {"Reset is undone", Walk, "lj!<", "lj", true, false},
+    {"a move after Reset is undone", Walk, "lj!j<", "", true, true},
+    {"Reset with a move to redo", Walk, "lj<!<", "l", true, true},
 };
 
 // What a position is: every fact the rules keep about the lesson being played.
@@ -131,11 +132,9 @@ protected:
 
     // The record of a fresh replay of Keys through the rules, from the lesson file.
     TGameRec Replayed(const std::string& Keys) const {
-        TBoardModel Model;
+        TBoardModel Model = StartedLesson(ReadFileBytes(Folder.Path() + "tutor/tutor.0"));
         TTurnLog Log;
         TGameRules Rules(Model, Log);
-        EXPECT_TRUE(LoadBoard(Folder.Path() + "tutor/tutor.0", Model.Game));
-        Rules.StartLoadedLesson();
         for (char Key : Keys) {
             Rules.PlayTurn(CharacterKeyStep(Key));
             Rules.DrawBoard(false);

@@ -1,5 +1,5 @@
 // Lesson text files: line ends, Ctrl-Z, the 255-character limit, and the two encodings.
-#include "board/tests/generated_pipe.h"
+#include "board/tests/generated_file.h"
 #include "form_fixture.h"
 #include "shell/help_text.h"
 
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace kelvarn {
 
@@ -112,7 +113,7 @@ TEST_F(THelpFileTest, KeepsTheFirst32767Lines) {
     }
 }
 
-// A line of 64 MiB from a pipe: its first 255 characters are kept, the rest goes by, and every byte of it
+// A line of 64 MiB: its first 255 characters are kept, the rest goes by, and every byte of it
 // still counts for the encoding.
 TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
     constexpr std::size_t Huge = std::size_t{64} << 20;
@@ -133,17 +134,18 @@ TEST_F(THelpFileTest, HugeLineKeepsItsFirst255Characters) {
     };
     for (const TCase& Case : Cases) {
         using kelvarn::test_input::TSegment;
-        const kelvarn::test_input::TGeneratedPipe Pipe(
-            Path("pipe"),
-            kelvarn::test_input::TSegmentPieces({TSegment{Head, 'a', Huge}, TSegment{Case.Tail}}));
-        EXPECT_EQ(ReadHelpText(Pipe.Name().string()), Case.Lines) << Case.Name;
+        const kelvarn::test_input::TGeneratedFile File(Path("huge"),
+                                                       {TSegment{Head, Huge}, TSegment{Case.Tail}});
+        EXPECT_EQ(ReadHelpText(File.Name().string()), Case.Lines) << Case.Name;
     }
 }
 
-// Missing, a folder, and a file whose first read fails.
+// Missing, a folder, a FIFO without a writer (which nothing waits on), a device, and a file whose first read
+// fails.
 TEST_F(THelpFileTest, FileThatCannotBeReadIsReported) {
-    for (const std::string& Name :
-         {Path("missing"), Dir.path().toStdString(), std::string("/proc/self/mem")}) {
+    ASSERT_EQ(::mkfifo(Path("fifo").c_str(), 0600), 0);
+    for (const std::string& Name : {Path("missing"), Dir.path().toStdString(), Path("fifo"),
+                                    std::string("/dev/null"), std::string("/proc/self/mem")}) {
         try {
             ReadHelpText(Name);
             ADD_FAILURE() << Name << " was read";

@@ -45,7 +45,8 @@ printf 'Walk with the arrow keys or h, j, k and l.\r\n' >"$work/game/tutor/tuttx
 
 # A display of our own: the server picks a free number and reports it.
 start_xvfb "$work" || fail "Xvfb did not start"
-export QT_QPA_PLATFORM=xcb
+# A settings folder of its own: the run starts as a first run and remembers nothing elsewhere.
+export QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config"
 
 (cd / && exec "$work/game/kelvarn") >"$work/app.log" 2>&1 &
 app_pid=$!

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end: the real program under a private X server, with SDL's dummy audio driver standing in for a sound
-# device. Before the first sound neither the sound libraries nor an audio thread are there; a key press that
+# device. Before the first key neither the sound libraries nor an audio thread are there; a key press that
 # digs loads them and opens the device; with no further input the device closes by itself after its idle
-# time, and its audio thread goes.
+# time (10 s), and its audio thread goes.
 #
 #   window_sound_idle.sh <kelvarn program> <sound folder>
 set -euo pipefail
@@ -15,9 +15,9 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
 
-# How long each awaited change may take: the device's idle time is about 2 s.
+# How long each awaited change may take: the device's idle time is 10 s.
 readonly OPEN_WAIT_S=10
-readonly CLOSE_WAIT_S=15
+readonly CLOSE_WAIT_S=25
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -49,7 +49,8 @@ cp "$sounds"/*.wav "$work/game/sound/"
 printf 'Dig.\r\n' >"$work/game/tutor/tuttxt.0"
 
 start_xvfb "$work" || fail "Xvfb did not start"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+# A settings folder of its own: the run starts as a first run, with Sound on, and remembers nothing elsewhere.
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 
 "$work/game/kelvarn" >"$work/app.log" 2>&1 &
 app_pid=$!

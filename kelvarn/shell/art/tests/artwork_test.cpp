@@ -318,16 +318,20 @@ TEST_F(IconTest, EverySizeIsItsSourceEnlargedByAWholeFactor) {
     EXPECT_TRUE(kelvarn::IconPicture(24).isNull());
 }
 
-TEST_F(IconTest, WindowIconOffersEverySize) {
+// The window system is offered three sizes, which it sends at start; every size is made, crisp, when it is
+// asked for, in any order.
+TEST_F(IconTest, WindowIconOffersThreeSizesAndMakesEveryOneWhenAsked) {
     const QIcon Icon = WindowIcon();
-    for (const TIconCase& Case : IconCases) {
-        EXPECT_TRUE(Icon.availableSizes().contains(QSize(Case.Size, Case.Size))) << Case.Size;
-        const QImage Picture = Icon.pixmap(Case.Size, Case.Size).toImage();
-        ASSERT_EQ(Picture.size(), QSize(Case.Size, Case.Size)) << Case.Size;
-        TPixel First{};
-        EXPECT_EQ(Mismatches(Case, Picture, First), 0)
-            << Case.Size << " px, first at " << First.X << "," << First.Y;
-    }
+    EXPECT_EQ(Icon.availableSizes(), (QList<QSize>{{16, 16}, {32, 32}, {64, 64}}));
+    for (const int Order : {1, -1})
+        for (std::size_t I = 0; I < std::size(IconCases); ++I) {
+            const TIconCase& Case = IconCases[Order > 0 ? I : std::size(IconCases) - 1 - I];
+            const QImage Picture = Icon.pixmap(Case.Size, Case.Size).toImage();
+            ASSERT_EQ(Picture.size(), QSize(Case.Size, Case.Size)) << Case.Size;
+            TPixel First{};
+            EXPECT_EQ(Mismatches(Case, Picture, First), 0)
+                << Case.Size << " px, first at " << First.X << "," << First.Y;
+        }
 }
 
 // The files the build writes: build/icons/kelvarn-<size>.png, and the 128-pixel one as bin/kelvarn.png.

@@ -123,6 +123,36 @@ TEST_F(MediaPlayerTest, TheDeviceClosesWhenIdleAndTheNextOpenOpensItAgain) {
     EXPECT_TRUE(Player.DeviceReady());
 }
 
+// KeepReady opens the device without a file, for the sounds to come, and starts the idle time; a device
+// that cannot be opened makes no error there (and KeepReady tries no more), but the next Open reports it.
+TEST_F(MediaPlayerTest, KeepReadyOpensTheDeviceAndLeavesItsFailureToTheNextOpen) {
+    {
+        TMediaPlayer Player;
+        QSignalSpy Opened(&Player, &TMediaPlayer::DeviceOpened);
+        Player.KeepReady();
+        EXPECT_TRUE(Player.DeviceReady());
+        EXPECT_EQ(Opened.count(), 1);
+        const QTimer* Idle = Player.findChild<QTimer*>(QStringLiteral("DeviceIdleTimer"));
+        ASSERT_NE(Idle, nullptr);
+        EXPECT_TRUE(Idle->isActive());
+        Player.KeepReady();
+        EXPECT_EQ(Opened.count(), 1) << "an open device was opened again";
+    }
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    TMediaPlayer Player;
+    QSignalSpy Opened(&Player, &TMediaPlayer::DeviceOpened);
+    EXPECT_NO_THROW(Player.KeepReady());
+    EXPECT_FALSE(Player.DeviceReady());
+    Player.SetFileName(Tone(100));
+    EXPECT_THROW(Player.Open(), EMediaError);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Player.KeepReady();
+    EXPECT_FALSE(Player.DeviceReady()) << "KeepReady tried again before an Open did";
+    Player.Open();
+    EXPECT_TRUE(Player.DeviceReady());
+    EXPECT_EQ(Opened.count(), 1);
+}
+
 // A file that cannot be opened leaves nothing playing: the device it opened closes after the idle time too.
 TEST_F(MediaPlayerTest, AFailedOpenLeavesTheDeviceToCloseWhenIdle) {
     TMediaPlayer Player;

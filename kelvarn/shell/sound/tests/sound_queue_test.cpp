@@ -34,7 +34,12 @@ public:
         Playing = true;
         Played.push_back(OpenFile);
     }
+    // Closing a file that plays stops it: its end is reported, later, as the real player's is.
     void Close() override {
+        if (Playing) {
+            Stopped.push_back(OpenFile);
+            EndDue = true;
+        }
         OpenFile.clear();
         Playing = false;
     }
@@ -43,8 +48,10 @@ public:
     std::string OpenFile;
     std::string FailingFile;
     bool Playing = false;
+    bool EndDue = false; // a stopped sound's end report is still to come
     int Opens = 0;
     std::vector<std::string> Played;
+    std::vector<std::string> Stopped;
 };
 
 // The window around the rules: the game's requests, its redraws, the player's end reports and the menu click.
@@ -62,8 +69,8 @@ struct TSoundFixture {
         } else if (Step == "draw") {
             Queue.PlaySound();
         } else if (Step == "end") {
-            ASSERT_TRUE(Player.Playing) << "an end report with nothing playing";
-            Player.Playing = false;
+            ASSERT_TRUE(Player.Playing || Player.EndDue) << "an end report with nothing playing";
+            Player.Playing = Player.EndDue = false;
             Queue.MediaPlyrNotify();
         } else if (Step == "click") {
             Queue.SoundMItmClick();
@@ -74,7 +81,7 @@ struct TSoundFixture {
 
     // Lets every sound that plays, and every one that follows it, come to its end.
     void PlayOut() {
-        for (int I = 0; I < 10 && Player.Playing; ++I)
+        for (int I = 0; I < 10 && (Player.Playing || Player.EndDue); ++I)
             Run("end");
         EXPECT_FALSE(Player.Playing);
     }
@@ -83,7 +90,8 @@ struct TSoundFixture {
 struct TQueueCase {
     const char* Name;
     std::vector<std::string> Steps;
-    std::vector<std::string> Played; // in order, once every sound has played out
+    std::vector<std::string> Played;       // in order, once every sound has played out
+    std::vector<std::string> Stopped = {}; // those of them stopped before their end
 };
 
 void PrintTo(const TQueueCase& Case, std::ostream* Out) {
@@ -98,10 +106,14 @@ TEST_P(SoundQueueCases, PlaysTheseSoundsInOrder) {
     for (const std::string& Step : Case.Steps)
         F.Run(Step);
     F.PlayOut();
-    std::vector<std::string> Expected;
-    for (const std::string& Short : Case.Played)
-        Expected.push_back(SoundPath(Short));
-    EXPECT_EQ(F.Player.Played, Expected);
+    const auto Paths = [](const std::vector<std::string>& Shorts) {
+        std::vector<std::string> Full;
+        for (const std::string& Short : Shorts)
+            Full.push_back(SoundPath(Short));
+        return Full;
+    };
+    EXPECT_EQ(F.Player.Played, Paths(Case.Played));
+    EXPECT_EQ(F.Player.Stopped, Paths(Case.Stopped));
 }
 
 const TQueueCase QueueCases[] = {
@@ -126,10 +138,16 @@ const TQueueCase QueueCases[] = {
     // The Sound switch.
     {"OffBeforeAMoveDropsEveryRequest", {"click", "mons+", "dig-", "draw"}, {}},
     {"OffAndOnAgainTakesRequests", {"click", "click", "dig-", "draw"}, {"dig"}},
-    {"OffWhileOnePlaysAndOneWaitsStillPlaysTheWaitingOne",
+    // Switched off, the sound that plays stops and nothing waits behind it.
+    {"OffStopsTheSoundThatPlaysAndDropsTheWaitingOne",
      {"dig-", "draw", "ching-", "click", "tada+", "end"},
-     {"dig", "ching"}},
-    {"OffWithASoundPendingStillPlaysIt", {"dig-", "click", "draw"}, {"dig"}},
+     {"dig"},
+     {"dig"}},
+    {"OffDropsAPendingSound", {"dig-", "click", "draw"}, {}},
+    {"OnAgainBeforeTheStoppedSoundsEndPlaysTheNextRequestAfterIt",
+     {"dig-", "draw", "click", "click", "ching-", "draw"},
+     {"dig", "ching"},
+     {"dig"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SoundRules, SoundQueueCases, testing::ValuesIn(QueueCases),
@@ -171,8 +189,9 @@ TEST(SoundQueue, ReturnsToIdleWhenEverySoundHasPlayed) {
     EXPECT_TRUE(F.Player.OpenFile.empty()) << "the player is closed after the last sound";
 }
 
-// A file that cannot be opened: one error out of the call that started it, then silence for good.
-TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorThenSilence) {
+// A file that cannot be opened: one error out of the call that started it; the sound state is cleared and
+// the switch turned off, so that nothing more is asked of the player until the switch is turned on again.
+TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorAndSwitchesTheSoundOff) {
     TSoundFixture F;
     F.Player.FailingFile = SoundPath("dig");
     F.Run("dig-");
@@ -182,26 +201,35 @@ TEST(SoundQueue, AFileThatCannotBeOpenedGivesOneErrorThenSilence) {
     } catch (const EMediaError& E) {
         EXPECT_STREQ(E.what(), "Couldn't open /opt/kelvarn/sound/dig.wav");
     }
-    EXPECT_TRUE(F.Queue.CurrentState().SoundPending);
-    EXPECT_TRUE(F.Queue.CurrentState().SoundPlaying);
+    TSoundQueue::TState Off;
+    Off.SoundMItmChecked = false;
+    EXPECT_EQ(F.Queue.CurrentState(), Off);
 
     for (const char* Step : {"ching-", "draw", "tada+", "draw", "pop-", "draw"})
         F.Run(Step);
     EXPECT_EQ(F.Player.Opens, 1) << "nothing is opened again, so the error shows only once";
-    EXPECT_TRUE(F.Player.Played.empty());
-    EXPECT_EQ(F.Queue.CurrentState().QueuedSound, SoundPath("tada")) << "requests only fill the waiting slot";
+    EXPECT_EQ(F.Queue.CurrentState(), Off);
+
+    for (const char* Step : {"click", "ching-", "draw"})
+        F.Run(Step);
+    EXPECT_EQ(F.Player.Played, std::vector<std::string>{SoundPath("ching")})
+        << "switched on, the sounds play";
 }
 
+// A waiting sound that cannot be opened fails at the end of the one before it: one error, and the switch
+// goes off.
 TEST(SoundQueue, AWaitingFileThatCannotBeOpenedFailsAtTheEndOfTheFirst) {
     TSoundFixture F;
     F.Player.FailingFile = SoundPath("pop");
     for (const char* Step : {"dig-", "draw", "pop-"})
         F.Run(Step);
     EXPECT_THROW(F.Run("end"), EMediaError);
+    EXPECT_FALSE(F.Queue.SoundChecked());
     for (const char* Step : {"ching-", "draw"})
         F.Run(Step);
     EXPECT_EQ(F.Player.Played, std::vector<std::string>{SoundPath("dig")});
     EXPECT_EQ(F.Player.Opens, 2);
+    EXPECT_TRUE(F.Player.OpenFile.empty()) << "the player was closed";
 }
 
 } // namespace

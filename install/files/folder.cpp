@@ -1,0 +1,28 @@
+// Open folders.
+#include "files/folder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace install {
+
+TFolder TFolder::Open(const std::string& Path) {
+    TFolder Folder;
+    Folder.Descriptor.Reset(::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Folder.Path_ = Path;
+    return Folder;
+}
+
+std::string TFolder::PathOf(std::string_view Name) const {
+    std::string Path = Path_;
+    if (Path.empty() || Path.back() != '/')
+        Path += '/';
+    Path += Name;
+    return Path;
+}
+
+bool TFolder::Sync() const {
+    return ::fsync(Descriptor.Get()) == 0;
+}
+
+} // namespace install

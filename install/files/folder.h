@@ -1,0 +1,32 @@
+// An open folder: its descriptor and its path, so that files are made, renamed and flushed relative to it.
+#pragma once
+
+#include "files/descriptor.h"
+
+#include <string>
+#include <string_view>
+
+namespace install {
+
+class TFolder {
+public:
+    TFolder() = default;
+    // Opens the folder Path (a file-system path); IsOpen() is false, with the reason in errno, when it
+    // cannot be opened or is no folder.
+    static TFolder Open(const std::string& Path);
+
+    bool IsOpen() const { return static_cast<bool>(Descriptor); }
+    int Fd() const { return Descriptor.Get(); }
+    const std::string& Path() const { return Path_; }
+    // The path of the entry Name of the folder.
+    std::string PathOf(std::string_view Name) const;
+    // Flushes the folder's entries to disk, so that names made or changed in it last; false (errno) when that
+    // fails.
+    bool Sync() const;
+
+private:
+    TFd Descriptor;
+    std::string Path_;
+};
+
+} // namespace install

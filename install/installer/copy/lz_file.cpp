@@ -1,0 +1,400 @@
+// The LZ expansion layer over libmspack.
+#include "installer/copy/lz_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <fcntl.h>
+#include <mspack.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace install {
+
+// Our own file callbacks let the library read the opened source and write the caller's destination, so that
+// bytes are counted, read and write errors told apart, and decoding stopped at the header's length.
+
+namespace {
+
+constexpr std::size_t SzddHeaderSize = 14;
+constexpr std::array<unsigned char, 8> SzddSignature = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+constexpr unsigned char SzddModeA = 'A';
+constexpr std::size_t BlockSize = 64 * 1024;
+// What one call copies inside the kernel: the progress hook runs after each.
+constexpr std::size_t KernelChunk = 2 * 1024 * 1024;
+
+// The state of one copy, shared by the library's two file handles. The library hands over its output one byte
+// at a time, so the bytes are gathered into blocks here before they are written.
+struct TCopyState {
+    int SourceFd = -1;
+    int DestFd = -1;
+    std::uint64_t Expected = 0;   // length from the header
+    std::uint64_t SourceSize = 0; // size of the compressed file at open
+    std::uint64_t Accepted = 0;   // bytes taken from the library, written or waiting in Block
+    std::uint64_t Written = 0;
+    std::vector<unsigned char> Block;
+    bool ReadFailed = false;
+    bool WriteFailed = false;
+    int Errno = 0;     // the system's reason for the failed read or write
+    bool Full = false; // the header's length was reached and decoding stopped there
+    const TLzProgress* Progress = nullptr;
+    std::exception_ptr HookError;
+};
+
+// What the library's mspack_file handles point at: one of the two ends of a copy.
+struct TLzEnd {
+    TCopyState* State;
+};
+
+// Writes all of Size bytes; false on a failed write.
+bool WriteAll(int Fd, const void* Data, std::size_t Size) {
+    const auto* Bytes = static_cast<const unsigned char*>(Data);
+    while (Size > 0) {
+        const ssize_t Done = ::write(Fd, Bytes, Size);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done <= 0) {
+            if (Done == 0) {
+                errno = ENOSPC; // a write that takes nothing finds no room
+            }
+            return false;
+        }
+        Bytes += Done;
+        Size -= static_cast<std::size_t>(Done);
+    }
+    return true;
+}
+
+// Reads up to Size bytes, short only at the end of the file; -1 on a failed read.
+ssize_t ReadFull(int Fd, void* Data, std::size_t Size) {
+    auto* Bytes = static_cast<unsigned char*>(Data);
+    std::size_t Total = 0;
+    while (Total < Size) {
+        const ssize_t Done = ::read(Fd, Bytes + Total, Size - Total);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done < 0) {
+            return -1;
+        }
+        if (Done == 0) {
+            break;
+        }
+        Total += static_cast<std::size_t>(Done);
+    }
+    return static_cast<ssize_t>(Total);
+}
+
+// Calls the progress hook. An exception from it must not pass through the library's C frames: it is kept,
+// the copy stops as if the write had failed, and LZCopy raises it again once the library has returned.
+bool ReportProgress(TCopyState& State) {
+    if (State.Progress == nullptr || !*State.Progress) {
+        return true;
+    }
+    try {
+        (*State.Progress)(State.Written);
+    } catch (...) {
+        State.HookError = std::current_exception();
+        return false;
+    }
+    return true;
+}
+
+// The library's "file names" are pointers to a TLzEnd: it passes them through to these callbacks unchanged.
+mspack_file* EndOpen(mspack_system*, const char* Name, int) {
+    return reinterpret_cast<mspack_file*>(const_cast<char*>(Name));
+}
+
+TLzEnd& EndOf(mspack_file* File) {
+    return *reinterpret_cast<TLzEnd*>(File);
+}
+
+void EndClose(mspack_file*) {
+    // The caller owns both descriptors and closes them itself.
+}
+
+int EndRead(mspack_file* File, void* Buffer, int Bytes) {
+    TLzEnd& End = EndOf(File);
+    const ssize_t Done = ReadFull(End.State->SourceFd, Buffer, static_cast<std::size_t>(Bytes));
+    if (Done < 0) {
+        End.State->ReadFailed = true;
+        End.State->Errno = errno;
+        return -1;
+    }
+    return static_cast<int>(Done);
+}
+
+// Writes the gathered block; false (and WriteFailed) when that fails.
+bool FlushBlock(TCopyState& State) {
+    if (State.Block.empty()) {
+        return true;
+    }
+    if (!WriteAll(State.DestFd, State.Block.data(), State.Block.size())) {
+        State.WriteFailed = true;
+        State.Errno = errno;
+        return false;
+    }
+    State.Written += State.Block.size();
+    State.Block.clear();
+    return ReportProgress(State);
+}
+
+int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
+    TCopyState& State = *EndOf(File).State;
+    // The header's length is the file's length: data past it is dropped (an empty file compressed by some
+    // tools carries a stray byte), and decoding stops there, so bad data cannot expand without end.
+    const std::uint64_t Room = State.Expected - State.Accepted;
+    const auto Size =
+        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(Bytes), Room));
+    const auto* Data = static_cast<const unsigned char*>(Buffer);
+    for (std::size_t Taken = 0; Taken < Size;) {
+        const std::size_t Part = std::min(Size - Taken, BlockSize - State.Block.size());
+        State.Block.insert(State.Block.end(), Data + Taken, Data + Taken + Part);
+        Taken += Part;
+        if (State.Block.size() == BlockSize && !FlushBlock(State)) {
+            return -1;
+        }
+    }
+    State.Accepted += Size;
+    if (Size < static_cast<std::size_t>(Bytes)) {
+        State.Full = true;
+        return -1;
+    }
+    return Bytes;
+}
+
+int EndSeek(mspack_file* File, off_t Offset, int Mode) {
+    const int Whence = Mode == MSPACK_SYS_SEEK_START ? SEEK_SET
+                       : Mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
+                                                     : SEEK_END;
+    return ::lseek(EndOf(File).State->SourceFd, Offset, Whence) < 0 ? -1 : 0;
+}
+
+off_t EndTell(mspack_file* File) {
+    return ::lseek(EndOf(File).State->SourceFd, 0, SEEK_CUR);
+}
+
+void EndMessage(mspack_file*, const char*, ...) {
+    // The library's warnings are not shown: a failed copy is reported by its result.
+}
+
+void* EndAlloc(mspack_system*, std::size_t Bytes) {
+    return std::malloc(Bytes);
+}
+
+void EndFree(void* Pointer) {
+    std::free(Pointer);
+}
+
+void EndCopy(void* Source, void* Dest, std::size_t Bytes) {
+    std::memcpy(Dest, Source, Bytes);
+}
+
+mspack_system LzSystem = {EndOpen,    EndClose, EndRead, EndWrite, EndSeek, EndTell,
+                          EndMessage, EndAlloc, EndFree, EndCopy,  nullptr};
+
+struct TDecompressorDeleter {
+    void operator()(msszdd_decompressor* D) const { mspack_destroy_szdd_decompressor(D); }
+};
+using TDecompressor = std::unique_ptr<msszdd_decompressor, TDecompressorDeleter>;
+
+// The decompressor of the current series, if one is running.
+TDecompressor SeriesDecompressor;
+
+TDecompressor MakeDecompressor() {
+    int SelfTest = 0;
+    MSPACK_SYS_SELFTEST(SelfTest);
+    if (SelfTest != MSPACK_ERR_OK) {
+        return nullptr;
+    }
+    return TDecompressor(mspack_create_szdd_decompressor(&LzSystem));
+}
+
+// True when the file starts with a normal SZDD header of mode 'A'; Length is then its expanded length.
+bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
+    std::array<unsigned char, SzddHeaderSize> Header{};
+    if (::pread(Fd, Header.data(), Header.size(), 0) != static_cast<ssize_t>(Header.size())) {
+        return false;
+    }
+    if (std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
+        Header[8] != SzddModeA) {
+        return false;
+    }
+    Length = 0;
+    for (std::size_t I = 0; I < 4; ++I) {
+        Length |= static_cast<std::uint64_t>(Header[10 + I]) << (8 * I);
+    }
+    return true;
+}
+
+// A failure whose reason, if the system gave one, is left in errno.
+std::int64_t Failure(std::int64_t Result, int Reason) {
+    errno = Reason;
+    return Result;
+}
+
+// True when the source still has the size it had when it was opened.
+bool SizeUnchanged(int Fd, std::uint64_t SizeAtOpen) {
+    struct stat Info {};
+    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen;
+}
+
+// A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
+// would install as neither its old nor its new content.
+// Copies up to Size bytes inside the kernel, which passes them from file to file without this process's
+// memory, or shares the data where the file system can (a reflink). Returns the bytes copied; it stops
+// quietly at the first failure, at an early end or where the file systems cannot copy between them, and the
+// block copy goes on from there and tells what went wrong.
+std::uint64_t CopyInKernel(int SourceFd, std::uint64_t Size, int DestFd, const TLzProgress& Progress) {
+    std::uint64_t Copied = 0;
+    while (Copied < Size) {
+        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunk, Size - Copied));
+        const ssize_t Done = ::copy_file_range(SourceFd, nullptr, DestFd, nullptr, Want, 0);
+        if (Done < 0 && errno == EINTR) {
+            continue;
+        }
+        if (Done <= 0) {
+            break;
+        }
+        Copied += static_cast<std::uint64_t>(Done);
+        if (Progress) {
+            Progress(Copied);
+        }
+    }
+    return Copied;
+}
+
+std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const TLzProgress& Progress) {
+    // The block copy reads on to the end, so that a source that grew is seen.
+    std::uint64_t Written = CopyInKernel(SourceFd, SizeAtOpen, DestFd, Progress);
+    std::vector<unsigned char> Block(BlockSize);
+    for (;;) {
+        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
+        if (Got < 0) {
+            return Failure(LzErrorRead, errno);
+        }
+        if (Got == 0) {
+            if (Written != SizeAtOpen || !SizeUnchanged(SourceFd, SizeAtOpen)) {
+                return Failure(LzErrorRead, 0);
+            }
+            return static_cast<std::int64_t>(Written);
+        }
+        if (Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
+            return Failure(LzErrorRead, 0);
+        }
+        if (!WriteAll(DestFd, Block.data(), static_cast<std::size_t>(Got))) {
+            return Failure(LzErrorWrite, errno);
+        }
+        Written += static_cast<std::uint64_t>(Got);
+        if (Progress) {
+            Progress(Written);
+        }
+    }
+}
+
+std::int64_t CopyExpanded(TCopyState& State) {
+    TDecompressor OwnDecompressor;
+    msszdd_decompressor* Decompressor = SeriesDecompressor.get();
+    if (Decompressor == nullptr) {
+        OwnDecompressor = MakeDecompressor();
+        Decompressor = OwnDecompressor.get();
+    }
+    if (Decompressor == nullptr) {
+        return Failure(LzErrorRead, ENOMEM);
+    }
+    TLzEnd Input{&State};
+    TLzEnd Output{&State};
+    msszddd_header* Header = Decompressor->open(Decompressor, reinterpret_cast<const char*>(&Input));
+    if (Header == nullptr) {
+        return Failure(LzErrorRead, State.Errno);
+    }
+    State.Block.reserve(BlockSize);
+    const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
+    Decompressor->close(Decompressor, Header);
+    const bool Flushed = !State.HookError && FlushBlock(State);
+    if (State.HookError) {
+        std::rethrow_exception(State.HookError);
+    }
+    if (State.WriteFailed || !Flushed) {
+        return Failure(LzErrorWrite, State.Errno);
+    }
+    const bool Completed = Result == MSPACK_ERR_OK || (Result == MSPACK_ERR_WRITE && State.Full);
+    if (!Completed || State.ReadFailed || State.Written != State.Expected) {
+        return Failure(LzErrorRead, State.Errno);
+    }
+    if (!SizeUnchanged(State.SourceFd, State.SourceSize)) {
+        return Failure(LzErrorRead, 0);
+    }
+    return static_cast<std::int64_t>(State.Written);
+}
+
+} // namespace
+
+TLzFile::~TLzFile() {
+    ::close(Fd);
+}
+
+std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
+    // Non-blocking, so that a pipe or device given as a source cannot hang the open; only regular files are
+    // kept.
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (Fd < 0) {
+        return nullptr;
+    }
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || ::fcntl(Fd, F_SETFL, 0) != 0) {
+        const int Reason = S_ISREG(Info.st_mode) ? errno : 0; // not a regular file: no system reason
+        ::close(Fd);
+        errno = Reason;
+        return nullptr;
+    }
+    const auto Size = static_cast<std::uint64_t>(Info.st_size);
+    std::uint64_t Length = Size;
+    const bool Compressed = ReadSzddHeader(Fd, Length);
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Size, Info.st_mode & 0777));
+}
+
+std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
+    struct stat Info {};
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
+        const int Reason = S_ISREG(Info.st_mode) ? errno : 0;
+        ::close(Fd);
+        errno = Reason;
+        return nullptr;
+    }
+    const auto Size = static_cast<std::uint64_t>(Info.st_size);
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mode & 0777));
+}
+
+std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
+    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
+        return Failure(LzErrorRead, errno);
+    }
+    if (!Source.Compressed_) {
+        return CopyPlain(Source.Fd, Source.SizeAtOpen, DestFd, Progress);
+    }
+    TCopyState State;
+    State.SourceFd = Source.Fd;
+    State.DestFd = DestFd;
+    State.Expected = Source.Length_;
+    State.SourceSize = Source.SizeAtOpen;
+    State.Progress = &Progress;
+    return CopyExpanded(State);
+}
+
+void LZStart() {
+    if (!SeriesDecompressor) {
+        SeriesDecompressor = MakeDecompressor();
+    }
+}
+
+void LZDone() {
+    SeriesDecompressor.reset();
+}
+
+} // namespace install

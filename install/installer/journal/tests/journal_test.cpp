@@ -1,0 +1,220 @@
+// The journal of a run: digests of the staged copies, computed beside them, and the run a killed install
+// left, finished from its records.
+#include "installer/copy/copy.h"
+#include "installer/journal/journal.h"
+#include "temp_folder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace install {
+namespace {
+
+class JournalTest : public ::testing::Test {
+protected:
+    TTempFolder Src;
+    TTempFolder Dst;
+};
+
+// The digest sha256sum gives of the file at Path.
+std::string Sha256Sum(const std::string& Path) {
+    FILE* Pipe = ::popen(("sha256sum '" + Path + "'").c_str(), "r");
+    if (Pipe == nullptr)
+        return {};
+    char Hex[65] = {};
+    const std::size_t Got = std::fread(Hex, 1, 64, Pipe);
+    ::pclose(Pipe);
+    return std::string(Hex, Got);
+}
+
+// Bytes that repeat nowhere, so that a stretch hashed twice or skipped changes the digest.
+std::string Noise(std::size_t Size) {
+    std::mt19937 Random(static_cast<unsigned>(Size));
+    std::string Bytes(Size, '\0');
+    for (char& Byte : Bytes)
+        Byte = static_cast<char>(Random());
+    return Bytes;
+}
+
+// Staged copies are hashed beside the copy, from what was written: sizes around the pieces a copy is made
+// in, the windows a digest reads and the steps that wake it, an expanded file, a copy that fails between
+// two others, and a destination copied twice.
+TEST_F(JournalTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
+    constexpr std::size_t MiB = 1 << 20;
+    const std::vector<std::size_t> Sizes{0,       1,       4096,        64 * 1024 + 1,
+                                         MiB - 1, 2 * MiB, 2 * MiB + 1, 17 * MiB + 3};
+    TInstallJournal Work(Dst.Path());
+    std::vector<std::string> Copies;
+    for (const std::size_t Size : Sizes) {
+        const std::string Name = "plain-" + std::to_string(Size);
+        WriteFile(Src / Name, Noise(Size));
+        ExpandCopy(Dst / Name, Src / Name, {}, Work);
+        Copies.push_back(Name);
+    }
+    EXPECT_THROW(ExpandCopy(Dst / "missing", Src / "missing", {}, Work), ECopyError);
+    // Expanded in small blocks: the digest is woken only every few of them.
+    WriteFile(Src / "packed", Noise(3 * MiB + 5));
+    ASSERT_EQ(std::system(("mscompress '" + Src / "packed" + "'").c_str()), 0) << "mscompress is needed";
+    std::filesystem::rename(Src / "packed_", Src / "packed");
+    ExpandCopy(Dst / "packed", Src / "packed", {}, Work);
+    Copies.push_back("packed");
+    WriteFile(Src / "again", "first");
+    ExpandCopy(Dst / "again", Src / "again", {}, Work);
+    WriteFile(Src / "again", Noise(3 * MiB));
+    ExpandCopy(Dst / "again", Src / "again", {}, Work);
+    Copies.push_back("again");
+
+    const std::vector<TWrittenFile> Written = Work.WrittenFiles();
+    Work.Commit();
+    ASSERT_EQ(Written.size(), Copies.size());
+    for (std::size_t I = 0; I < Copies.size(); ++I) {
+        EXPECT_EQ(Written[I].Path, Dst / Copies[I]);
+        EXPECT_EQ(Written[I].Sha256, Sha256Sum(Dst / Copies[I])) << Copies[I];
+        EXPECT_EQ(Written[I].Size, std::filesystem::file_size(Dst / Copies[I])) << Copies[I];
+    }
+}
+
+// A run killed part-way, as its journal and its files stand; RecoverInterruptedRun finishes it.
+struct TKilledRun {
+    const char* What;
+    // Makes the files and returns the journal's records, each line ending in a line end.
+    std::function<std::string(const std::string& Folder)> Make;
+    std::set<std::string> Names; // the folder's names afterwards, the log folder left out
+    std::string A;               // a's content afterwards, when it is there
+    friend void PrintTo(const TKilledRun& Run, std::ostream* Out) { *Out << Run.What; }
+};
+
+std::string Inode(const std::string& Path) {
+    struct stat Info {};
+    ::lstat(Path.c_str(), &Info);
+    return std::to_string(Info.st_ino);
+}
+
+class KilledRunTest : public ::testing::TestWithParam<TKilledRun> {};
+
+TEST_P(KilledRunTest, IsFinishedFromItsRecords) {
+    TTempFolder Folder;
+    std::filesystem::create_directory(Folder / ".install");
+    const std::string Records = GetParam().Make(Folder.Path());
+    WriteFile(JournalPathOf(Folder.Path()), "# install journal\njournal 1\n" + Records);
+    RecoverInterruptedRun(Folder.Path());
+    EXPECT_FALSE(Exists(JournalPathOf(Folder.Path())));
+    std::set<std::string> Names = Listing(Folder.Path());
+    Names.erase(".install");
+    EXPECT_EQ(Names, GetParam().Names);
+    if (!GetParam().A.empty()) {
+        EXPECT_EQ(ReadFile(Folder / "a"), GetParam().A);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, KilledRunTest,
+                         ::testing::Values(TKilledRun{"AStagedCopyGoes",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/.install-Staged", "new a");
+                                                          return "stage .install-Staged " + F + "/a\n";
+                                                      },
+                                                      {},
+                                                      ""},
+                                           TKilledRun{"ANewFileGoes",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/a", "new a");
+                                                          return "stage .install-Staged " + F + "/a\nplace " +
+                                                                 Inode(F + "/a") + " .install-Staged " + F +
+                                                                 "/a\n";
+                                                      },
+                                                      {},
+                                                      ""},
+                                           TKilledRun{"AReplacedFileComesBack",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/a", "new a");
+                                                          WriteFile(F + "/.install-Staged", "old a");
+                                                          return "stage .install-Staged " + F + "/a\nswap " +
+                                                                 Inode(F + "/a") + " " +
+                                                                 Inode(F + "/.install-Staged") +
+                                                                 " .install-Staged " + F + "/a\n";
+                                                      },
+                                                      {"a"},
+                                                      "old a"},
+                                           TKilledRun{"AnExchangeNotYetMadeLeavesTheOldFile",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/a", "old a");
+                                                          WriteFile(F + "/.install-Staged", "new a");
+                                                          return "stage .install-Staged " + F + "/a\nswap " +
+                                                                 Inode(F + "/.install-Staged") + " " +
+                                                                 Inode(F + "/a") + " .install-Staged " + F +
+                                                                 "/a\n";
+                                                      },
+                                                      {"a"},
+                                                      "old a"},
+                                           TKilledRun{"ACommittedReplacementStays",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/a", "new a");
+                                                          WriteFile(F + "/.install-Staged", "old a");
+                                                          return "swap " + Inode(F + "/a") + " " +
+                                                                 Inode(F + "/.install-Staged") +
+                                                                 " .install-Staged " + F + "/a\ncommit\n";
+                                                      },
+                                                      {"a"},
+                                                      "new a"},
+                                           TKilledRun{"ADeletedFileComesBack",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/.install-Aside1", "old a");
+                                                          return "aside " + Inode(F + "/.install-Aside1") +
+                                                                 " .install-Aside1 " + F + "/a\n";
+                                                      },
+                                                      {"a"},
+                                                      "old a"},
+                                           TKilledRun{"AFileNotOfThisRunStays",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/.install-Others", "someone else's");
+                                                          return "stage .install-Others " + F +
+                                                                 "/a\nunstage .install-Others " + F + "/a\n";
+                                                      },
+                                                      {".install-Others"},
+                                                      ""},
+                                           TKilledRun{"AMadeFolderGoes",
+                                                      [](const std::string& F) {
+                                                          std::filesystem::create_directory(F + "/made");
+                                                          return "mkdir " + F + "/made\n";
+                                                      },
+                                                      {},
+                                                      ""},
+                                           TKilledRun{"ARecordCutShortWasNotActedOn",
+                                                      [](const std::string& F) {
+                                                          WriteFile(F + "/a", "the user's a");
+                                                          return "swap 1 2 .install-Staged " + F.substr(0, 3);
+                                                      },
+                                                      {"a"},
+                                                      "the user's a"}),
+                         [](const auto& Info) { return std::string(Info.param.What); });
+
+// A journal that cannot be read stops the next run before it changes anything.
+TEST(KilledRunTest, AJournalThatCannotBeReadIsAnError) {
+    TTempFolder Folder;
+    std::filesystem::create_directory(Folder / ".install");
+    WriteFile(Folder / "a", "a");
+    for (const std::string& Text :
+         std::vector<std::string>{"journal 2\n", "journal 1\nswap x y .install-Staged " + Folder / "a\n",
+                                  "journal 1\nplace 1 not-temporary " + Folder / "a\n", "nothing\n"}) {
+        SCOPED_TRACE(Text);
+        WriteFile(JournalPathOf(Folder.Path()), Text);
+        EXPECT_THROW(RecoverInterruptedRun(Folder.Path()), std::runtime_error);
+        EXPECT_EQ(ReadFile(JournalPathOf(Folder.Path())), Text);
+        EXPECT_EQ(ReadFile(Folder / "a"), "a");
+    }
+    // Killed before its first line was whole, a journal recorded nothing.
+    WriteFile(JournalPathOf(Folder.Path()), "# install jour");
+    RecoverInterruptedRun(Folder.Path());
+    EXPECT_FALSE(Exists(JournalPathOf(Folder.Path())));
+}
+
+} // namespace
+} // namespace install

@@ -1,0 +1,550 @@
+// The installer's work: the start-up and install passes and the commands of the script.
+#include "installer/passes/installer.h"
+
+#include "dist/distribution_check.h"
+#include "files/descriptor.h"
+#include "files/digest.h"
+#include "files/file_status.h"
+#include "files/folder_lock.h"
+#include "files/whole_file.h"
+#include "installer/copy/lz_file.h"
+#include "installer/journal/journal.h"
+#include "installer/passes/menu_items.h"
+#include "progman/desktop_menu.h"
+#include "progman/group_manager.h"
+#include "script/script_text.h"
+#include "text/decoding.h"
+#include "text/home_folder.h"
+#include "text/letter_case.h"
+#include "text/path_text.h"
+#include "text/text_limit.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace install {
+
+namespace {
+
+// The copies of one install pass share the expansion library's series; it ends however the pass ends.
+class TLzSeries {
+public:
+    TLzSeries() { LZStart(); }
+    ~TLzSeries() { LZDone(); }
+    TLzSeries(const TLzSeries&) = delete;
+    TLzSeries& operator=(const TLzSeries&) = delete;
+};
+
+// A value that would be cut to fit the script's strings names something other than what was chosen.
+void RequireFits(std::string_view Value, const char* What) {
+    if (TextLength(Value) > MaxStringLength)
+        throw std::runtime_error(std::string(What) + " is longer than 255 characters");
+}
+
+bool IsAbsoluteFolder(std::string_view Folder) {
+    const bool Drive = Folder.size() > 2 && Folder[1] == ':' && IsPathSeparator(Folder[2]);
+    return (!Folder.empty() && IsPathSeparator(Folder.front())) || Drive;
+}
+
+// "~" and "~/..." name the home folder; a relative folder is made absolute against the current folder now,
+// before a run statement changes the current folder under the copies.
+std::string InstallFolderPath(const std::string& Folder) {
+    if (Folder == "~" || Folder.starts_with("~/")) {
+        const std::string Home = HomeFolder().value_or("");
+        return Folder == "~" ? (Home.empty() ? "/" : Home) : Home + Folder.substr(1);
+    }
+    if (Folder.empty() || IsAbsoluteFolder(Folder))
+        return Folder;
+    return WholePath(Folder);
+}
+
+// Makes the install folder with its parents; the folders made are added to Made, parents first. A folder
+// that is not there afterwards is the install's error, with the first reason the system gave.
+void MakeInstallFolder(const std::string& Folder, std::vector<std::string>& Made) {
+    int Reason = 0;
+    MakeDirPath(Folder, [&](const std::string& Path) {
+        const std::string Each = FileSystemPath(Path);
+        if (Each.empty())
+            return;
+        if (::mkdir(Each.c_str(), 0777) == 0)
+            Made.push_back(Each);
+        else if (errno != EEXIST && Reason == 0)
+            Reason = errno;
+    });
+    struct stat Info {};
+    const bool There = ::stat(FileSystemPath(Folder).c_str(), &Info) == 0;
+    if (There && S_ISDIR(Info.st_mode))
+        return;
+    if (Reason == 0)
+        Reason = There ? ENOTDIR : errno;
+    throw std::runtime_error("Error creating folder \"" + Folder + "\": " + std::strerror(Reason));
+}
+
+// The script as read: a regular file, read whole. Decision 22's message when it cannot be opened.
+std::string ReadScript(const std::string& Shown) {
+    const auto Refused = [&](int Reason) {
+        std::string Message = "Cannot open the install script \"" + Shown + "\"";
+        if (Reason != 0)
+            Message += std::string(": ") + std::strerror(Reason);
+        return EScriptOpenError(Message);
+    };
+    const TFd File(::open(FileSystemPath(Shown).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!File)
+        throw Refused(errno);
+    struct stat Info {};
+    if (::fstat(File.Get(), &Info) != 0)
+        throw Refused(errno);
+    if (!S_ISREG(Info.st_mode))
+        throw Refused(S_ISDIR(Info.st_mode) ? EISDIR : 0); // a FIFO or device: no reason to give
+    std::optional<std::string> Bytes = ReadWholeFd(File.Get());
+    if (!Bytes)
+        throw EScriptReadError(Shown);
+    return std::move(*Bytes);
+}
+
+// True when Folder holds entries.
+bool HoldsEntries(const std::string& Folder) {
+    DIR* Dir = ::opendir(Folder.c_str());
+    if (Dir == nullptr)
+        return false;
+    bool Found = false;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        const std::string_view Name = Entry->d_name;
+        if (Name != "." && Name != "..") {
+            Found = true;
+            break;
+        }
+    }
+    ::closedir(Dir);
+    return Found;
+}
+
+// The conversation the installer's program-group link holds: the service's own, which counts the items sent
+// (so that an item's error can name it), gives every launcher the script's category and comment, has the
+// menu's changes told to the install's journal first, and tells the installer which menu files the group and
+// its items use.
+class TInstallerConversation final : public progman::TDdeServerConv {
+public:
+    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, std::size_t& ItemsSent,
+                           std::vector<std::filesystem::path>& FilesUsed)
+        : Inner(std::move(Service)), Sent(ItemsSent), Used(FilesUsed),
+          Manager(dynamic_cast<progman::TProgramGroupManager*>(Inner.get())) {}
+    ~TInstallerConversation() override {
+        if (Manager == nullptr)
+            return;
+        for (const std::filesystem::path& Path : Manager->Menu().FilesUsed()) {
+            if (std::find(Used.begin(), Used.end(), Path) == Used.end())
+                Used.push_back(Path);
+        }
+    }
+    TInstallerConversation(const TInstallerConversation&) = delete;
+    TInstallerConversation& operator=(const TInstallerConversation&) = delete;
+
+    bool Execute(std::string_view Command) override {
+        if (Command.starts_with("[AddItem("))
+            ++Sent;
+        return Inner->Execute(Command);
+    }
+    std::optional<std::string> Request(std::string_view Item) override { return Inner->Request(Item); }
+    progman::TProgramGroupManager* GroupManager() const { return Manager; }
+
+private:
+    std::unique_ptr<progman::TDdeServerConv> Inner;
+    std::size_t& Sent;
+    std::vector<std::filesystem::path>& Used;
+    progman::TProgramGroupManager* Manager;
+};
+
+// The lock of the user's menu folder, made when it is missing (each folder made told to Watcher first); none
+// without a home folder.
+std::optional<TFolderLock> LockMenuFolder(progman::TMenuWatcher& Watcher) {
+    std::optional<TFolderLock> Lock;
+    if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
+        const std::filesystem::path Folder = progman::TMenuFolders(*Xdg).Merged;
+        std::vector<std::filesystem::path> Missing;
+        for (std::filesystem::path Each = Folder; Each != Each.parent_path() && !PathExists(Each.string());
+             Each = Each.parent_path())
+            Missing.push_back(Each);
+        for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+            Watcher.BeforeFolder(*Each);
+            ::mkdir(Each->c_str(), 0777);
+        }
+        Lock.emplace(Folder.string());
+    }
+    return Lock;
+}
+
+// "The folder "%s" holds another product, "%s"; choose another folder" when the log in Folder is of another
+// product than Product.
+void RequireSameProduct(const std::optional<TInstallLog>& Log, const std::string& Product,
+                        const std::string& Shown) {
+    if (Log && Utf8FromLegacyText(Log->Product) != Product)
+        throw std::runtime_error("The folder \"" + Shown + "\" holds another product, \"" +
+                                 Utf8FromLegacyText(Log->Product) + "\"; choose another folder");
+}
+
+// The log of the install in Folder once the run an interrupted install left there is finished.
+std::optional<TInstallLog> LogAfterRecovery(const std::string& Folder) {
+    RecoverInterruptedRun(Folder);
+    return ReadInstallLog(Folder);
+}
+
+} // namespace
+
+// One install pass in the file system: the folder's lock, taken before the run an interrupted install left
+// there is finished, the log found then, the journal the pass's changes go through, the rule that keeps the
+// user's files, the installer's own program opened as the pass starts, and the menu's lock once the menu is
+// changed. While it lives the installer's commands act through it.
+class TInstaller::TPass {
+public:
+    TPass(TInstaller& Owner, const std::string& Folder, std::vector<std::string> Made,
+          const std::string& Shown)
+        : Installer(Owner), Lock(Folder), OldLog(LogAfterRecovery(Folder)), Journal(Folder, std::move(Made)),
+          Rule(Folder, OldLog, Journal), Program(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)) {
+        RequireSameProduct(OldLog, Installer.Variable("name").value_or(""), Shown);
+        Installer.Changes = &Journal;
+        Installer.Copies = &Rule;
+        Installer.MenuWatcher = &Journal;
+    }
+    ~TPass() {
+        Installer.Changes = &Installer.Direct;
+        Installer.Copies = &Installer.Direct.Copies();
+        Installer.MenuWatcher = nullptr;
+    }
+    TPass(const TPass&) = delete;
+    TPass& operator=(const TPass&) = delete;
+
+    TInstaller& Installer;
+    TFolderLock Lock;
+    std::optional<TInstallLog> OldLog;
+    TInstallJournal Journal;
+    TUpdateRule Rule;
+    TFd Program; // the running installer, copied into the log folder as it was when the pass began
+    std::optional<TFolderLock> MenuLock;
+};
+
+std::string ProgramFolder() {
+    std::vector<char> Buffer(4096);
+    const ssize_t Length = ::readlink("/proc/self/exe", Buffer.data(), Buffer.size());
+    if (Length <= 0 || static_cast<std::size_t>(Length) >= Buffer.size())
+        throw std::runtime_error("Cannot find the installer's own folder");
+    std::string Path(Buffer.data(), static_cast<std::size_t>(Length));
+    return Path.substr(0, Path.rfind('/') + 1);
+}
+
+TUninstallResult Uninstall(const std::string& Folder) {
+    return CarryOutUninstall(Folder, [](const std::string& ScriptFolder, const TInstallLog& Log) {
+        TInstaller Script;
+        Script.RunUninstallSection(ScriptFolder, Log);
+    });
+}
+
+TInstaller::TInstaller(progman::TDdeConnector Connector)
+    : ProgMan_([this, Connector = std::move(Connector)](std::string_view Service, std::string_view Topic)
+                   -> std::unique_ptr<progman::TDdeServerConv> {
+          auto Conversation = Connector ? Connector(Service, Topic) : nullptr;
+          if (!Conversation)
+              return nullptr;
+          auto Ours =
+              std::make_unique<TInstallerConversation>(std::move(Conversation), ItemsSent, MenuFilesUsed);
+          if (progman::TProgramGroupManager* Manager = Ours->GroupManager()) {
+              Manager->SetLauncherDetails(
+                  {Variable("category").value_or(""), Variable("comment").value_or("")});
+              Manager->Menu().SetWatcher(MenuWatcher);
+          }
+          return Ours;
+      }),
+      Script(Lexer, VarTab, InstallState, *this) {
+    ProgMan_.ShowGroup = progman::activateNormalSize;
+}
+
+TInstaller::~TInstaller() = default;
+
+void TInstaller::ReadDefaults(const std::string& SourceFolder) {
+    SourceDir = SourceFolder;
+    InstallState.IconCount = 0;
+    VarTab.PutVar("srcdir", SourceDir);
+    VarTab.PutVar("home", HomeFolder().value_or(""));
+    ScriptBytes = ReadScript(SourceDir + "manifest");
+    ScriptText = Utf8FromLegacyText(ScriptBytes);
+    Lexer.OpenSource(std::make_unique<TStringLineSource>(ScriptText));
+    Script.ReadConfig(ssDefaults);
+    DefaultsEnd = Lexer.Mark();
+    DefaultsVariables.AssignFrom(VarTab);
+    const std::optional<std::string> CleanupValue = Variable("cleanup");
+    Cleanup_ = CleanupValue && SameLetters(*CleanupValue, "yes");
+}
+
+void TInstaller::Restart() {
+    Lexer.OpenSourceAt(std::make_unique<TStringLineSource>(ScriptText, DefaultsEnd.SourcePosition),
+                       DefaultsEnd);
+    VarTab.AssignFrom(DefaultsVariables);
+    InstallState = TInstallState{};
+    ProgMan_.programItems.clear();
+}
+
+void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
+    SourceDir = ScriptFolder;
+    VarTab.PutVar("srcdir", SourceDir);
+    VarTab.PutVar("home", HomeFolder().value_or(""));
+    VarTab.PutVar("dstdir", Log.DstDir);
+    VarTab.PutVar("group", Log.Group);
+    InstallState.InstallDir = Log.Folder;
+    InstallState.MakeIcons = false;
+    // Without its script the install has no uninstall section to carry out.
+    if (const auto Bytes = ReadWholeFile(FileSystemPath(SourceDir + "manifest")))
+        Lexer.OpenSource(std::make_unique<TStringLineSource>(Utf8FromLegacyText(*Bytes)));
+    TLzSeries Series;
+    Script.ReadConfig(ssUninstall);
+}
+
+std::string TInstaller::TargetFolder(const std::string& Folder) const {
+    std::string Target = InstallFolderPath(Folder);
+    // A source folder on a drive lends its drive to a destination that names none.
+    if (SourceDir.size() > 1 && SourceDir[1] == ':' && !(Target.size() > 1 && Target[1] == ':'))
+        Target = CutText(SourceDir.substr(0, 2) + Target);
+    return Target;
+}
+
+std::optional<TInstallLog> TInstaller::LogOfThisProduct(const std::string& Folder) const {
+    auto Old = ReadInstallLog(FileSystemPath(Folder));
+    if (!Old || Utf8FromLegacyText(Old->Product) != Variable("name").value_or(""))
+        return std::nullopt;
+    return Old;
+}
+
+std::string TInstaller::UpdateText(const std::string& Folder) const {
+    const auto Name = Variable("name");
+    if (!Name || Folder.empty() || !LogOfThisProduct(TargetFolder(Folder)))
+        return {};
+    return *Name + " is already installed here; it will be updated";
+}
+
+std::string TInstaller::NotEmptyQuestion(const std::string& Folder) const {
+    if (Folder.empty())
+        return {};
+    const std::string Target = TargetFolder(Folder);
+    if (!HoldsEntries(FileSystemPath(Target)) || LogOfThisProduct(Target))
+        return {};
+    return "The folder \"" + Target + "\" is not empty. Install into it anyway?";
+}
+
+void TInstaller::CheckStop() const {
+    if (StopRequested && StopRequested())
+        throw install::EInstallStopped();
+}
+
+void TInstaller::ReadConfig(TSectionSet Sections) {
+    Script.ReadConfig(Sections);
+}
+
+std::optional<std::string> TInstaller::Variable(std::string_view Name) const {
+    std::string Value;
+    if (!VarTab.GetVar(Name, Value))
+        return std::nullopt;
+    return Value;
+}
+
+std::string TInstaller::NameCaption() const {
+    return "Installing: " + Variable("name").value_or("(unknown)");
+}
+
+void TInstaller::Install(const std::string& Folder, const std::string& Group, bool WantIcons) {
+    if (Folder.empty())
+        throw std::runtime_error("The path to install to is empty");
+    const std::string Target = TargetFolder(Folder);
+    RequireFits(Target, "The path to install to");
+    RequireFits(Group, "The group name");
+    KeptText_.clear();
+    InstallState.MakeIcons = WantIcons;
+    // The folder keeps the case it was given in: names are case-sensitive here.
+    InstallState.InstallDir = Target;
+    ChosenGroup = Group;
+    ProgMan_.programGroup = ChosenGroup;
+    ProgMan_.programItems.clear();
+    // The script's statements name the destination through these variables.
+    VarTab.PutVar("dstdir", InstallState.InstallDir);
+    VarTab.PutVar("group", ChosenGroup);
+
+    // A copy or download of the distribution that lost or changed a file installs nothing.
+    CheckDistribution(FileSystemPath(SourceDir));
+    // Before anything is written: what the pass will do and copy, whether it fits, whose folder this is.
+    const TReadAhead Ahead = ReadAhead({ScriptText, DefaultsEnd, VarTab, InstallState, SourceDir});
+    if (WantIcons && Ahead.Items > 0)
+        CheckGroupName(ChosenGroup);
+    Estimate = Ahead.Copies;
+    const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
+    const std::optional<TInstallLog> FoundLog = ReadInstallLog(InstallFolder);
+    RequireSameProduct(FoundLog, Variable("name").value_or(""), InstallState.InstallDir);
+    CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(ScriptBytes.size()));
+    if (FoundLog && UpdateNotice)
+        UpdateNotice(UpdateText(InstallState.InstallDir));
+    CheckStop();
+
+    BytesCopied = FileStart = 0;
+    std::vector<std::string> Made;
+    MakeInstallFolder(InstallState.InstallDir, Made);
+    TPass Pass(*this, InstallFolder, std::move(Made), InstallState.InstallDir);
+    {
+        TLzSeries Series;
+        Script.ReadConfig(ssInstall);
+    }
+    CheckStop();
+    MenuFilesUsed.clear();
+    if (InstallState.MakeIcons && InstallState.IconCount > 0) {
+        AddUninstallItem();
+        // Launchers name programs that must be in place when the menu is written.
+        Pass.Journal.PutInPlace();
+        MakeMenu(Pass);
+    }
+    WriteInstallLog(Pass);
+    CheckStop();
+    Pass.Journal.Commit();
+    KeptText_ = KeptSummary(InstallFolder, Pass.Rule.Kept());
+}
+
+// The group's last item starts the installer kept in the install folder's log folder on that folder.
+void TInstaller::AddUninstallItem() {
+    const std::string Folder = FileSystemPath(InstallState.InstallDir);
+    if (Folder.find_first_of("\"\r\n") != std::string::npos)
+        return; // a command line cannot carry this folder
+    const std::string Program = LogFolderOf(Folder) + "/install";
+    const std::string Name = "Uninstall " + Variable("name").value_or("the program");
+    const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
+    // An item the group command cannot carry whole is left out rather than failing the install.
+    if (IsUsableItem(Command, Name))
+        ProgMan_.programItems.push_back({Command, Name, {}});
+}
+
+void TInstaller::WriteInstallLog(TPass& Pass) {
+    const std::string Folder = FileSystemPath(InstallState.InstallDir);
+    const std::string LogFolder = LogFolderOf(Folder);
+    Pass.Journal.MakeFolder(LogFolder);
+    // The installer and the script as they were when the pass began: a script may delete or replace its own.
+    CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", LogFolder + "/install", 0755 & ~CurrentUmask(),
+                 Pass.Journal);
+    Pass.Journal.StageText(LogFolder + "/manifest", ScriptBytes, 0644 & ~CurrentUmask());
+    TInstallLog Log;
+    Log.Product = Variable("name").value_or("");
+    Log.Time = LogTimeNow();
+    Log.Folder = Folder;
+    Log.DstDir = InstallState.InstallDir;
+    Log.Group = ChosenGroup;
+    const auto InLogFolder = [&](const std::string& Path) {
+        return Path == LogFolder || Path.starts_with(LogFolder + "/");
+    };
+    for (const std::string& Made : Pass.Journal.FoldersMade()) {
+        if (!InLogFolder(Made))
+            Log.FoldersMade.push_back(Made);
+    }
+    const std::vector<TWrittenFile> Written = Pass.Journal.WrittenFiles();
+    for (const TWrittenFile& File : Written) {
+        if (!InLogFolder(File.Path))
+            Log.Files.push_back(File);
+    }
+    std::vector<std::string> MenuPaths;
+    for (const std::filesystem::path& Path : MenuFilesUsed)
+        MenuPaths.push_back(Path.string());
+    // What the last install wrote and this one did not goes, unless the user changed it.
+    if (Pass.OldLog && !Pass.OldLog->MenuFiles.empty() && !Pass.MenuLock)
+        Pass.MenuLock = LockMenuFolder(Pass.Journal);
+    const TInstallLog Left = Pass.Rule.RemoveLeftovers(Written, MenuPaths);
+    // Every menu file the group and its items use, as it is now: made, changed or found as it was.
+    for (const std::string& Path : MenuPaths) {
+        struct stat Info {};
+        if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
+            continue;
+        if (const auto Digest = Sha256OfFile(Path))
+            Log.MenuFiles.push_back(
+                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Info.st_mode & 07777, *Digest});
+    }
+    Log.Replaced = Pass.Journal.ReplacedFiles();
+    if (Pass.OldLog)
+        Log = MergeInstallLogs(Left, std::move(Log));
+    Pass.Journal.StageText(LogPathOf(Folder), InstallLogText(Log), 0644);
+}
+
+// The group and its items, or the error of the first that cannot be made; the menu folder is locked while
+// the commands run and stays locked until the install has ended, its changes recorded in the journal.
+void TInstaller::MakeMenu(TPass& Pass) {
+    Pass.MenuLock = LockMenuFolder(Pass.Journal);
+    std::string Failure;
+    ItemsSent = 0;
+    ProgMan_.OnGroupError = [&](progman::TProgMan&) {
+        if (Failure.empty())
+            Failure = "Error creating group \"" + ChosenGroup + "\"";
+    };
+    ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
+        if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())
+            return;
+        const progman::TProgramItem& Item = Sender.programItems[ItemsSent - 1];
+        Failure =
+            "Error creating menu item \"" + (Item.ItemName.empty() ? Item.CmdLine : Item.ItemName) + "\"";
+    };
+    ProgMan_.MakeGroup();
+    ProgMan_.OnGroupError = nullptr;
+    ProgMan_.OnItemError = nullptr;
+    if (!Failure.empty())
+        throw std::runtime_error(Failure);
+}
+
+void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder) {
+    // An empty folder is no destination. A copy carried out before a folder was chosen (one inside defaults)
+    // would otherwise write its files into the root folder, "/" followed by their names: it copies nothing.
+    if (Folder.empty())
+        return;
+    CheckStop();
+    TCopyOptions Options{Cleanup_, [this](const TCopyProgress& Step) { CopyProgress(Step); }, Copies};
+    install::CopyFiles(SourceDir, Pattern, WholeScriptPath(Folder, WholePath("")), Options);
+}
+
+// One bar over the whole install: the bytes of the files copied so far and of the current one, against the
+// estimate (or what was written, where the estimate fell short).
+void TInstaller::CopyProgress(const TCopyProgress& Step) {
+    CheckStop();
+    if (Step.BytesDone == 0)
+        FileStart = BytesCopied;
+    BytesCopied = FileStart + Step.BytesDone;
+    if (Progress)
+        Progress(
+            TCopyProgress{Step.SrcPath, Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied)});
+}
+
+void TInstaller::MakeFolder(const std::string& Path) {
+    CheckStop();
+    const std::string Whole = WholeScriptPath(Path, WholePath(""));
+    MakeDirPath(Whole, [this](const std::string& Each) { Changes->MakeFolder(FileSystemPath(Each)); });
+}
+
+void TInstaller::AddProgramItem(const std::string& CommandLine, const std::string& Name) {
+    ProgMan_.programItems.push_back({CommandLine, Name, {}});
+}
+
+void TInstaller::DeleteFile(const std::string& Path) {
+    CheckStop();
+    Changes->DeleteFile(FileSystemPath(WholeScriptPath(Path, WholePath(""))));
+}
+
+void TInstaller::RunProgram(const std::string& Folder, const std::string& CommandLine) {
+    CheckStop();
+    // The program may use what the script copied so far: it is put in place first.
+    Changes->PutInPlace();
+    // Neither a folder that cannot be entered nor a program that cannot be started is reported.
+    [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
+    if (AwaitingProgram)
+        AwaitingProgram(true);
+    RunAndWait(CommandLine, ShowNormal, Events);
+    if (AwaitingProgram)
+        AwaitingProgram(false);
+    CheckStop();
+}
+
+} // namespace install

@@ -1,0 +1,315 @@
+// The install program in silent mode when copies fail: a full destination, a kill in the middle of a large
+// file, a source it may not read, a read-only destination. Each ends with status 1 and the error on standard
+// error, and loses nothing.
+#include "install_fixture.h"
+#include "scratch_mounts.h"
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace install {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string InstallProgram = INSTALL_PROGRAM;
+
+std::string Quoted(const fs::path& Path) {
+    return "\"" + Path.string() + "\"";
+}
+
+// Size bytes of Mark, each 4 KiB block starting with its number, so that blocks and versions differ.
+std::string LargeData(std::size_t Size, char Mark) {
+    std::string Data(Size, Mark);
+    for (std::size_t Start = 0; Start < Size; Start += 4096) {
+        const std::string Number = std::to_string(Start / 4096);
+        Data.replace(Start, std::min(Number.size(), Size - Start), Number, 0, Size - Start);
+    }
+    return Data;
+}
+
+// True when File holds exactly Data; read in blocks, as the files here are large.
+bool HoldsExactly(const fs::path& File, const std::string& Data) {
+    std::ifstream In(File, std::ios::binary);
+    std::string Block(1 << 20, '\0');
+    std::size_t Done = 0;
+    while (In.read(Block.data(), static_cast<std::streamsize>(Block.size())) || In.gcount() > 0) {
+        const auto Got = static_cast<std::size_t>(In.gcount());
+        if (Data.compare(Done, Got, Block, 0, Got) != 0)
+            return false;
+        Done += Got;
+    }
+    return In.eof() && Done == Data.size();
+}
+
+// The names in Folder that start with '.'.
+std::set<std::string> HiddenNames(const fs::path& Folder) {
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Folder)) {
+        const std::string Name = Entry.path().filename().string();
+        if (Name.front() == '.')
+            Names.insert(Name);
+    }
+    return Names;
+}
+
+std::set<std::string> Listing(const fs::path& Folder) {
+    std::set<std::string> Names;
+    for (const auto& Entry : fs::directory_iterator(Folder))
+        Names.insert(Entry.path().filename().string());
+    return Names;
+}
+
+class InstallFaultsTest : public TInstallFixture {
+protected:
+    fs::path Dst;
+
+    void SetUp() override {
+        TInstallFixture::SetUp();
+        Dst = Path("dst");
+        fs::create_directory(Dst);
+        fs::copy_file(InstallProgram, Path("src/install"));
+    }
+
+    std::vector<std::string> SilentInstall() const {
+        return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--no-icons"};
+    }
+
+    // Runs the silent install and expects it to fail with Message alone on standard error.
+    void ExpectFailure(const std::string& Message, const std::vector<std::string>& Before = {}) const {
+        std::vector<std::string> Argv = Before;
+        for (const std::string& Arg : SilentInstall())
+            Argv.push_back(Arg);
+        const TProgramResult Run = RunProgram(Argv);
+        EXPECT_EQ(Run.ExitCode, 1);
+        EXPECT_EQ(Run.Err, Message + "\n");
+        EXPECT_EQ(Run.Out, "");
+    }
+};
+
+// --- the destination fills up
+// --------------------------------------------------------------------------------
+
+// Before anything is written, the install compares what it will copy against the destination's free space.
+TEST_F(InstallFaultsTest, TooLittleSpaceStopsTheInstallBeforeItWrites) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no small destination: " << MountsUnavailable();
+    const TScratchMount Small = TScratchMount::Tmpfs(Dst.string(), 1 << 20);
+    const std::string First = LargeData(200'000, 'a');
+    const std::string Large = LargeData(3 << 20, 'b');
+    WriteFile(Path("src/a.dat"), First);
+    WriteFile(Path("src/b.dat"), Large);
+    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.dat\ncopy b.dat\nend\n");
+
+    const TProgramResult Run = RunProgram(SilentInstall());
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_THAT(Run.Err, ::testing::MatchesRegex("Not enough free space in \"" + Dst.string() +
+                                                 "\": [0-9.]+ MB needed, 1\\.0 MB free\n"));
+    EXPECT_EQ(Run.Out, "");
+
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
+    EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"a.dat", "b.dat", "install", "manifest"}));
+    EXPECT_EQ(ReadFile(Path("src/b.dat")), Large);
+}
+
+// --- the installer killed in the middle of a large file
+// ------------------------------------------------------
+
+class KilledInstallTest : public InstallFaultsTest {
+protected:
+    static constexpr std::size_t LargeSize = 128u << 20;
+
+    // Starts the silent install, stops it once its copy of large.dat has begun and is not yet complete, and
+    // kills it there. A try whose copy finishes before it is caught is undone with Undo and made again. False
+    // when every try finished first.
+    bool InstallKilledMidway(const std::function<void()>& Undo) {
+        for (int Try = 0; Try < 5; ++Try) {
+            std::vector<std::string> Args = SilentInstall();
+            std::vector<char*> Argv;
+            for (std::string& Arg : Args)
+                Argv.push_back(Arg.data());
+            Argv.push_back(nullptr);
+            const std::set<std::string> Before = HiddenNames(Dst);
+            pid_t Child = 0;
+            if (::posix_spawn(&Child, Argv[0], nullptr, nullptr, Argv.data(), environ) != 0)
+                return false;
+            bool Caught = false;
+            int Status = 0;
+            while (::waitpid(Child, &Status, WNOHANG) == 0) {
+                if (PartialCopy(Before)) {
+                    ::kill(Child, SIGSTOP); // frozen, so that what is looked at next is where it is killed
+                    Caught = PartialCopy(Before);
+                    ::kill(Child, SIGKILL);
+                    ::waitpid(Child, &Status, 0);
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            if (Caught)
+                return true;
+            Undo();
+        }
+        return false;
+    }
+
+    // A temporary file of this run exists beside the destination, with part of the data in it.
+    bool PartialCopy(const std::set<std::string>& Before) const {
+        for (const std::string& Name : HiddenNames(Dst)) {
+            std::error_code Error;
+            const auto Size = fs::file_size(Dst / Name, Error);
+            if (!Before.contains(Name) && !Error && Size > 0 && Size < LargeSize)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(KilledInstallTest, LeavesNoHalfFileUnderTheDestinationsName) {
+    const std::string First = LargeData(LargeSize, 'x');
+    WriteFile(Path("src/large.dat"), First);
+    WriteManifest("defaults\nend\ninstall\ncopy large.dat\nend\n");
+
+    // A first install killed midway: no large.dat at all, only the hidden temporary file of the copy and
+    // the log folder with the journal that names it.
+    ASSERT_TRUE(InstallKilledMidway([this] { fs::remove(Dst / "large.dat"); }))
+        << "every install finished before it could be killed";
+    EXPECT_FALSE(fs::exists(Dst / "large.dat"));
+    const std::set<std::string> Leftovers = HiddenNames(Dst);
+    EXPECT_EQ(Leftovers.size(), 2u);
+    EXPECT_TRUE(Leftovers.contains(".install"));
+    EXPECT_TRUE(fs::exists(Dst / ".install" / "journal"));
+
+    // A later install succeeds and clears away what the killed one left; only the install log's folder is
+    // hidden there afterwards.
+    const TProgramResult Again = RunProgram(SilentInstall());
+    EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
+    EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
+    EXPECT_EQ(HiddenNames(Dst), std::set<std::string>{".install"});
+
+    // An install of a newer version killed midway keeps the complete older copy.
+    WriteFile(Path("src/large.dat"), LargeData(LargeSize, 'y'));
+    ASSERT_TRUE(InstallKilledMidway([&] { WriteFile(Dst / "large.dat", First); }))
+        << "every install finished before it could be killed";
+    EXPECT_TRUE(HoldsExactly(Dst / "large.dat", First));
+
+    // An uninstall after that kill still works and takes the killed install's leftovers with it.
+    const TProgramResult Removed =
+        RunProgram({(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"});
+    EXPECT_EQ(Removed.ExitCode, 0) << Removed.Err;
+    EXPECT_FALSE(fs::exists(Dst)); // left empty, so the install folder goes too
+}
+
+// --- sources and destinations that cannot be used
+// ------------------------------------------------------------
+
+// Sources that the user who installs may not read: a file, and a folder whose files the copy asks for. Root
+// reads everything, so the install runs as user nobody.
+struct TUnreadableCase {
+    const char* Name;
+    const char* Copy;     // the copy statement's pattern
+    const char* Unusable; // made unreadable: mode 0200 for a file, 0300 for a folder
+    const char* Message;  // without the path and the reason
+    const char* Path;     // what the message names, below the source folder
+    friend void PrintTo(const TUnreadableCase& Case, std::ostream* Out) { *Out << Case.Name; }
+};
+
+class UnreadableInstallSourceTest : public InstallFaultsTest,
+                                    public ::testing::WithParamInterface<TUnreadableCase> {};
+
+TEST_P(UnreadableInstallSourceTest, StopsTheInstall) {
+    if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+        GTEST_SKIP() << "running the install as another user needs root and setpriv";
+    const TUnreadableCase& Case = GetParam();
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteFile(Path("src/b.txt"), "secret");
+    WriteFile(Path("src/data/b.txt"), "secret");
+    WriteFile(Path("src/c.txt"), "gamma");
+    WriteManifest(std::string("defaults\nend\ninstall\ncopy a.txt\ncopy ") + Case.Copy +
+                  "\ncopy c.txt\nend\n");
+    const fs::path Unusable = Path("src") / Case.Unusable;
+    ::chmod(Unusable.c_str(), fs::is_directory(Unusable) ? 0300 : 0200);
+    for (const fs::path& Folder : {Root, Path("src"), Path("work")})
+        ::chmod(Folder.c_str(), 0755);
+    ::chmod(Dst.c_str(), 0777);
+
+    ExpectFailure(Case.Message + (" " + Quoted(Path("src") / Case.Path)) + ": Permission denied",
+                  {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+
+    // The copy made before the failing one is undone.
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{});
+    EXPECT_EQ(ReadFile(Path("src/b.txt")), "secret");
+    EXPECT_EQ(ReadFile(Path("src/data/b.txt")), "secret");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, UnreadableInstallSourceTest,
+                         ::testing::Values(TUnreadableCase{"File", "b.txt", "b.txt",
+                                                           "Error opening source file", "b.txt"},
+                                           TUnreadableCase{"Folder", "data/*.txt", "data",
+                                                           "Error reading source file", "data/*.txt"}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no read-only destination: " << MountsUnavailable();
+    WriteFile(Dst / "a.txt", "old alpha");
+    WriteFile(Path("src/a.txt"), "new alpha");
+    WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.txt\nend\n");
+    const TScratchMount ReadOnly = TScratchMount::ReadOnly(Dst.string());
+
+    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
+
+    EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+    EXPECT_EQ(ReadFile(Path("src/a.txt")), "new alpha");
+}
+
+} // namespace
+
+} // namespace install
+
+namespace install {
+namespace {
+
+// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
+// second uninstall finishes the work.
+TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteFile(Path("src/data/b.txt"), "beta");
+    WriteManifest(
+        "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
+    const TProgramResult Installed = RunProgram(SilentInstall());
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
+    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
+                                                Dst.string(), "--silent"};
+    {
+        const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
+        const TProgramResult Stopped = RunProgram(Uninstall);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(Stopped.Err,
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+        EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
+        const std::string Log = ReadFile(Dst / ".install" / "log");
+        EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+    }
+    const TProgramResult Finished = RunProgram(Uninstall);
+    EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+    EXPECT_FALSE(fs::exists(Dst));
+}
+
+} // namespace
+} // namespace install
