@@ -2,6 +2,7 @@
 // stopping signals passed on to that installer.
 #include "setup/setup_program.h"
 
+#include "files/descriptor.h"
 #include "setup/setup_image.h"
 
 #include <algorithm>
@@ -192,9 +193,12 @@ std::uint64_t BytesOf(const std::vector<TContentsEntry>& Files) {
     return Bytes;
 }
 
-// Starts Program with Args; the child dies with SIGTERM should the setup die first (SIGKILL), so that an
-// install does not go on without the setup that would remove its folder.
-pid_t StartInstaller(const std::string& Program, const std::vector<std::string>& Args, const sigset_t& Mask) {
+// Starts Program with Args in the folder Here (a descriptor of the folder the setup was started in: the
+// unpacking changes the current folder, and the installer makes a relative folder whole against it). The
+// child dies with SIGTERM should the setup die first (SIGKILL), so that an install does not go on without
+// the setup that would remove its folder.
+pid_t StartInstaller(const std::string& Program, const std::vector<std::string>& Args, const sigset_t& Mask,
+                     int Here) {
     std::vector<std::string> Argv{Program};
     Argv.insert(Argv.end(), Args.begin(), Args.end());
     std::vector<char*> Pointers;
@@ -211,7 +215,8 @@ pid_t StartInstaller(const std::string& Program, const std::vector<std::string>&
         if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != Parent)
             ::_exit(128 + SIGTERM);
         ::sigprocmask(SIG_SETMASK, &Mask, nullptr);
-        ::execv(Pointers[0], Pointers.data());
+        if (::fchdir(Here) == 0)
+            ::execv(Pointers[0], Pointers.data());
         [[maybe_unused]] const ssize_t Said = ::write(STDERR_FILENO, Failure.data(), Failure.size());
         ::_exit(127);
     }
@@ -324,6 +329,9 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
     const TBlockedSignals Signals;
     const auto Interrupt = [&Signals] { Signals.ThrowIfStopped(); };
     try {
+        const TFd Here(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!Here)
+            throw std::runtime_error(std::string("Cannot open the current folder: ") + std::strerror(errno));
         const TUnpackFolder Folder;
         const std::string Program = Folder.Folder() + "/" + std::string(InstallerName);
         int ListLock = -1;
@@ -341,7 +349,7 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
                 HaveScript = HaveScript || Name == ScriptName;
                 if (Child != 0 || !HaveInstaller || !HaveScript)
                     return;
-                Child = StartInstaller(Program, Args, Signals.Previous());
+                Child = StartInstaller(Program, Args, Signals.Previous(), Here.Get());
                 if (!FromDesktop)
                     return;
                 if (const std::optional<int> Status = AwaitInstaller(Child, FormStartPause)) {
@@ -350,7 +358,7 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
                 }
             });
             if (Child == 0)
-                Child = StartInstaller(Program, Args, Signals.Previous());
+                Child = StartInstaller(Program, Args, Signals.Previous(), Here.Get());
         } catch (...) {
             // The installer goes before its folder does.
             if (Child != 0)

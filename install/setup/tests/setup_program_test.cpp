@@ -163,8 +163,9 @@ bool LargeCopyBegun(const fs::path& Folder) {
     return false;
 }
 
+// Relative folders too: each installer takes them against the folder it was started in.
 TEST_F(SetupProgramTest, SilentInstallInstallsWhatTheFolderInstalls) {
-    const TProgramResult FromSetup = RunSetup({"--silent", "--dir", Path("from-setup").string()});
+    const TProgramResult FromSetup = RunSetup({"--silent", "--dir", "from-setup"});
     EXPECT_EQ(FromSetup.ExitCode, 0) << FromSetup.Err;
     EXPECT_EQ(FromSetup.Out, "Done with install\n");
     EXPECT_THAT(FromSetup.Err, IsEmpty());
@@ -174,9 +175,10 @@ TEST_F(SetupProgramTest, SilentInstallInstallsWhatTheFolderInstalls) {
     fs::remove_all(Path("config"));
 
     const TProgramResult FromFolder =
-        RunProgram({(DistFolder / "install").string(), "--silent", "--dir", Path("from-folder").string()});
+        RunProgram({(DistFolder / "install").string(), "--silent", "--dir", "from-folder"});
     ASSERT_EQ(FromFolder.ExitCode, 0) << FromFolder.Err;
-    auto Installed = Tree(Path("from-setup")), Expected = Tree(Path("from-folder"));
+    ASSERT_TRUE(fs::is_directory(Path("work/from-setup")));
+    auto Installed = Tree(Path("work/from-setup")), Expected = Tree(Path("work/from-folder"));
     // The logs name their folders and times; everything else is the same, byte for byte and mode for mode.
     EXPECT_TRUE(Installed.erase(".install/log") == 1 && Expected.erase(".install/log") == 1);
     EXPECT_EQ(Installed, Expected);
