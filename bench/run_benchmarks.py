@@ -151,6 +151,13 @@ def timed_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
 
 def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
     """Wall and processor seconds (user + system) of one whole run; raises on a failure or a timeout."""
+    wall, cpu, _ = measured_run_with_peak(argv, env, timeout, stdout, stdin)
+    return wall, cpu
+
+
+def measured_run_with_peak(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
+    """Wall and processor seconds of one whole run and its peak resident memory in KiB; raises on a failure
+    or a timeout."""
     start = time.perf_counter()
     proc = subprocess.Popen(argv, env=env, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
     pidfd = os.pidfd_open(proc.pid)  # readable the moment the program ends: no polling delay in the figure
@@ -169,7 +176,7 @@ def measured_run(argv, env, timeout, stdout=subprocess.DEVNULL, stdin=None):
     _, err = proc.communicate()
     if proc.returncode != 0:
         raise RuntimeError(f"{' '.join(map(str, argv))} failed ({proc.returncode}): {err.decode(errors='replace').strip()}")
-    return wall, usage.ru_utime + usage.ru_stime
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 # ------------------------------------------------------------------------------------- Google Benchmarks
@@ -457,6 +464,19 @@ def first_paint_times(programs, env, runs, pause):
     return {program: (statistics.median(walls[program]), statistics.median(cpus[program])) for program in programs}
 
 
+def installer_of(build, args):
+    """The installer timed: another build's (--install), or the distribution's, as it ships."""
+    return args.install or build / "dist" / "install"
+
+
+def form_dist_folder(install, work):
+    """The installer beside a script that installs nothing: its form, for the form's start-up."""
+    dist = work / "form-dist"
+    dist.mkdir()
+    (dist / "manifest").write_text(f"defaults\n$name = Bench\n$dstdir = {work / 'dest'}\nend\ninstall\nend\n")
+    return copy_installer(install, dist)
+
+
 def peers_of(bench_dir):
     return [
         ("the same kinds of widgets", bench_dir / "bench_widgets_window"),
@@ -471,7 +491,11 @@ def start_up(table, build, bench_dir, args):
     if not kelvarn.exists():
         table.missing("kelvarn", "build/bin/kelvarn not built yet")
         return
+    install = installer_of(build, args)
+    bare = bench_dir / "bench_minimal_window"
     runtime = private_runtime_folder()
+    work = Path(tempfile.mkdtemp(prefix="bench-startup-"))
+    form = form_dist_folder(install, work) if install.exists() and bare.exists() else None
     try:
         platforms = [("offscreen", None, 0.0)]
         if shutil.which("Xvfb"):
@@ -480,7 +504,7 @@ def start_up(table, build, bench_dir, args):
         for platform, server, pause in platforms:
             say(f"== start-up, {platform}")
             env = quiet_env(QT_QPA_PLATFORM=platform, XDG_RUNTIME_DIR=runtime)
-            programs = [kelvarn] + [path for _, path in peers]
+            programs = [kelvarn] + [path for _, path in peers] + ([form] if form else [])
             try:
                 if server:
                     with Xvfb() as x:
@@ -507,8 +531,20 @@ def start_up(table, build, bench_dir, args):
                     peer_wall,
                     f"{format_time(peer_wall)} ({format_time(peer_cpu)} processor)",
                 )
+            if form:
+                form_wall, form_cpu = medians[form]
+                bare_wall, bare_cpu = medians[bare]
+                table.add(
+                    f"install form, {where}",
+                    form_wall,
+                    f"{format_time(form_wall)} ({format_time(form_cpu)} processor)",
+                    "a bare Qt 6 window",
+                    bare_wall,
+                    f"{format_time(bare_wall)} ({format_time(bare_cpu)} processor)",
+                )
     finally:
         shutil.rmtree(runtime, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 # ------------------------------------------------------------------------------------- idle and memory
@@ -604,11 +640,23 @@ def dig_lesson_folder(kelvarn, build, work):
     return game / "kelvarn"
 
 
+FORM_LIBRARY = "install-form.so"  # the installer's forms, which it opens beside itself
+
+
+def copy_installer(install, dist):
+    """The installer into the folder dist, as "install", with its form library when one lies beside it (an
+    older build has none); the path of the copy."""
+    shutil.copy(install, dist / "install")
+    if (install.parent / FORM_LIBRARY).exists():
+        shutil.copy(install.parent / FORM_LIBRARY, dist / FORM_LIBRARY)
+    return dist / "install"
+
+
 def waiting_dist_folder(install, work):
     """A copy of the installer beside a script whose install awaits a program that sleeps."""
     dist = work / "dist"
     dist.mkdir()
-    shutil.copy(install, dist / "install")
+    copy_installer(install, dist)
     (dist / "manifest").write_text(
         f"defaults\n$name = Bench\n$dstdir = {work / 'dest'}\nend\ninstall\nrun sleep 600\nend\n"
     )
@@ -619,7 +667,7 @@ def idle_and_memory(table, build, bench_dir, args):
     seconds = args.idle_seconds
     table.section(f"Idle: wake-ups per second of all threads over {seconds:g} s, under Xvfb")
     kelvarn = args.kelvarn or build / "bin" / "kelvarn"
-    install = args.install or build / "bin" / "install_program"
+    install = installer_of(build, args)
     if not shutil.which("Xvfb") or not shutil.which("xdotool"):
         table.missing("Idle wake-ups", "Xvfb and xdotool are needed")
         return
@@ -813,6 +861,14 @@ def fsync_file(path):
         os.close(fd)
 
 
+def expand_with_libmspack(peer, source, dest):
+    """libmspack's own loop, then the same flush as ExpandCopy's."""
+    start = time.perf_counter()
+    timed_run([str(peer), str(source), str(dest)], quiet_env(), timeout=3600)
+    fsync_file(dest)
+    return time.perf_counter() - start
+
+
 def copy_with_expand_copy(probe, source, dest):
     """ExpandCopy writes, flushes to disk and renames; the peers are given the same flush."""
     with tempfile.TemporaryFile("w+") as out:
@@ -840,11 +896,37 @@ def same_content(a, b):
     return subprocess.run(["cmp", "-s", str(a), str(b)]).returncode == 0
 
 
+def szdd_against_libmspack(table, probe, peer, plain, packed, dest, dest_peer, runs):
+    """ExpandCopy and libmspack's own loop on the same SZDD file, alternately; both outputs checked."""
+    size = plain.stat().st_size // MIB
+    say(f"== ExpandCopy and libmspack's own loop, {size} MiB SZDD, {runs} runs each")
+    ours, theirs = [], []
+    for run in range(runs):
+        for path in (dest, dest_peer):
+            path.unlink(missing_ok=True)
+        ours.append(copy_with_expand_copy(probe, packed, dest)[0])
+        theirs.append(expand_with_libmspack(peer, packed, dest_peer))
+        if run == 0 and not (same_content(dest, plain) and same_content(dest_peer, plain)):
+            raise RuntimeError(f"an expansion of the {size} MiB SZDD file differs from the original file")
+    for path in (dest, dest_peer):
+        path.unlink(missing_ok=True)
+    ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+    table.add(
+        f"ExpandCopy, {size} MiB SZDD file",
+        ours_s,
+        f"{format_time(ours_s)} ({size / ours_s:.0f} MiB/s)",
+        "libmspack's own loop + fsync",
+        theirs_s,
+        f"{format_time(theirs_s)} ({size / theirs_s:.0f} MiB/s)",
+    )
+
+
 def installer(table, bench_dir, args):
-    probe = bench_dir / "bench_installer"
+    probe = args.installer_probe or bench_dir / "bench_installer"
+    peer = bench_dir / "bench_mspack_expand"
     table.section("Installer")
-    if not probe.exists():
-        table.missing("ExpandCopy", "bench_installer not built")
+    if not probe.exists() or not peer.exists():
+        table.missing("ExpandCopy", "bench_installer or bench_mspack_expand not built")
         return
     data = bench_dir / "data"
     data.mkdir(exist_ok=True)
@@ -882,6 +964,12 @@ def installer(table, bench_dir, args):
         theirs_s,
         f"{format_time(theirs_s)} ({big / theirs_s:.0f} MiB/s)",
     )
+
+    # SZDD expansion beside libmspack's own loop, on the same files.
+    szdd_against_libmspack(table, probe, peer, plain[big], packed[big], dest, dest_peer, args.copy_runs)
+    if args.large_szdd_mib:
+        large = make_plain_file(data / f"plain-v{DATA_VERSION}-{args.large_szdd_mib}M", args.large_szdd_mib * MIB)
+        szdd_against_libmspack(table, probe, peer, large, make_szdd_file(large), dest, dest_peer, args.copy_runs)
 
     # SZDD expansion, beside msexpand on the same or a smaller file, compared per MiB.
     say(f"== ExpandCopy, {big} MiB SZDD, {args.copy_runs} runs")
@@ -972,7 +1060,7 @@ def silent_dist_folder(install, work, source):
     """The installer beside a script that copies every file of source into the install folder."""
     dist = work / "dist"
     dist.mkdir()
-    shutil.copy(install, dist / "install")
+    copy_installer(install, dist)
     os.symlink(source, dist / "files")
     (dist / "manifest").write_text("defaults\n$name = Bench\nend\ninstall\ncopy files/* $dstdir\nend\n")
     return dist / "install"
@@ -988,14 +1076,66 @@ def cp_with_flush_of_each_file(source, dest):
     return time.perf_counter() - start
 
 
+EMPTY_INSTALL_GOAL_SECONDS = 0.005
+EMPTY_INSTALL_GOAL_KIB = 8 * 1024
+
+
+def empty_install(table, install, folder, where, runs):
+    """install --silent of a script that installs nothing, in folder: the installer's own cost, which every
+    install pays. Wall and processor time of whole runs; peak memory as GNU time gives it, in runs of its own
+    (a program started from this one would count this one's memory in)."""
+    say(f"== install --silent, an empty script, {where}, {runs} runs")
+    walls, cpus, peaks = [], [], []
+    for run in range(runs + 1):  # one warm-up
+        work = Path(tempfile.mkdtemp(prefix="bench-empty-", dir=folder))
+        try:
+            dist = work / "dist"
+            dist.mkdir()
+            (dist / "manifest").write_text("defaults\n$name = Bench\nend\ninstall\nend\n")
+            program = copy_installer(install, dist)
+            env = quiet_env(HOME=str(work), XDG_DATA_HOME=str(work / "share"), XDG_CONFIG_HOME=str(work / "config"))
+            argv = [str(program), "--silent", "--no-icons", "--dir"]
+            wall, cpu = measured_run(argv + [str(work / "timed")], env, timeout=60)
+            peak = work / "peak"
+            timed_run(["/usr/bin/time", "-f", "%M", "-o", str(peak)] + argv + [str(work / "measured")], env, timeout=60)
+            if run > 0:
+                walls.append(wall)
+                cpus.append(cpu)
+                peaks.append(int(peak.read_text().split()[-1]))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    wall, cpu, peak = statistics.median(walls), statistics.median(cpus), statistics.median(peaks)
+    table.add(
+        f"install --silent, an empty script, {where}, median of {runs} runs ({format_time(cpu)} processor)",
+        wall,
+        format_time(wall),
+        "the goal",
+        EMPTY_INSTALL_GOAL_SECONDS,
+        format_time(EMPTY_INSTALL_GOAL_SECONDS),
+    )
+    table.add(
+        f"install --silent peak memory (RSS), an empty script, {where}",
+        peak,
+        format_kib(peak),
+        "the goal",
+        EMPTY_INSTALL_GOAL_KIB,
+        format_kib(EMPTY_INSTALL_GOAL_KIB),
+    )
+
+
 def silent_install(table, build, bench_dir, args):
     table.section(f"Silent install, median of {args.copy_runs} alternate runs (the peers' copies also end on disk)")
-    install = args.install or build / "bin" / "install_program"
+    install = installer_of(build, args)
     if not install.exists():
-        table.missing("install --silent", "build/bin/install_program not built")
+        table.missing("install --silent", f"{install} not built")
         return
     data = bench_dir / "data"
     data.mkdir(exist_ok=True)
+    empty_install(table, install, data, "in the build tree", args.empty_runs)
+    memory = Path("/dev/shm")
+    if memory.is_dir() and os.access(memory, os.W_OK):
+        # Where flushing to disk costs nothing: what is left is the installer's own work.
+        empty_install(table, install, memory, "in a memory file system", args.empty_runs)
     cases = [
         (f"{args.small_files} files of 4 KiB", small_files_folder(data, args.small_files, 4096), "cp with a flush of each file"),
         (f"one {args.big_mib} MiB file", None, "cp + fsync"),
@@ -1123,7 +1263,11 @@ def main():
     parser.add_argument("--sound-runs", type=int, default=10, help="runs of each sound latency case (default 10)")
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")
+    parser.add_argument(
+        "--installer-probe", type=Path, help="time this bench_installer instead of the build's (its copies)"
+    )
     parser.add_argument("--copy-runs", type=int, default=3, help="runs of each copy (default 3)")
+    parser.add_argument("--empty-runs", type=int, default=15, help="runs of the empty install (default 15)")
     parser.add_argument(
         "--solver-positions",
         type=int,
@@ -1136,6 +1280,13 @@ def main():
     parser.add_argument("--small-mib", type=int, default=20, help="size of the small copy files (default 20)")
     parser.add_argument(
         "--msexpand-mib", type=int, default=20, help="size of the file msexpand expands (default 20; 200 for all)"
+    )
+    parser.add_argument(
+        "--large-szdd-mib",
+        type=int,
+        default=0,
+        help="also expand an SZDD file of this size against libmspack (2048 for 2 GiB; made once in the data "
+        "folder: about 20 minutes and 3 GiB of disk)",
     )
     args = parser.parse_args()
 

@@ -1,29 +1,91 @@
-// SHA-256 digests through nettle, which uses the processor's SHA instructions where it has them. The setup
-// program links the same library statically, as libarchive needs it there anyway, so the installer and the
-// setup share one digest and the setup starts without a second crypto library.
+// SHA-256 digests through libcrypto, which is opened at the first digest: it costs every start of the
+// installer a millisecond or two, and many runs digest nothing (an empty install, the form until OK, --help).
 #include "files/digest.h"
 
 #include "files/descriptor.h"
 
 #include <array>
 #include <cerrno>
-#include <cstdint>
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <nettle/sha2.h>
+#include <memory>
+#include <openssl/evp.h>
+#include <openssl/opensslv.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace install {
 
 namespace {
 
-std::string FinishDigest(sha256_ctx& Context) {
-    std::array<std::uint8_t, SHA256_DIGEST_SIZE> Value{};
-    sha256_digest(&Context, Value.size(), Value.data());
+// The library of the headers compiled against.
+constexpr const char* CryptoLibrary = "libcrypto.so." OPENSSL_MSTR(OPENSSL_SHLIB_VERSION);
+
+// The functions of libcrypto that the digests use; all null when it cannot be opened.
+struct TCrypto {
+    decltype(&EVP_MD_CTX_new) MdCtxNew = nullptr;
+    decltype(&EVP_MD_CTX_free) MdCtxFree = nullptr;
+    decltype(&EVP_sha256) Sha256 = nullptr;
+    decltype(&EVP_DigestInit_ex) DigestInit = nullptr;
+    decltype(&EVP_DigestUpdate) DigestUpdate = nullptr;
+    decltype(&EVP_DigestFinal_ex) DigestFinal = nullptr;
+};
+
+TCrypto LoadCrypto() {
+    void* Library = ::dlopen(CryptoLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (Library == nullptr)
+        return {};
+    TCrypto Crypto;
+    bool Complete = true;
+    const auto Find = [&](auto& Function, const char* Name) {
+        Function = reinterpret_cast<std::remove_reference_t<decltype(Function)>>(::dlsym(Library, Name));
+        Complete = Complete && Function != nullptr;
+    };
+    Find(Crypto.MdCtxNew, "EVP_MD_CTX_new");
+    Find(Crypto.MdCtxFree, "EVP_MD_CTX_free");
+    Find(Crypto.Sha256, "EVP_sha256");
+    Find(Crypto.DigestInit, "EVP_DigestInit_ex");
+    Find(Crypto.DigestUpdate, "EVP_DigestUpdate");
+    Find(Crypto.DigestFinal, "EVP_DigestFinal_ex");
+    return Complete ? Crypto : TCrypto{};
+}
+
+// libcrypto, opened once by the first digest of any thread; it stays loaded.
+const TCrypto& Crypto() {
+    static const TCrypto Loaded = LoadCrypto();
+    return Loaded;
+}
+
+struct TDigestDeleter {
+    void operator()(EVP_MD_CTX* Context) const { Crypto().MdCtxFree(Context); }
+};
+using TDigest = std::unique_ptr<EVP_MD_CTX, TDigestDeleter>;
+
+// A digest begun; nothing when libcrypto cannot be opened or fails.
+TDigest StartDigest() {
+    const TCrypto& Library = Crypto();
+    if (Library.MdCtxNew == nullptr)
+        return nullptr;
+    TDigest Digest(Library.MdCtxNew());
+    if (Digest && Library.DigestInit(Digest.get(), Library.Sha256(), nullptr) != 1)
+        Digest.reset();
+    return Digest;
+}
+
+bool UpdateDigest(EVP_MD_CTX* Digest, const void* Data, std::size_t Size) {
+    return Crypto().DigestUpdate(Digest, Data, Size) == 1;
+}
+
+std::optional<std::string> FinishDigest(EVP_MD_CTX* Digest) {
+    std::array<unsigned char, EVP_MAX_MD_SIZE> Value{};
+    unsigned int Length = 0;
+    if (Crypto().DigestFinal(Digest, Value.data(), &Length) != 1)
+        return std::nullopt;
     constexpr char Hex[] = "0123456789abcdef";
     std::string Text;
-    for (const std::uint8_t Byte : Value) {
-        Text += Hex[Byte >> 4];
-        Text += Hex[Byte & 15];
+    for (unsigned int I = 0; I < Length; ++I) {
+        Text += Hex[Value[I] >> 4];
+        Text += Hex[Value[I] & 15];
     }
     return Text;
 }
@@ -31,25 +93,31 @@ std::string FinishDigest(sha256_ctx& Context) {
 } // namespace
 
 struct TSha256::TState {
-    sha256_ctx Context{};
+    TDigest Digest = StartDigest();
+    bool Failed = false;
 };
 
 TSha256::TSha256() : State(std::make_unique<TState>()) {
-    sha256_init(&State->Context);
+    State->Failed = !State->Digest;
 }
 
 TSha256::~TSha256() = default;
 
 void TSha256::Update(const void* Data, std::size_t Size) {
-    sha256_update(&State->Context, Size, static_cast<const std::uint8_t*>(Data));
+    if (!State->Failed && !UpdateDigest(State->Digest.get(), Data, Size))
+        State->Failed = true;
 }
 
 std::string TSha256::Finish() {
-    return FinishDigest(State->Context);
+    if (State->Failed)
+        return {};
+    return FinishDigest(State->Digest.get()).value_or(std::string());
 }
 
 std::optional<std::string> Sha256OfFd(int Fd) {
-    TSha256 Digest;
+    const TDigest Digest = StartDigest();
+    if (!Digest)
+        return std::nullopt;
     std::array<unsigned char, 64 * 1024> Block{};
     for (off_t Offset = 0;;) {
         const ssize_t Got = ::pread(Fd, Block.data(), Block.size(), Offset);
@@ -59,10 +127,11 @@ std::optional<std::string> Sha256OfFd(int Fd) {
             return std::nullopt;
         if (Got == 0)
             break;
-        Digest.Update(Block.data(), static_cast<std::size_t>(Got));
+        if (!UpdateDigest(Digest.get(), Block.data(), static_cast<std::size_t>(Got)))
+            return std::nullopt;
         Offset += Got;
     }
-    return Digest.Finish();
+    return FinishDigest(Digest.get());
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& Path) {
@@ -73,9 +142,10 @@ std::optional<std::string> Sha256OfFile(const std::string& Path) {
 }
 
 std::string Sha256OfText(std::string_view Text) {
-    TSha256 Digest;
-    Digest.Update(Text.data(), Text.size());
-    return Digest.Finish();
+    const TDigest Digest = StartDigest();
+    if (!Digest || !UpdateDigest(Digest.get(), Text.data(), Text.size()))
+        return {};
+    return FinishDigest(Digest.get()).value_or(std::string());
 }
 
 } // namespace install

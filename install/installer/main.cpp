@@ -1,10 +1,7 @@
-// install, the script-driven installer: its form, or with options an install without a window.
-#include "installer/form/display_check.h"
-#include "installer/form/ins_frm.h"
-#include "installer/form/install_app.h"
-#include "installer/form/uninstall_form.h"
+// install, the script-driven installer: with options an install without a window, else its form, from the
+// form library.
+#include "installer/passes/form_library.h"
 #include "installer/passes/options.h"
-#include "shell/exit_after_first_paint.h"
 
 #include <iostream>
 #include <optional>
@@ -16,19 +13,5 @@ int main(int Argc, char** Argv) {
     const std::optional<std::string> UninstallFolder = UninstallFormFolder(Args);
     if (Argc > 1 && !UninstallFolder)
         return RunWithoutForm(Args, std::cout, std::cerr);
-    if (!install::DisplayAvailable()) {
-        std::cerr << install::NoDisplayMessage << '\n';
-        return 2;
-    }
-    std::optional<install::TNoDisplayGuard> Guard(std::in_place);
-    TInstallApp App(Argc, Argv);
-    Guard.reset(); // a window system was found
-    if (UninstallFolder)
-        return install::RunUninstallForm(*UninstallFolder);
-    TInsFrm InsFrm;
-    if (InsFrm.ScriptUnopened())
-        return 1;                           // the form has shown why
-    kelvarn::ExitAfterFirstPaintOf(InsFrm); // the start-up benchmark times the form as it times Kelvarn
-    InsFrm.show();
-    return TInstallApp::exec();
+    return RunForm(Argc, Argv, UninstallFolder, std::cerr);
 }

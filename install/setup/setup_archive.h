@@ -3,7 +3,9 @@
 #pragma once
 
 #include "dist/distribution_contents.h"
+#include "installer/journal/install_log.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,9 +18,11 @@ struct archive;
 
 namespace install::setup {
 
-// The installer and its script in the distribution folder: what the installer needs to start.
+// The installer and its script in the distribution folder.
 inline constexpr std::string_view InstallerName = "install";
 inline constexpr std::string_view ScriptName = "manifest";
+// What the installer needs to start, its form included, in the order the archive carries them, first.
+inline constexpr std::array<std::string_view, 3> StartFiles = {InstallerName, ScriptName, FormLibraryName};
 
 // Called between entries and between blocks of data while an archive is read; it may throw to stop.
 using TInterrupt = std::function<void()>;

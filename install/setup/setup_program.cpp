@@ -320,10 +320,11 @@ struct EInstallerEnded {
 // How long the form is given to come up before the rest is unpacked beside it.
 constexpr std::chrono::milliseconds FormStartPause{300};
 
-// Unpacks the distribution and runs its installer. The installer starts once it and its script are unpacked
-// and checked, while the rest is unpacked and checked; the list of files is held locked meanwhile, so that
-// the install pass, which reads the list first, waits for a distribution that is complete and whole. The form
-// (no options) is first left to come up undisturbed: a person takes longer than that to press OK.
+// Unpacks the distribution and runs its installer. The installer starts once it, its script and its form
+// library are unpacked and checked, while the rest is unpacked and checked; the list of files is held locked
+// meanwhile, so that the install pass, which reads the list first, waits for a distribution that is complete
+// and whole. The form (no options) is first left to come up undisturbed: a person takes longer than that to
+// press OK.
 int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
     const bool FromDesktop = Args.empty();
     const TBlockedSignals Signals;
@@ -336,7 +337,7 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
         const std::string Program = Folder.Folder() + "/" + std::string(InstallerName);
         int ListLock = -1;
         pid_t Child = 0;
-        bool HaveInstaller = false, HaveScript = false;
+        std::size_t StartFilesLeft = StartFiles.size();
         try {
             Image.Unpack(Folder.Folder(), Interrupt, [&](const std::string& Name) {
                 if (Name == ContentsFileName) {
@@ -345,9 +346,9 @@ int Install(TSetupImage& Image, const std::vector<std::string>& Args) {
                         throw std::runtime_error("Cannot lock \"" + Folder.Folder() + "/" + Name +
                                                  "\": " + std::strerror(errno));
                 }
-                HaveInstaller = HaveInstaller || Name == InstallerName;
-                HaveScript = HaveScript || Name == ScriptName;
-                if (Child != 0 || !HaveInstaller || !HaveScript)
+                if (std::find(StartFiles.begin(), StartFiles.end(), Name) != StartFiles.end())
+                    --StartFilesLeft; // each entry comes once
+                if (Child != 0 || StartFilesLeft > 0)
                     return;
                 Child = StartInstaller(Program, Args, Signals.Previous(), Here.Get());
                 if (!FromDesktop)

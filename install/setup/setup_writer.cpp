@@ -88,11 +88,11 @@ void WriteSetupFile(const std::string& Program, const std::string& Folder, const
     CheckDistribution(Root.string() + "/");
     const std::string Head = ReadWhole(Program);
 
-    // The files in the order the archive holds them: the installer and its script first, since the setup
-    // starts the installer as soon as they are unpacked; each as the archive carries it.
+    // The files in the order the archive holds them: the installer, its script and its form library first,
+    // since the setup starts the installer as soon as they are unpacked; each as the archive carries it.
     std::vector<TContentsEntry> List = ContentsOfFolder(Folder);
     const auto Rank = [](const TContentsEntry& Entry) {
-        return Entry.Path == InstallerName ? 0 : Entry.Path == ScriptName ? 1 : 2;
+        return std::find(StartFiles.begin(), StartFiles.end(), Entry.Path) - StartFiles.begin();
     };
     std::stable_sort(List.begin(), List.end(),
                      [&](const auto& A, const auto& B) { return Rank(A) < Rank(B); });
@@ -130,7 +130,7 @@ void WriteSetupFile(const std::string& Program, const std::string& Folder, const
         Writer.AddFile(List[Next].Path, Carried[Next], ModeOf(Root / List[Next].Path));
         ++Next;
     };
-    while (Next < List.size() && Rank(List[Next]) < 2)
+    while (Next < List.size() && Rank(List[Next]) < std::ssize(StartFiles))
         AddFile();
     for (const std::string& Each : Folders)
         Writer.AddFolder(Each);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <fcntl.h>
+#include <memory>
 #include <mspack.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,27 +28,31 @@ constexpr std::size_t BlockSize = 64 * 1024;
 // What one call copies inside the kernel: the progress hook runs after each.
 constexpr std::size_t KernelChunk = 2 * 1024 * 1024;
 
-// The state of one copy, shared by the library's two file handles. The library hands over its output one byte
-// at a time, so the bytes are gathered into blocks here before they are written.
+// The state of one copy; the library's two file handles, input and output, both point at it. The library
+// hands over its output one byte at a time, so the bytes are gathered into blocks here before they are
+// written.
 struct TCopyState {
     int SourceFd = -1;
     int DestFd = -1;
     std::uint64_t Expected = 0;   // length from the header
     std::uint64_t SourceSize = 0; // size of the compressed file at open
-    std::uint64_t Accepted = 0;   // bytes taken from the library, written or waiting in Block
     std::uint64_t Written = 0;
-    std::vector<unsigned char> Block;
+    std::unique_ptr<unsigned char[]> Block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
+    unsigned char* Next = Block.get(); // where the next byte goes; those before it wait to be written
+    // Where Block is full or the header's length is reached: below it, a byte takes the short way in.
+    unsigned char* Limit = Block.get();
     bool ReadFailed = false;
     bool WriteFailed = false;
     int Errno = 0;     // the system's reason for the failed read or write
     bool Full = false; // the header's length was reached and decoding stopped there
     const TLzProgress* Progress = nullptr;
     std::exception_ptr HookError;
-};
 
-// What the library's mspack_file handles point at: one of the two ends of a copy.
-struct TLzEnd {
-    TCopyState* State;
+    // Bytes waiting in Block.
+    std::size_t Fill() const { return static_cast<std::size_t>(Next - Block.get()); }
+    // Bytes taken from the library, written or waiting in Block.
+    std::uint64_t Accepted() const { return Written + Fill(); }
+    void MeasureRoom() { Limit = Next + std::min<std::uint64_t>(BlockSize - Fill(), Expected - Accepted()); }
 };
 
 // Writes all of Size bytes; false on a failed write.
@@ -105,13 +110,14 @@ bool ReportProgress(TCopyState& State) {
     return true;
 }
 
-// The library's "file names" are pointers to a TLzEnd: it passes them through to these callbacks unchanged.
+// The library's "file names" are pointers to the copy's state: it passes them through to these callbacks
+// unchanged.
 mspack_file* EndOpen(mspack_system*, const char* Name, int) {
     return reinterpret_cast<mspack_file*>(const_cast<char*>(Name));
 }
 
-TLzEnd& EndOf(mspack_file* File) {
-    return *reinterpret_cast<TLzEnd*>(File);
+TCopyState& StateOf(mspack_file* File) {
+    return *reinterpret_cast<TCopyState*>(File);
 }
 
 void EndClose(mspack_file*) {
@@ -119,11 +125,11 @@ void EndClose(mspack_file*) {
 }
 
 int EndRead(mspack_file* File, void* Buffer, int Bytes) {
-    TLzEnd& End = EndOf(File);
-    const ssize_t Done = ReadFull(End.State->SourceFd, Buffer, static_cast<std::size_t>(Bytes));
+    TCopyState& State = StateOf(File);
+    const ssize_t Done = ReadFull(State.SourceFd, Buffer, static_cast<std::size_t>(Bytes));
     if (Done < 0) {
-        End.State->ReadFailed = true;
-        End.State->Errno = errno;
+        State.ReadFailed = true;
+        State.Errno = errno;
         return -1;
     }
     return static_cast<int>(Done);
@@ -131,36 +137,36 @@ int EndRead(mspack_file* File, void* Buffer, int Bytes) {
 
 // Writes the gathered block; false (and WriteFailed) when that fails.
 bool FlushBlock(TCopyState& State) {
-    if (State.Block.empty()) {
+    if (State.Fill() == 0) {
         return true;
     }
-    if (!WriteAll(State.DestFd, State.Block.data(), State.Block.size())) {
+    if (!WriteAll(State.DestFd, State.Block.get(), State.Fill())) {
         State.WriteFailed = true;
         State.Errno = errno;
         return false;
     }
-    State.Written += State.Block.size();
-    State.Block.clear();
+    State.Written += State.Fill();
+    State.Next = State.Block.get();
+    State.MeasureRoom();
     return ReportProgress(State);
 }
 
-int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
-    TCopyState& State = *EndOf(File).State;
+// The long way of EndWrite: several bytes, a full block, or the header's length reached. Kept out of line, so
+// that the short way saves no registers.
+[[gnu::noinline]] int TakeOutput(TCopyState& State, const unsigned char* Data, int Bytes) {
     // The header's length is the file's length: data past it is dropped (an empty file compressed by some
     // tools carries a stray byte), and decoding stops there, so bad data cannot expand without end.
-    const std::uint64_t Room = State.Expected - State.Accepted;
-    const auto Size =
-        static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(Bytes), Room));
-    const auto* Data = static_cast<const unsigned char*>(Buffer);
+    const auto Size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(static_cast<std::uint64_t>(Bytes), State.Expected - State.Accepted()));
     for (std::size_t Taken = 0; Taken < Size;) {
-        const std::size_t Part = std::min(Size - Taken, BlockSize - State.Block.size());
-        State.Block.insert(State.Block.end(), Data + Taken, Data + Taken + Part);
+        const std::size_t Part = std::min(Size - Taken, BlockSize - State.Fill());
+        State.Next = std::copy_n(Data + Taken, Part, State.Next);
         Taken += Part;
-        if (State.Block.size() == BlockSize && !FlushBlock(State)) {
+        if (State.Fill() == BlockSize && !FlushBlock(State)) {
             return -1;
         }
     }
-    State.Accepted += Size;
+    State.MeasureRoom();
     if (Size < static_cast<std::size_t>(Bytes)) {
         State.Full = true;
         return -1;
@@ -168,15 +174,25 @@ int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
     return Bytes;
 }
 
+// Called for every byte the library decodes, so the common case, one byte and room for it, is kept short.
+int EndWrite(mspack_file* File, void* Buffer, int Bytes) {
+    TCopyState& State = StateOf(File);
+    if (Bytes == 1 && State.Next != State.Limit) [[likely]] {
+        *State.Next++ = *static_cast<const unsigned char*>(Buffer);
+        return 1;
+    }
+    return TakeOutput(State, static_cast<const unsigned char*>(Buffer), Bytes);
+}
+
 int EndSeek(mspack_file* File, off_t Offset, int Mode) {
     const int Whence = Mode == MSPACK_SYS_SEEK_START ? SEEK_SET
                        : Mode == MSPACK_SYS_SEEK_CUR ? SEEK_CUR
                                                      : SEEK_END;
-    return ::lseek(EndOf(File).State->SourceFd, Offset, Whence) < 0 ? -1 : 0;
+    return ::lseek(StateOf(File).SourceFd, Offset, Whence) < 0 ? -1 : 0;
 }
 
 off_t EndTell(mspack_file* File) {
-    return ::lseek(EndOf(File).State->SourceFd, 0, SEEK_CUR);
+    return ::lseek(StateOf(File).SourceFd, 0, SEEK_CUR);
 }
 
 void EndMessage(mspack_file*, const char*, ...) {
@@ -307,14 +323,13 @@ std::int64_t CopyExpanded(TCopyState& State) {
     if (Decompressor == nullptr) {
         return Failure(LzErrorRead, ENOMEM);
     }
-    TLzEnd Input{&State};
-    TLzEnd Output{&State};
-    msszddd_header* Header = Decompressor->open(Decompressor, reinterpret_cast<const char*>(&Input));
+    const auto* Ends = reinterpret_cast<const char*>(&State);
+    msszddd_header* Header = Decompressor->open(Decompressor, Ends);
     if (Header == nullptr) {
         return Failure(LzErrorRead, State.Errno);
     }
-    State.Block.reserve(BlockSize);
-    const int Result = Decompressor->extract(Decompressor, Header, reinterpret_cast<const char*>(&Output));
+    State.MeasureRoom();
+    const int Result = Decompressor->extract(Decompressor, Header, Ends);
     Decompressor->close(Decompressor, Header);
     const bool Flushed = !State.HookError && FlushBlock(State);
     if (State.HookError) {

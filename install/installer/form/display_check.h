@@ -1,5 +1,4 @@
-// Whether the install form can be shown: a window system to show it on, and Qt's failure to find one turned
-// into a plain message.
+// Qt's failure to find a window system turned into a plain message.
 #pragma once
 
 #include <QString>
@@ -7,14 +6,6 @@
 #include <vector>
 
 namespace install {
-
-// The one line printed, with exit status 2, when no window can be opened.
-inline constexpr const char* NoDisplayMessage =
-    "install: no display to show the install form on; use install --silent to install without a window";
-
-// True when a window can be expected: QT_QPA_PLATFORM names a platform that needs no display server, or the
-// display server it names (X11 by default, or Wayland) is given by DISPLAY or WAYLAND_DISPLAY.
-bool DisplayAvailable();
 
 // While it lives, Qt's messages are held back, and Qt's fatal failure to open any window system (a display
 // that is named but does not answer) prints NoDisplayMessage and ends the program with status 2 instead of

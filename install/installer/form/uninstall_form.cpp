@@ -84,13 +84,4 @@ void TUninstallForm::EndProgram() {
     QCoreApplication::quit();
 }
 
-int RunUninstallForm(const std::string& Folder) {
-    std::optional<TUninstallPlan> Plan;
-    if (!RunHandler([&] { Plan = PlanUninstall(Folder); }))
-        return 1;
-    TUninstallForm Form(std::move(*Plan));
-    Form.show();
-    return TInstallApp::exec();
-}
-
 } // namespace install

@@ -33,8 +33,4 @@ private:
     bool Ended = false;
 };
 
-// install --uninstall FOLDER: the form, or the error box when the folder has no readable log. Returns the
-// program's exit status.
-int RunUninstallForm(const std::string& Folder);
-
 } // namespace install

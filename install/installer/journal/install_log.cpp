@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace install {
@@ -149,9 +148,13 @@ std::string ReplacedPathOf(const std::string& Folder, const std::string& Path) {
 }
 
 bool IsInstalledPath(const std::string& Folder, const std::string& Path) {
-    const std::string LogFolder = LogFolderOf(Folder);
     return Path.size() > Folder.size() + 1 && Path.starts_with(Folder) && Path[Folder.size()] == '/' &&
-           Path != LogFolder && !Path.starts_with(LogFolder + "/");
+           !IsLogFolderPath(Folder, Path);
+}
+
+bool IsLogFolderPath(const std::string& Folder, const std::string& Path) {
+    const std::string LogFolder = LogFolderOf(Folder);
+    return Path == LogFolder || Path.starts_with(LogFolder + "/");
 }
 
 std::optional<TInstallLog> ReadInstallLog(const std::string& Folder) {
@@ -191,13 +194,9 @@ TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer) {
     return Newer;
 }
 
-std::uint64_t LogSpaceNeeded(std::uint64_t ScriptBytes) {
+std::uint64_t LogSpaceNeeded(std::uint64_t CopiedBytes) {
     constexpr std::uint64_t LogRoom = 64 * 1024;
-    std::uint64_t Bytes = LogRoom + ScriptBytes;
-    struct stat Info {};
-    if (::stat("/proc/self/exe", &Info) == 0)
-        Bytes += static_cast<std::uint64_t>(Info.st_size);
-    return Bytes;
+    return LogRoom + CopiedBytes;
 }
 
 std::string LogTimeNow() {

@@ -14,6 +14,8 @@ namespace install {
 
 // The hidden folder inside the install folder that holds the log, the installer and the script.
 inline constexpr std::string_view LogFolderName = ".install";
+// The installer's form library, beside the installer in its distribution and in the log folder.
+inline constexpr std::string_view FormLibraryName = "install-form.so";
 
 struct TInstallLog {
     std::string Product;
@@ -43,13 +45,16 @@ std::string LogPathOf(const std::string& Folder);
 std::string ReplacedPathOf(const std::string& Folder, const std::string& Path);
 // True when Path lies below the install folder Folder (not in its log folder).
 bool IsInstalledPath(const std::string& Folder, const std::string& Path);
+// True when Path is the log folder of the install folder Folder or lies in it.
+bool IsLogFolderPath(const std::string& Folder, const std::string& Path);
 
 // The new log of a repair or upgrade: Newer, and what Older recorded that Newer did not write again or
 // remove.
 TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer);
 
-// The bytes the log folder takes: a copy of the running installer, of the script (ScriptBytes), and the log.
-std::uint64_t LogSpaceNeeded(std::uint64_t ScriptBytes);
+// The bytes the log folder takes: the log, and the copies of the installer, its form library and its script,
+// CopiedBytes together.
+std::uint64_t LogSpaceNeeded(std::uint64_t CopiedBytes);
 
 // The current time as the log writes it.
 std::string LogTimeNow();

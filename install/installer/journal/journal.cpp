@@ -714,10 +714,14 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     }
     if (File.Fd() < 0)
         return false;
-    if (!Digests)
-        Digests = std::make_unique<TCopyDigests>();
     Writing = File.Fd();
     WritebackStarted = 0;
+    // The log folder's files (the installer's own copies, the log) are never listed with a digest.
+    WritingDigested = !IsLogFolderPath(Folder, DstPath);
+    if (!WritingDigested)
+        return true;
+    if (!Digests)
+        Digests = std::make_unique<TCopyDigests>();
     const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
     if (Fd >= 0)
         Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
@@ -725,7 +729,8 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
 }
 
 void TInstallJournal::Written(TAtomicFile& /*File*/, std::uint64_t Bytes) {
-    Digests->Written(Bytes);
+    if (WritingDigested)
+        Digests->Written(Bytes);
     // The disk starts writing each stretch of a large copy while the rest is copied, so that the one flush
     // at the end has little left to wait for.
     if (Writing >= 0 && Bytes >= WritebackStarted + WritebackStretch) {
@@ -742,9 +747,12 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     struct stat Info {};
     if (::fstat(File.Fd(), &Info) != 0)
         return false;
-    const std::optional<std::size_t> Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
-    if (!Job)
-        return false;
+    std::optional<std::size_t> Job;
+    if (WritingDigested) {
+        Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
+        if (!Job)
+            return false;
+    }
     // The disk starts writing the rest of a large copy now; the one flush of the file system later has that
     // much less to wait for. Small files are left to that flush, which writes them together.
     if (Info.st_size >= static_cast<off_t>(WritebackStretch))
@@ -757,7 +765,7 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     DropStaged(Path);
     Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
                              TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
-                             *Job, Replaces});
+                             Job, Replaces});
     return true;
 }
 
@@ -851,9 +859,9 @@ void TInstallJournal::DropStaged(const std::string& Path) {
 
 void TInstallJournal::DigestsDone() {
     for (TStaged& File : Staged) {
-        if (!File.Written.Sha256.empty())
+        if (!File.Written.Sha256.empty() || !File.DigestJob)
             continue;
-        const std::optional<std::string> Digest = Digests->Result(File.DigestJob);
+        const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
         if (!Digest)
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;

@@ -88,7 +88,8 @@ public:
     // undone stays as it is, and a file kept aside is never deleted then.
     void Rollback();
 
-    // What was put in place or staged so far, in order, each path once (its last version), with digests.
+    // What was put in place or staged so far, in order, each path once (its last version), with digests (but
+    // for the log folder's files, which no log lists).
     std::vector<TWrittenFile> WrittenFiles();
     // The folders made, the menu's included, parents first.
     const std::vector<std::string>& FoldersMade() const { return FoldersMade_; }
@@ -114,8 +115,8 @@ private:
         std::string Shown; // destination as the script gave it
         std::string Temp;  // temporary name in the destination's folder, until put in place
         ino_t Inode = 0;
-        TWrittenFile Written; // its digest once DigestsDone has run
-        std::size_t DigestJob = 0;
+        TWrittenFile Written; // its digest once DigestsDone has run, but for the log folder's files
+        std::optional<std::size_t> DigestJob;
         bool Replaces = false; // a file stands under its name (when staged; PutInPlace looks again)
     };
 
@@ -150,6 +151,7 @@ private:
     // The copy being written, between Create and Take, and its bytes the disk has been asked to write.
     static constexpr std::uint64_t WritebackStretch = 8 << 20;
     int Writing = -1;
+    bool WritingDigested = false;
     std::uint64_t WritebackStarted = 0;
     bool Finished = false;
 };

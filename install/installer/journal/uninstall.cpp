@@ -132,8 +132,9 @@ TUninstallResult CarryOutUninstall(const std::string& Folder, const TUninstallSe
         Journal.Commit();
         throw RemoveError(Failed.front(), FirstError != 0 ? FirstError : EIO);
     }
-    for (const char* Name : {"install", "manifest", "log"})
-        Journal.DropAtCommit(LogFolder + "/" + Name);
+    using namespace std::string_view_literals;
+    for (const std::string_view Name : {"install"sv, FormLibraryName, "manifest"sv, "log"sv})
+        Journal.DropAtCommit(LogFolder + "/" + std::string(Name));
     // The folders of the replaced files, deepest first, then the log folder and the folders the install made.
     std::vector<std::string> ReplacedFolders;
     for (const std::string& Path : Plan.Log.Replaced) {

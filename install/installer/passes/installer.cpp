@@ -9,6 +9,7 @@
 #include "files/whole_file.h"
 #include "installer/copy/lz_file.h"
 #include "installer/journal/journal.h"
+#include "installer/passes/form_library.h"
 #include "installer/passes/menu_items.h"
 #include "progman/desktop_menu.h"
 #include "progman/group_manager.h"
@@ -191,6 +192,12 @@ void RequireSameProduct(const std::optional<TInstallLog>& Log, const std::string
                                  Utf8FromLegacyText(Log->Product) + "\"; choose another folder");
 }
 
+// The size of the file at Path; 0 when it cannot be found.
+std::uint64_t FileSize(const std::string& Path) {
+    struct stat Info {};
+    return ::stat(Path.c_str(), &Info) == 0 ? static_cast<std::uint64_t>(Info.st_size) : 0;
+}
+
 // The log of the install in Folder once the run an interrupted install left there is finished.
 std::optional<TInstallLog> LogAfterRecovery(const std::string& Folder) {
     RecoverInterruptedRun(Folder);
@@ -201,14 +208,15 @@ std::optional<TInstallLog> LogAfterRecovery(const std::string& Folder) {
 
 // One install pass in the file system: the folder's lock, taken before the run an interrupted install left
 // there is finished, the log found then, the journal the pass's changes go through, the rule that keeps the
-// user's files, the installer's own program opened as the pass starts, and the menu's lock once the menu is
-// changed. While it lives the installer's commands act through it.
+// user's files, the installer's own program and form library opened as the pass starts, and the menu's lock
+// once the menu is changed. While it lives the installer's commands act through it.
 class TInstaller::TPass {
 public:
     TPass(TInstaller& Owner, const std::string& Folder, std::vector<std::string> Made,
           const std::string& Shown)
         : Installer(Owner), Lock(Folder), OldLog(LogAfterRecovery(Folder)), Journal(Folder, std::move(Made)),
-          Rule(Folder, OldLog, Journal), Program(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)) {
+          Rule(Folder, OldLog, Journal), Program(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)),
+          FormLibrary(::open(FormLibraryPath().c_str(), O_RDONLY | O_CLOEXEC)) {
         RequireSameProduct(OldLog, Installer.Variable("name").value_or(""), Shown);
         Installer.Changes = &Journal;
         Installer.Copies = &Rule;
@@ -227,7 +235,8 @@ public:
     std::optional<TInstallLog> OldLog;
     TInstallJournal Journal;
     TUpdateRule Rule;
-    TFd Program; // the running installer, copied into the log folder as it was when the pass began
+    TFd Program;     // the running installer, copied into the log folder as it was when the pass began
+    TFd FormLibrary; // the same of its form library, when there is one beside it
     std::optional<TFolderLock> MenuLock;
 };
 
@@ -384,7 +393,9 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
     const std::optional<TInstallLog> FoundLog = ReadInstallLog(InstallFolder);
     RequireSameProduct(FoundLog, Variable("name").value_or(""), InstallState.InstallDir);
-    CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(ScriptBytes.size()));
+    const std::uint64_t OwnCopies =
+        ScriptBytes.size() + FileSize("/proc/self/exe") + FileSize(FormLibraryPath());
+    CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(OwnCopies));
     if (FoundLog && UpdateNotice)
         UpdateNotice(UpdateText(InstallState.InstallDir));
     CheckStop();
@@ -428,9 +439,17 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     const std::string Folder = FileSystemPath(InstallState.InstallDir);
     const std::string LogFolder = LogFolderOf(Folder);
     Pass.Journal.MakeFolder(LogFolder);
-    // The installer and the script as they were when the pass began: a script may delete or replace its own.
+    // The installer, its form library and the script as they were when the pass began: a script may delete
+    // or replace its own. The copy of the installer there shows its uninstall form through the library
+    // beside it; without one (a silent install does without), an older library there would not fit.
     CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", LogFolder + "/install", 0755 & ~CurrentUmask(),
                  Pass.Journal);
+    const std::string FormLibraryCopy = LogFolder + "/" + std::string(FormLibraryName);
+    if (Pass.FormLibrary)
+        CopyOpenFile(Pass.FormLibrary.Release(), FormLibraryPath(), FormLibraryCopy, 0644 & ~CurrentUmask(),
+                     Pass.Journal);
+    else
+        Pass.Journal.DropAtCommit(FormLibraryCopy);
     Pass.Journal.StageText(LogFolder + "/manifest", ScriptBytes, 0644 & ~CurrentUmask());
     TInstallLog Log;
     Log.Product = Variable("name").value_or("");
@@ -438,16 +457,13 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     Log.Folder = Folder;
     Log.DstDir = InstallState.InstallDir;
     Log.Group = ChosenGroup;
-    const auto InLogFolder = [&](const std::string& Path) {
-        return Path == LogFolder || Path.starts_with(LogFolder + "/");
-    };
     for (const std::string& Made : Pass.Journal.FoldersMade()) {
-        if (!InLogFolder(Made))
+        if (!IsLogFolderPath(Folder, Made))
             Log.FoldersMade.push_back(Made);
     }
     const std::vector<TWrittenFile> Written = Pass.Journal.WrittenFiles();
     for (const TWrittenFile& File : Written) {
-        if (!InLogFolder(File.Path))
+        if (!IsLogFolderPath(Folder, File.Path))
             Log.Files.push_back(File);
     }
     std::vector<std::string> MenuPaths;

@@ -1,11 +1,14 @@
 // The program itself: the silent install of the distribution folder, its errors, and the command line.
 #include "install_fixture.h"
-#include "installer/form/display_check.h"
+#include "installer/journal/install_log.h"
+#include "installer/passes/form_library.h"
 #include "installer/passes/options.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <exception>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
@@ -24,13 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 const fs::path DistFolder = DIST_FOLDER;
 const fs::path DataFolder = DATA_FOLDER; // the lesson and sound files as Kelvarn reads them
 const std::string InstallProgram = INSTALL_PROGRAM;
+const std::string FormLibrary = FORM_LIBRARY;
+// Asks a form to end the program right after its first paint, with status 0.
+const std::vector<std::string> EndAfterFirstPaint = {"KELVARN_EXIT_AFTER_FIRST_PAINT=1"};
 
 bool IsCompressed(const fs::path& File) {
     return TInstallFixture::ReadFile(File).starts_with("SZDD\x88\xF0\x27\x33");
@@ -234,6 +242,84 @@ TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
     for (const auto& [Name, Value] : Saved)
         ::setenv(Name.c_str(), Value.c_str(), 1);
     EXPECT_FALSE(MenuFilesWritten());
+}
+
+// The forms live in a library of their own beside the installer: the distribution's installer shows its form
+// from there, and the copy of both that an install keeps in its log folder shows the uninstall form.
+TEST_F(InstallProgramTest, TheFormsOpenFromTheLibraryBesideTheInstaller) {
+    const TProgramResult Form = RunProgram({(DistFolder / "install").string()}, EndAfterFirstPaint);
+    EXPECT_EQ(Form.ExitCode, 0) << Form.Err;
+
+    const fs::path Dest = Path("Games/Kelvarn");
+    const fs::path LogFolder = Dest / std::string(LogFolderName);
+    ASSERT_EQ(RunDistInstall({"--silent", "--no-icons", "--dir", Dest.string()}).ExitCode, 0);
+    EXPECT_EQ(ReadFile(LogFolder / FormLibraryName), ReadFile(DistFolder / FormLibraryName));
+    const TProgramResult Uninstall =
+        RunProgram({(LogFolder / "install").string(), "--uninstall", Dest.string()}, EndAfterFirstPaint);
+    EXPECT_EQ(Uninstall.ExitCode, 0) << Uninstall.Err;
+    EXPECT_TRUE(fs::exists(Dest / "tutor")); // shown, not carried out
+}
+
+// Without its form library, or with one that cannot be loaded, the installer says so and ends with 2, as it
+// does without a display. An install without a window needs no library; its log folder then holds none (an
+// older one there would not fit the new installer), and the uninstall form there says the same.
+TEST_F(InstallProgramTest, WithoutItsFormLibraryTheFormCannotOpenAndSilentInstallsStill) {
+    WriteManifest("defaults\n$name = Demo\nend\ninstall\nend\n");
+    const fs::path Library = Root / "src" / FormLibraryName;
+    Dl_info Standard{}; // a shared library without the form's entry point
+    ASSERT_NE(::dladdr(reinterpret_cast<void*>(&std::terminate), &Standard), 0);
+    const std::string Loading = "install: the install form cannot be loaded: ";
+    const std::string Hint = "; use install --silent to install without a window\n";
+    struct TCase {
+        const char* What;
+        std::function<void()> Make;
+        std::string Reason;
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {"missing", [] {}, Library.string() + ": cannot open shared object file"},
+             {"not a library", [&] { WriteFile(Library, "not a library"); }, Library.string()},
+             {"another library",
+              [&] { fs::copy_file(Standard.dli_fname, Library, fs::copy_options::overwrite_existing); },
+              "undefined symbol: " + std::string(FormEntryName)},
+         }) {
+        Case.Make();
+        const TProgramResult Run = RunOwnInstall({});
+        EXPECT_EQ(Run.ExitCode, 2) << Case.What;
+        EXPECT_THAT(Run.Err, StartsWith(Loading)) << Case.What;
+        EXPECT_THAT(Run.Err, HasSubstr(Case.Reason)) << Case.What;
+        EXPECT_THAT(Run.Err, EndsWith(Hint)) << Case.What;
+        EXPECT_THAT(Run.Out, IsEmpty());
+    }
+
+    const fs::path Dest = Path("dst");
+    const fs::path LogFolder = Dest / std::string(LogFolderName);
+    fs::copy_file(FormLibrary, Library, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(RunOwnInstall({"--silent", "--dir", Dest.string()}).ExitCode, 0);
+    EXPECT_TRUE(fs::exists(LogFolder / FormLibraryName));
+    fs::remove(Library);
+    const TProgramResult Again = RunOwnInstall({"--silent", "--dir", Dest.string()});
+    EXPECT_EQ(Again.ExitCode, 0) << Again.Err;
+    EXPECT_FALSE(fs::exists(LogFolder / FormLibraryName));
+    const TProgramResult Form = RunProgram({(LogFolder / "install").string(), "--uninstall", Dest.string()});
+    EXPECT_EQ(Form.ExitCode, 2);
+    EXPECT_THAT(Form.Err, StartsWith(Loading));
+}
+
+// An install without a window loads no part of Qt, nor the form library beside it: a program that the script
+// runs reads the installer's mappings.
+TEST_F(InstallProgramTest, ASilentInstallLoadsNoQt) {
+    const fs::path Reader = Root / "src" / "maps.sh";
+    WriteFile(Reader, "#!/bin/sh\ncat /proc/$PPID/maps >\"$1\"\n");
+    fs::permissions(Reader, fs::perms::owner_all);
+    fs::copy_file(FormLibrary, Root / "src" / FormLibraryName);
+    WriteManifest("defaults\n$name = Demo\nend\ninstall\nrun " + Reader.string() + " " +
+                  Path("maps").string() + "\nend\n");
+    const TProgramResult Run = RunOwnInstall({"--silent", "--no-icons", "--dir", Path("dst").string()});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+    const std::string Maps = ReadFile(Path("maps"));
+    EXPECT_THAT(Maps, HasSubstr((Root / "src" / "install").string()));
+    EXPECT_THAT(Maps, Not(HasSubstr("libQt6")));
+    EXPECT_THAT(Maps, Not(HasSubstr(FormLibraryName)));
 }
 
 TEST(CommandLineTest, ReadsTheOptions) {

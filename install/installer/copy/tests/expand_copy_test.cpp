@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <mspack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -46,6 +47,33 @@ std::string WithLength(std::string File, std::uint32_t Length) {
         File[static_cast<std::size_t>(10 + I)] = static_cast<char>((Length >> (8 * I)) & 0xFF);
     }
     return File;
+}
+
+// The little-endian length field of an SZDD header.
+std::uint32_t HeaderLength(const std::string& File) {
+    std::uint32_t Length = 0;
+    for (std::size_t I = 0; I < 4; ++I) {
+        Length |= static_cast<std::uint32_t>(static_cast<unsigned char>(File[10 + I])) << (8 * I);
+    }
+    return Length;
+}
+
+// What libmspack's own loop, with its own file handling, expands the file at Path to.
+std::string LibmspackExpansion(const std::string& Path, const std::string& OutPath) {
+    msszdd_decompressor* Szdd = mspack_create_szdd_decompressor(nullptr);
+    if (Szdd == nullptr) {
+        throw std::runtime_error("libmspack cannot be used");
+    }
+    int Result = MSPACK_ERR_OPEN;
+    if (msszddd_header* Header = Szdd->open(Szdd, Path.c_str())) {
+        Result = Szdd->extract(Szdd, Header, OutPath.c_str());
+        Szdd->close(Szdd, Header);
+    }
+    mspack_destroy_szdd_decompressor(Szdd);
+    if (Result != MSPACK_ERR_OK) {
+        throw std::runtime_error("libmspack cannot expand " + Path);
+    }
+    return ReadFile(OutPath);
 }
 
 class ExpandCopyTest : public ::testing::Test {
@@ -134,6 +162,44 @@ INSTANTIATE_TEST_SUITE_P(Mscompress, CompressedCopyTest,
                                            TCompressedCase{"ManyWindows", 70'001, false},
                                            TCompressedCase{"ManyWindowsInSeries", 70'001, true}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Every SZDD file of these tests and of the fuzz corpus expands byte for byte as libmspack's own loop expands
+// it, cut to the header's length; one that libmspack expands to less than that length fails to copy.
+TEST_F(ExpandCopyTest, ExpandsAsLibmspacksOwnLoopDoes) {
+    std::vector<std::pair<std::string, std::string>> Files; // name, content
+    for (const auto& Entry : std::filesystem::directory_iterator(SZDD_CORPUS_FOLDER)) {
+        Files.emplace_back(Entry.path().filename().string(), ReadFile(Entry.path().string()));
+    }
+    for (const auto& [Name, Data] : std::vector<std::pair<std::string, std::string>>{
+             {"empty", ""},
+             {"sixteen", SampleData(16, 7)},
+             {"one window", SampleData(4096, 7)},
+             {"one window and one", SampleData(4097, 7)},
+             {"many windows", SampleData(300'000, 7)},
+             {"blanks, as the window starts", std::string(10'000, ' ')},
+             {"one byte repeated", std::string(70'000, 'x')}}) {
+        const std::string File = Compressed(Src, Data);
+        Files.emplace_back("mscompress, " + Name, File);
+        Files.emplace_back("mscompress, " + Name + ", cut in the middle", File.substr(0, File.size() / 2));
+        Files.emplace_back("mscompress, " + Name + ", length too large",
+                           WithLength(File, HeaderLength(File) + 1));
+    }
+    for (const auto& [Name, File] : Files) {
+        SCOPED_TRACE(Name);
+        if (!File.starts_with(SzddMagic + "A") || File.size() < 14) {
+            continue; // copied unchanged, as the plain cases show
+        }
+        WriteFile(SrcPath, File);
+        const std::string Theirs = LibmspackExpansion(SrcPath, Dst / "libmspack.out");
+        const std::string Error = CopyError();
+        if (Theirs.size() >= HeaderLength(File)) {
+            EXPECT_EQ(Error, "");
+            EXPECT_EQ(ReadFile(DstPath), Theirs.substr(0, HeaderLength(File)));
+        } else {
+            EXPECT_EQ(Error, "Error reading source file \"" + SrcPath + "\"");
+        }
+    }
+}
 
 TEST_F(ExpandCopyTest, OverwritesAnExistingDestination) {
     const std::string Data = SampleData(3000);

@@ -4,12 +4,13 @@
 # begun. The install must be undone (the folder gone, no hidden file left anywhere, the menu as it was) and the
 # program end with 128 and the signal's number. Prints one line per signal.
 #
-#   form_signals.sh <install program>
+#   form_signals.sh <install program> <its form library>
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../../../../scripts/lib/x-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../../scripts/lib/x-server.sh"
 
 program=$1
+form_library=$2
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -37,6 +38,7 @@ mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR" "$work/s
 chmod 700 "$XDG_RUNTIME_DIR"
 printf '[Desktop Entry]\nType=Application\nName=Other\n' >"$XDG_DATA_HOME/applications/other.desktop"
 cp "$program" "$work/src/install"
+cp "$form_library" "$work/src/"
 head -c $((256 << 20)) /dev/zero >"$work/src/large.dat"
 printf '#!/bin/sh\n' >"$work/src/prog" && chmod 755 "$work/src/prog"
 dst="$work/dst"
