@@ -64,8 +64,9 @@ public:
     fs::path Root;
 };
 
-// The unpacked folder holds exactly the listed files, as listed, and the list itself.
-void RequireUnpackedAsListed(const fs::path& Folder, const std::vector<TContentsEntry>& List) {
+// The unpacked folder holds exactly the listed files, of the listed sizes and, when the check accepted them,
+// digests, and the list itself.
+void RequireUnpackedAsListed(const fs::path& Folder, const std::vector<TContentsEntry>& List, bool Checked) {
     std::size_t Files = 0;
     for (const auto& Entry : fs::recursive_directory_iterator(Folder)) {
         Require(!Entry.is_symlink(), "a link was unpacked");
@@ -75,22 +76,27 @@ void RequireUnpackedAsListed(const fs::path& Folder, const std::vector<TContents
     Require(Files == List.size() + 1, "the files unpacked are not those listed");
     for (const TContentsEntry& Entry : List) {
         const std::string Bytes = ReadFile(Folder / Entry.Path);
-        Require(Bytes.size() == Entry.Size && Sha256OfText(Bytes) == Entry.Sha256,
+        Require(Bytes.size() == Entry.Size && (!Checked || Sha256OfText(Bytes) == Entry.Sha256),
                 "a file differs from its list");
     }
 }
 
 void CheckAndUnpack(std::string_view Archive) {
     std::optional<std::vector<TContentsEntry>> Checked;
+    std::string Refusal;
     try {
         Checked = CheckArchive(Archive);
-    } catch (const ESetupDamaged&) {
+    } catch (const ESetupDamaged& Error) {
+        Refusal = Error.what();
     }
     TScratch Scratch;
     try {
         const std::vector<TContentsEntry> List = UnpackArchive(Archive, (Scratch.Root / "into").string());
-        Require(Checked && List == *Checked, "unpacking accepted an archive that the check refused");
-        RequireUnpackedAsListed(Scratch.Root / "into", List);
+        // Unpacking checks everything but the files' digests, which the installer checks after it.
+        Require(Checked ? List == *Checked
+                        : Refusal.find(" differs from the one it was made with") != std::string::npos,
+                "unpacking accepted an archive that the check refused");
+        RequireUnpackedAsListed(Scratch.Root / "into", List, Checked.has_value());
     } catch (const ESetupDamaged&) {
         Require(!Checked, "unpacking refused an archive that the check accepted");
     } catch (const std::runtime_error&) {

@@ -33,4 +33,7 @@ std::optional<std::string> Sha256OfFd(int Fd);
 std::optional<std::string> Sha256OfFile(const std::string& Path);
 std::string Sha256OfText(std::string_view Text);
 
+// A digest's Size bytes as lower-case hex digits, two a byte.
+std::string DigestText(const unsigned char* Value, std::size_t Size);
+
 } // namespace install

@@ -1,7 +1,7 @@
 // The setup file's archive through libarchive: the check of everything it holds and its secure unpacking.
 #include "setup/setup_archive.h"
 
-#include "files/digest.h"
+#include "setup/setup_digest.h"
 #include "setup/setup_trailer.h"
 
 #include <archive.h>
@@ -179,7 +179,7 @@ private:
             throw ESetupDamaged("its list of files names itself");
     }
 
-    // A file: listed, once, with the listed size and digest.
+    // A file: listed, once, with the listed size and, when only checking, the listed digest.
     void TakeFile(archive_entry* Entry, const std::string& Name) {
         const auto It = Listed.find(Name);
         if (It == Listed.end())
@@ -198,13 +198,14 @@ private:
         }
         if (archive_entry_size(Entry) != static_cast<la_int64_t>(It->second->Size))
             throw ESetupDamaged(Quoted(Name) + " differs from the one it was made with");
-        TSha256 Digest;
+        TSetupSha256 Digest;
         std::uint64_t Size = 0;
         Take(Entry, Name, [&](std::string_view Block) {
-            Digest.Update(Block.data(), Block.size());
+            if (!Disk)
+                Digest.Update(Block);
             Size += Block.size();
         });
-        if (Size != It->second->Size || Digest.Finish() != It->second->Sha256)
+        if (Size != It->second->Size || (!Disk && Digest.Finish() != It->second->Sha256))
             throw ESetupDamaged(Quoted(Name) + " differs from the one it was made with");
     }
 

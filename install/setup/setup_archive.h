@@ -37,9 +37,11 @@ std::vector<TContentsEntry> CheckArchive(std::string_view Archive, const TInterr
 using TUnpacked = std::function<void(const std::string& Name)>;
 
 // Unpacks the archive into the empty folder Folder with libarchive's secure extraction (no absolute paths, no
-// "..", nothing written through a link), checking each entry as CheckArchive does as it goes: a fault stops
-// it with ESetupDamaged, and what was unpacked until then stays for the caller to remove. Permission bits are
-// the archive's less the umask. Returns the list; throws std::runtime_error when a file cannot be written.
+// "..", nothing written through a link), checking each entry as CheckArchive does as it goes, all but the
+// files' digests: the installer checks those against the unpacked list before it installs anything, and an
+// extraction runs CheckArchive first, so each file is hashed once. A fault stops it with ESetupDamaged, and
+// what was unpacked until then stays for the caller to remove. Permission bits are the archive's less the
+// umask. Returns the list; throws std::runtime_error when a file cannot be written.
 std::vector<TContentsEntry> UnpackArchive(std::string_view Archive, const std::string& Folder,
                                           const TInterrupt& Interrupt = {}, const TUnpacked& Unpacked = {});
 

@@ -1,7 +1,7 @@
 // A setup file opened for reading, mapped into memory whole.
 #include "setup/setup_image.h"
 
-#include "files/digest.h"
+#include "setup/setup_digest.h"
 
 #include <cerrno>
 #include <cstring>
@@ -60,7 +60,7 @@ TSetupImage::~TSetupImage() {
 }
 
 void TSetupImage::CheckDigest() const {
-    if (Sha256OfText(Archive()) != Trailer.Sha256)
+    if (SetupSha256Of(Archive()) != Trailer.Sha256)
         throw ESetupDamaged("its archive does not match the SHA-256 in its trailer");
 }
 

@@ -26,7 +26,7 @@ struct TSetupTrailer {
 
     std::uint64_t ArchiveOffset = 0;
     std::uint64_t ArchiveLength = 0;
-    // The archive's SHA-256 in 64 lower-case hex digits, as TSha256 gives it (32 bytes in the file).
+    // The archive's SHA-256 in 64 lower-case hex digits, as the digests give it (32 bytes in the file).
     std::string Sha256 = std::string(64, '0');
 
     std::string Bytes() const;

@@ -52,6 +52,8 @@ TEST(SetupArchiveTest, EntriesThatLeaveTheFolderOrDisagreeWithTheListAreRefused)
         const char* What;
         std::string Archive;
         const char* Reason;
+        // Unpacking checks sizes, not digests: the installer checks those against the unpacked list.
+        bool UnpackRefuses = true;
     };
     const auto Add = [](TTestEntry Entry) {
         return [Entry](std::vector<TTestEntry>& Entries) { Entries.push_back(Entry); };
@@ -65,7 +67,7 @@ TEST(SetupArchiveTest, EntriesThatLeaveTheFolderOrDisagreeWithTheListAreRefused)
         {"a file the list does not name", ArchiveChanged(Add({"extra", "x"})), "does not name"},
         {"a file twice", ArchiveChanged(Add({"tutor/tutor.0", "a lesson board"})), "twice"},
         {"a changed file", ArchiveChanged([](auto& Entries) { Entries.back().Data = "a lesson bored"; }),
-         "\"tutor/tutor.0\" differs from the one it was made with"},
+         "\"tutor/tutor.0\" differs from the one it was made with", false},
         {"a longer file", ArchiveChanged([](auto& Entries) { Entries.back().Data += "!"; }), "differs"},
         {"a listed file left out", ArchiveChanged([](auto& Entries) { Entries.pop_back(); }),
          "\"tutor/tutor.0\" is missing"},
@@ -98,7 +100,10 @@ TEST(SetupArchiveTest, EntriesThatLeaveTheFolderOrDisagreeWithTheListAreRefused)
         // Unpacking refuses it too, and nothing lands outside the folder.
         TTempFolder Scratch;
         fs::create_directory(Scratch / "into");
-        EXPECT_THROW(UnpackArchive(Case.Archive, Scratch / "into"), ESetupDamaged) << Case.What;
+        if (Case.UnpackRefuses)
+            EXPECT_THROW(UnpackArchive(Case.Archive, Scratch / "into"), ESetupDamaged) << Case.What;
+        else
+            EXPECT_NO_THROW(UnpackArchive(Case.Archive, Scratch / "into")) << Case.What;
         EXPECT_FALSE(fs::exists(Scratch / "evil")) << Case.What;
         EXPECT_FALSE(fs::exists("/tmp/setup-test-evil")) << Case.What;
     }

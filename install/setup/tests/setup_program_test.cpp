@@ -252,6 +252,31 @@ TEST_F(SetupProgramTest, DamagedSetupFilesAreRefusedBeforeAnythingIsWritten) {
     }
 }
 
+// A file that differs from the list it comes with, in an archive true to its trailer: the check refuses the
+// setup file, and the installer, which checks the unpacked files against their list, installs nothing.
+TEST_F(SetupProgramTest, AFileThatDiffersFromItsListIsRefusedBeforeAnythingIsWritten) {
+    std::vector<TTestEntry> Entries = {{"install", ReadFile(InstallProgram)},
+                                       {"manifest", "defaults\nend\ninstall\ncopy $srcdir\"lesson\"\nend\n"},
+                                       {"lesson", "as it was made"}};
+    Entries.insert(Entries.begin(), {std::string(ContentsFileName), ListOf(Entries)});
+    Entries.back().Data = "as it came now";
+    const fs::path File = Path("setup-with-a-changed-file");
+    WriteFile(File, SetupFileOf(ReadFile(SetupProgram), ArchiveOf(Entries)));
+    fs::permissions(File, fs::perms::owner_all);
+
+    const TProgramResult Check = RunSetup({"--check"}, File);
+    EXPECT_EQ(Check.ExitCode, 1);
+    EXPECT_EQ(Check.Err, "The setup file is damaged (\"lesson\" differs from the one it was made with); "
+                         "download it again\n");
+    const TProgramResult Install = RunSetup({"--silent", "--dir", Path("dest").string()}, File);
+    EXPECT_EQ(Install.ExitCode, 1);
+    EXPECT_THAT(Install.Err, HasSubstr("The distribution is damaged: \""));
+    EXPECT_THAT(Install.Err, HasSubstr("lesson\" differs from the one it was made with"));
+    EXPECT_FALSE(fs::exists(Path("dest")));
+    EXPECT_FALSE(MenuFilesWritten());
+    EXPECT_THAT(Unpacked(), IsEmpty());
+}
+
 TEST_F(SetupProgramTest, ChecksListsAndExtractsWhatItCarries) {
     const TProgramResult Check = RunSetup({"--check"});
     EXPECT_EQ(Check.ExitCode, 0) << Check.Err;
@@ -307,7 +332,7 @@ TEST_F(SetupProgramTest, ItsArchiveIsAnOrdinaryZstdCompressedTar) {
     WriteFile(Path("archive.tar.zst"), Whole.substr(Trailer.ArchiveOffset, Trailer.ArchiveLength));
     const TProgramResult Listing = RunProgram({"tar", "--zstd", "-tf", Path("archive.tar.zst").string()});
     ASSERT_EQ(Listing.ExitCode, 0) << Listing.Err;
-    EXPECT_THAT(Listing.Out, StartsWith(".contents\ninstall\nmanifest\n"));
+    EXPECT_THAT(Listing.Out, StartsWith(".contents\ninstall\nmanifest\ninstall-form.so\n"));
     EXPECT_THAT(Listing.Out, HasSubstr("\ntutor/tutor.0\n"));
     const TProgramResult Sum = RunProgram({"sha256sum", Path("archive.tar.zst").string()});
     EXPECT_THAT(Sum.Out, StartsWith(Trailer.Sha256 + " "));
