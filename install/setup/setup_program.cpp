@@ -15,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -33,6 +32,19 @@ namespace install::setup {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Text on standard output or error, written at once. The program keeps clear of iostreams, whose locale
+// machinery linked statically would double its size.
+void Print(int Fd, std::string_view Text) {
+    while (!Text.empty()) {
+        const ssize_t Written = ::write(Fd, Text.data(), Text.size());
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written <= 0)
+            return;
+        Text.remove_prefix(static_cast<std::size_t>(Written));
+    }
+}
 
 // The signals that stop an install; the child gets each one the setup receives.
 constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -282,7 +294,7 @@ std::string Wrapped(const std::string& Text, std::size_t Width) {
 // say why it stops, and no window library of its own: there the message also goes to a window, through the
 // first of the desktop's message programs that is installed.
 void Report(const std::string& Message, bool FromDesktop) {
-    std::cerr << Message << '\n' << std::flush;
+    Print(STDERR_FILENO, Message + "\n");
     const bool Display = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     if (!FromDesktop || !Display || ::isatty(STDERR_FILENO) == 1)
         return;
@@ -406,10 +418,10 @@ int Extract(TSetupImage& Image, const std::string& Folder) {
     } catch (const EStopped& Stopped) {
         return 128 + Stopped.Signal;
     } catch (const std::exception& Error) {
-        std::cerr << Error.what() << '\n' << std::flush;
+        Print(STDERR_FILENO, std::string(Error.what()) + "\n");
         return 1;
     }
-    std::cout << "Unpacked the distribution into \"" << Folder << "\"\n" << std::flush;
+    Print(STDOUT_FILENO, "Unpacked the distribution into \"" + Folder + "\"\n");
     return 0;
 }
 
@@ -418,15 +430,14 @@ int CheckOnly(TSetupImage& Image, bool List) {
         const std::vector<TContentsEntry> Files = Image.Check();
         if (List) {
             const std::string Text = ContentsText(Files);
-            std::cout << Text.substr(Text.find('\n') + 1) << std::flush; // without the comment line
+            Print(STDOUT_FILENO, Text.substr(Text.find('\n') + 1)); // without the comment line
         } else {
-            std::cout << "The setup file is whole: " << Files.size() << " files, " << BytesOf(Files)
-                      << " bytes\n"
-                      << std::flush;
+            Print(STDOUT_FILENO, "The setup file is whole: " + std::to_string(Files.size()) + " files, " +
+                                     std::to_string(BytesOf(Files)) + " bytes\n");
         }
         return 0;
     } catch (const std::exception& Error) {
-        std::cerr << Error.what() << '\n' << std::flush;
+        Print(STDERR_FILENO, std::string(Error.what()) + "\n");
         return 1;
     }
 }
@@ -438,7 +449,7 @@ int RunSetup(int Argc, char** Argv) {
     const std::string Name = ProgramName(Argc > 0 ? Argv[0] : nullptr);
     const std::string First = Args.empty() ? "" : Args[0];
     if (First == "--help" || First == "-h") {
-        std::cout << UsageText(Name) << std::flush;
+        Print(STDOUT_FILENO, UsageText(Name));
         return 0;
     }
     std::optional<std::string> ExtractFolder;
@@ -451,7 +462,7 @@ int RunSetup(int Argc, char** Argv) {
         for (const std::string& Arg : Args) {
             if (Arg == "--list" || Arg == "--check" || Arg.starts_with("--extract") || Arg == "--help" ||
                 Arg == "-h") {
-                std::cerr << Name << ": " << Arg << " stands alone\n" << UsageText(Name) << std::flush;
+                Print(STDERR_FILENO, Name + ": " + Arg + " stands alone\n" + UsageText(Name));
                 return 2;
             }
         }
