@@ -38,7 +38,7 @@ TEST_F(DistFolderTest, ListsEveryFileAsItIs) {
 }
 
 TEST_F(DistFolderTest, ProgramsAreStripped) {
-    for (const char* Program : {"install", "kelvarn"}) {
+    for (const char* Program : {"install", "install-form.so", "kelvarn"}) {
         if (!fs::exists(DistFolder / Program))
             continue;
         const TProgramResult Sections = RunProgram({"readelf", "-S", "-W", (DistFolder / Program).string()});
