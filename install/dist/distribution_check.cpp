@@ -47,8 +47,12 @@ std::optional<std::string> ReadList(const std::string& ListPath) {
             return std::nullopt;
         ListCannotBeRead(ListPath, std::strerror(errno));
     }
-    // Whoever writes a distribution (a setup unpacking one) holds its list locked until it is complete.
-    while (::flock(File.Get(), LOCK_SH) != 0 && errno == EINTR) {
+    // Whoever writes a distribution (a setup unpacking one) holds its list locked until it is complete;
+    // the wait for it is time to open the digest library in.
+    if (::flock(File.Get(), LOCK_SH | LOCK_NB) != 0) {
+        PrepareDigests();
+        while (::flock(File.Get(), LOCK_SH) != 0 && errno == EINTR) {
+        }
     }
     struct stat Info {};
     if (::fstat(File.Get(), &Info) != 0)

@@ -135,6 +135,10 @@ std::optional<std::string> Sha256OfFile(const std::string& Path) {
     return Sha256OfFd(File.Get());
 }
 
+void PrepareDigests() {
+    Crypto();
+}
+
 std::string DigestText(const unsigned char* Value, std::size_t Size) {
     constexpr char Hex[] = "0123456789abcdef";
     std::string Text;

@@ -33,6 +33,9 @@ std::optional<std::string> Sha256OfFd(int Fd);
 std::optional<std::string> Sha256OfFile(const std::string& Path);
 std::string Sha256OfText(std::string_view Text);
 
+// Opens the digest library now, for a caller about to wait anyway: the first digest then starts at once.
+void PrepareDigests();
+
 // A digest's Size bytes as lower-case hex digits, two a byte.
 std::string DigestText(const unsigned char* Value, std::size_t Size);
 
