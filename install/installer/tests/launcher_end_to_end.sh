@@ -34,11 +34,7 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_DATA_DIRS="$work/system-data" XDG_CONFIG_DIRS="$work/system-config"
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_desktop "$work"
 
 folder="$work/home/My Games/kelvarn"
 "$installer" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"

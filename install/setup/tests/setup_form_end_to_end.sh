@@ -29,11 +29,7 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_DATA_DIRS="$work/system-data" XDG_CONFIG_DIRS="$work/system-config"
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_desktop "$work"
 
 start_xvfb "$work" || { echo "skipped: Xvfb did not start"; exit 77; }
 export QT_QPA_PLATFORM=xcb
