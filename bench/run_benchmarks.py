@@ -1233,8 +1233,11 @@ def setup_file(table, build, bench_dir, args):
                 shutil.rmtree(dest)
                 shutil.rmtree(work / "data", ignore_errors=True)
         ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+        # Each setup run beside the folder's run after it: steadier than the medians on a busy machine.
+        pairs = statistics.median(a / b for a, b in zip(ours, theirs))
         table.add(
-            "kelvarn-setup --silent (menu entries included)", ours_s, format_time(ours_s),
+            "kelvarn-setup --silent (menu entries included)", ours_s,
+            f"{format_time(ours_s)} (pairs' median ratio {pairs:.2f})",
             "build/dist/install --silent", theirs_s, format_time(theirs_s),
         )
     finally:
