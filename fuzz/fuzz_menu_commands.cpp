@@ -230,6 +230,18 @@ bool Trimmed(std::string_view Text) {
                             Blanks.find(Text.back()) == std::string_view::npos);
 }
 
+// The arguments a launcher for Exec starts: a program whose path holds '%' is started through env, or through
+// sh when the path also holds '='.
+std::vector<std::string> StartedArguments(const std::vector<std::string>& Exec) {
+    if (Exec.front().find('%') == std::string::npos)
+        return Exec;
+    std::vector<std::string> Started = {"env"};
+    if (Exec.front().find('=') != std::string::npos)
+        Started = {"sh", "-c", "exec \"$0\" \"$@\""};
+    Started.insert(Started.end(), Exec.begin(), Exec.end());
+    return Started;
+}
+
 // Names, command lines and menu entries taken from the input's lines read back from the texts that hold
 // them.
 void CheckFileTexts(std::string_view Input) {
@@ -244,22 +256,28 @@ void CheckFileTexts(std::string_view Input) {
     Launcher.Name = Parts.front();
     Launcher.Icon = Parts.size() > 2 ? Parts[1] : std::string();
     Launcher.Exec = Parts;
-    Launcher.Category = "Utility";
+    Launcher.Category = "X-install-group";
     const std::string Text = LauncherFileText(Launcher);
     Require(DesktopEntryValue(Text, "Name") == Launcher.Name, "an item name reads back differently", Text);
     if (!Launcher.Icon.empty())
         Require(DesktopEntryValue(Text, "Icon") == Launcher.Icon, "an icon reads back differently", Text);
     const auto Exec = RawValue(Text, "Exec");
     Require(Exec.has_value(), "a launcher without Exec", Text);
-    Require(ExecArguments(*Exec) == Launcher.Exec, "a command line reads back differently", *Exec);
+    Require(ExecArguments(*Exec) == StartedArguments(Launcher.Exec), "a command line reads back differently",
+            *Exec);
 
     std::vector<std::string> Files;
     std::copy_if(Parts.begin(), Parts.end(), std::back_inserter(Files),
                  [](const std::string& P) { return Trimmed(P); });
-    const std::string Menu = MergedMenuText("install-group", "install-group.directory", Files);
+    const std::string AppDir = Parts.back();
+    const std::string Menu = MergedMenuText("install-group", "install-group.directory", AppDir, Files);
     Require(MenuElementTexts(Menu, "Filename") == Files, "menu entries read back differently", Menu);
     Require(MenuElementTexts(Menu, "Directory") == std::vector<std::string>{"install-group.directory"},
             "a menu's directory reads back differently", Menu);
+    const auto AppDirs = MenuElementTexts(Menu, "AppDir");
+    Require(AppDir.empty() ? AppDirs.empty()
+                           : !Trimmed(AppDir) || AppDirs == std::vector<std::string>{AppDir},
+            "a menu's launcher folder reads back differently", Menu);
 }
 
 // --- the menu in temporary folders
@@ -287,14 +305,11 @@ public:
         std::string Name = (fs::temp_directory_path() / "fuzz-menu-XXXXXX").string();
         Require(::mkdtemp(Name.data()) != nullptr, "no temporary folder");
         Base = Name;
-        // A system launcher whose id a new item must not take, and a GNOME menu, so that the merge folder
-        // link is made.
+        // A system launcher whose id a new item must not take.
         fs::create_directories(SystemData() / "applications");
         std::ofstream(SystemData() / "applications" / "install-games-kelvarn.desktop")
             << "[Desktop Entry]\nType=Application\nName=Kelvarn\nExec=kelvarn\n";
         fs::create_directories(SystemConfig() / "menus");
-        std::ofstream(SystemConfig() / "menus" / "gnome-applications.menu")
-            << "<Menu><Name>Applications</Name></Menu>\n";
     }
     ~TMenuFolders() {
         std::error_code Error;
@@ -308,12 +323,14 @@ public:
     fs::path Applications() const { return DataHome() / "applications"; }
     fs::path MenusFolder() const { return ConfigHome() / "menus"; }
     fs::path Merged() const { return MenusFolder() / "applications-merged"; }
-    fs::path GnomeLink() const { return MenusFolder() / "gnome-applications-merged"; }
+    fs::path GroupApplications() const { return DataHome() / "install-applications"; }
+    // Every folder a group's menu has a copy in.
+    std::vector<fs::path> MergeFolders() const { return install::progman::TMenuFolders(Xdg()).MergeFolders; }
     fs::path SystemData() const { return Base / "system-data"; }
     fs::path SystemConfig() const { return Base / "system-config"; }
 
     TXdgFolders Xdg() const {
-        return TXdgFolders{DataHome(), ConfigHome(), {SystemData()}, {SystemConfig()}};
+        return TXdgFolders{DataHome(), ConfigHome(), {SystemData()}, {SystemConfig()}, {}};
     }
 
     // Empties the run's folders. A group "Spiele" already owns the id "Games" would take, so that a new
@@ -327,17 +344,22 @@ public:
     }
 
     bool IsMenuFolder(const fs::path& Path) const {
+        const auto Merge = MergeFolders();
         return Path == Run() || Path == DataHome() || Path == ConfigHome() || Path == Directories() ||
-               Path == Applications() || Path == MenusFolder() || Path == Merged();
+               Path == Applications() || Path == GroupApplications() || Path == MenusFolder() ||
+               std::find(Merge.begin(), Merge.end(), Path) != Merge.end();
     }
 
     // A file the menu may own: Temporary allows the hidden names they are written under.
     bool IsMenuFile(const fs::path& Path, bool Temporary) const {
         const fs::path Folder = Path.parent_path();
         const std::string Name = Path.filename().string();
+        const auto Merge = MergeFolders();
         return (Folder == Directories() && IsMenuFileName(Name, ".directory", Temporary)) ||
-               (Folder == Applications() && IsMenuFileName(Name, ".desktop", Temporary)) ||
-               (Folder == Merged() && IsMenuFileName(Name, ".menu", Temporary));
+               ((Folder == Applications() || Folder == GroupApplications()) &&
+                IsMenuFileName(Name, ".desktop", Temporary)) ||
+               (std::find(Merge.begin(), Merge.end(), Folder) != Merge.end() &&
+                IsMenuFileName(Name, ".menu", Temporary));
     }
 
     // What the menu may change while it works.
@@ -346,7 +368,7 @@ public:
         case fuzz::TFileChange::MakeFolder:
             return IsMenuFolder(Path);
         case fuzz::TFileChange::LinkTo:
-            return Path == GnomeLink() || IsMenuFile(Path, true);
+            return IsMenuFile(Path, true);
         case fuzz::TFileChange::WriteFile:
         case fuzz::TFileChange::Remove:
         case fuzz::TFileChange::SetPermissions:
@@ -366,8 +388,7 @@ public:
         for (const auto& Entry : fs::recursive_directory_iterator(Run())) {
             const fs::path& Path = Entry.path();
             if (Entry.is_symlink())
-                Require(Path == GnomeLink() && fs::read_symlink(Path) == "applications-merged",
-                        "a stray link", Path.string());
+                Require(false, "a stray link", Path.string());
             else if (Entry.is_directory())
                 Require(IsMenuFolder(Path), "a stray folder", Path.string());
             else
@@ -416,9 +437,14 @@ std::vector<std::string> CheckMenuFiles() {
     const TMenuFolders& F = Folders();
     std::vector<std::string> Shown;
     std::error_code Error;
-    for (const auto& Entry : fs::directory_iterator(F.Applications(), Error)) {
-        const std::string Text = ReadFile(Entry.path());
-        CheckKeyFile(Text, "Application", Entry.path());
+    std::vector<fs::path> Launchers;
+    for (const fs::path& Folder : {F.Applications(), F.GroupApplications()}) {
+        for (const auto& Entry : fs::directory_iterator(Folder, Error))
+            Launchers.push_back(Entry.path());
+    }
+    for (const fs::path& Launcher : Launchers) {
+        const std::string Text = ReadFile(Launcher);
+        CheckKeyFile(Text, "Application", Launcher);
         const auto Exec = RawValue(Text, "Exec");
         Require(Exec.has_value(), "a launcher without Exec", Text);
         const auto Args = ExecArguments(*Exec);
@@ -430,8 +456,12 @@ std::vector<std::string> CheckMenuFiles() {
     }
     for (const auto& Entry : fs::directory_iterator(F.Merged(), Error)) {
         const std::string Text = ReadFile(Entry.path());
+        for (const fs::path& Folder : F.MergeFolders())
+            Require(ReadFile(Folder / Entry.path().filename()) == Text, "a copy of a group's menu differs",
+                    Entry.path().string());
         for (const std::string& File : MenuElementTexts(Text, "Filename"))
-            Require(fs::exists(F.Applications() / File), "a menu lists a launcher that is not there", File);
+            Require(fs::exists(F.Applications() / File) || fs::exists(F.GroupApplications() / File),
+                    "a menu lists a launcher that is not there", File);
         const auto Directories = MenuElementTexts(Text, "Directory");
         Require(Directories.size() == 1 && fs::exists(F.Directories() / Directories[0]),
                 "a menu without its group file", Text);

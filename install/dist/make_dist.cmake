@@ -1,12 +1,13 @@
 # Fills the distribution folder: the installer, its form library and Kelvarn without their symbols and debug
-# information (every install keeps a copy of the installer and its library), the script and README as they are,
-# each data file compressed when that makes it smaller. A compressed file keeps its own name: the installer
+# information (every install keeps a copy of the installer and its library), the script, README and icons as
+# they are, each data file compressed when that makes it smaller. A compressed file keeps its own name: the installer
 # expands whatever holds compressed data.
 #
 # Variables: DIST_FOLDER, INSTALL_PROGRAM, FORM_LIBRARY (which the installer opens beside itself),
-# KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's picture kelvarn.png, may be empty), DATA_FOLDER
-# (holding tutor/ and sound/), MANIFEST, README, MSCOMPRESS (may be empty: the data then ships uncompressed),
-# STRIP (may be empty: the programs then ship as built).
+# KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's picture kelvarn.png, may be empty),
+# KELVARN_ICON_FOLDER (the icons kelvarn-<size>.png, which the installer puts into the user's icon theme; may be
+# empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, README, MSCOMPRESS (may be empty: the data then
+# ships uncompressed), STRIP (may be empty: the programs then ship as built).
 cmake_minimum_required(VERSION 3.25)
 
 set(work_folder ${DIST_FOLDER}.work)
@@ -94,6 +95,11 @@ if(KELVARN_PROGRAM)
 endif()
 if(KELVARN_ICON)
     ship_as_is(${KELVARN_ICON}) # a PNG is compressed already
+endif()
+if(KELVARN_ICON_FOLDER)
+    file(GLOB icons LIST_DIRECTORIES false ${KELVARN_ICON_FOLDER}/kelvarn-*.png)
+    file(MAKE_DIRECTORY ${DIST_FOLDER}/icons)
+    file(COPY ${icons} DESTINATION ${DIST_FOLDER}/icons)
 endif()
 ship_data_folder(tutor)
 ship_data_folder(sound)

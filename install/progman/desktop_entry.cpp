@@ -99,6 +99,21 @@ std::string EscapeStringValue(std::string_view Value) {
     return Out;
 }
 
+namespace {
+
+// One element of a list value: a string value with its ';' escaped as well.
+std::string EscapeListValue(std::string_view Value) {
+    std::string Out;
+    for (const char C : EscapeStringValue(Value)) {
+        if (C == ';')
+            Out += '\\';
+        Out += C;
+    }
+    return Out;
+}
+
+} // namespace
+
 std::string UnescapeStringValue(std::string_view Raw) {
     std::string Out;
     Out.reserve(Raw.size());
@@ -158,6 +173,19 @@ std::string ExecValue(const std::vector<std::string>& Args) {
         Line += QuoteExecArgument(Arg);
     }
     return EscapeStringValue(Line);
+}
+
+std::string LauncherExecValue(const std::vector<std::string>& Args) {
+    const std::string& Program = Args.front();
+    if (Program.find('%') == std::string::npos)
+        return ExecValue(Args);
+    std::vector<std::string> Started;
+    if (Program.find('=') == std::string::npos)
+        Started = {"env"};
+    else
+        Started = {"sh", "-c", "exec \"$0\" \"$@\""};
+    Started.insert(Started.end(), Args.begin(), Args.end());
+    return ExecValue(Started);
 }
 
 std::string EscapeXml(std::string_view Text) {
@@ -228,10 +256,19 @@ std::string LauncherFileText(const TLauncher& Launcher) {
         Text += "Comment=" + EscapeStringValue(Launcher.Comment) + "\n";
     // Menus hide a launcher whose program is gone.
     Text += "TryExec=" + EscapeStringValue(Launcher.Exec.front()) + "\n";
-    Text += "Exec=" + ExecValue(Launcher.Exec) + "\n";
+    Text += "Exec=" + LauncherExecValue(Launcher.Exec) + "\n";
     if (!Launcher.Icon.empty())
         Text += "Icon=" + EscapeStringValue(Launcher.Icon) + "\n";
+    Text += "Terminal=false\n";
     Text += "Categories=" + Launcher.Category + ";\n";
+    if (!Launcher.Keywords.empty()) {
+        Text += "Keywords=";
+        for (const std::string& Keyword : Launcher.Keywords)
+            Text += EscapeListValue(Keyword) + ";";
+        Text += "\n";
+    }
+    if (!Launcher.WmClass.empty())
+        Text += "StartupWMClass=" + EscapeStringValue(Launcher.WmClass) + "\n";
     return Text;
 }
 
@@ -239,7 +276,7 @@ std::string DirectoryFileText(std::string_view Name) {
     return "[Desktop Entry]\nType=Directory\nName=" + EscapeStringValue(Name) + "\n";
 }
 
-std::string MergedMenuText(std::string_view MenuName, std::string_view DirectoryFile,
+std::string MergedMenuText(std::string_view MenuName, std::string_view DirectoryFile, std::string_view AppDir,
                            const std::vector<std::string>& DesktopFiles) {
     std::string Text = "<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\"\n"
                        " \"http://www.freedesktop.org/standards/menu-spec/menu-1.0.dtd\">\n"
@@ -248,6 +285,8 @@ std::string MergedMenuText(std::string_view MenuName, std::string_view Directory
                        "    <Menu>\n";
     Text += "        <Name>" + EscapeXml(MenuName) + "</Name>\n";
     Text += "        <Directory>" + EscapeXml(DirectoryFile) + "</Directory>\n";
+    if (!AppDir.empty())
+        Text += "        <AppDir>" + EscapeXml(AppDir) + "</AppDir>\n";
     Text += "        <Include>\n";
     for (const auto& File : DesktopFiles)
         Text += "            <Filename>" + EscapeXml(File) + "</Filename>\n";

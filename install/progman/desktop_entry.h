@@ -20,25 +20,32 @@ std::string UnescapeStringValue(std::string_view Raw);
 std::string QuoteExecArgument(std::string_view Arg);
 // The Exec value for exactly these arguments: each quoted as needed, joined by blanks, then string-escaped.
 std::string ExecValue(const std::vector<std::string>& Args);
+// The Exec value of a launcher that starts exactly Args. GLib refuses to load an entry whose program path
+// holds a "%%", although the Desktop Entry rules allow it; such a program is started through env (or, when
+// its path also holds a '=', which env would read as a variable, through sh), which every desktop accepts.
+std::string LauncherExecValue(const std::vector<std::string>& Args);
 
 // Text for XML character data and attribute values: & < > " ' as entities.
 std::string EscapeXml(std::string_view Text);
 // The inverse for the five entities and numeric character references; other text stays as written.
 std::string UnescapeXml(std::string_view Text);
 
-// What a launcher file holds. Icon may be empty (no Icon= line).
+// What a launcher file holds. Icon, Comment and WmClass may be empty (no such line).
 struct TLauncher {
     std::string Name;
     std::vector<std::string> Exec; // program and arguments, never empty
-    std::string Icon;
-    std::string Category; // a registered main category
-    std::string Comment;  // may be empty (no Comment= line)
+    std::string Icon;              // an icon of the theme, or a picture's whole path
+    std::string Category;          // a registered main category, or the group's own (X-...)
+    std::string Comment;
+    std::vector<std::string> Keywords;
+    std::string WmClass; // the class of the program's windows, so that the desktop matches them to it
 };
 
 std::string LauncherFileText(const TLauncher& Launcher);
 std::string DirectoryFileText(std::string_view Name);
-// A merged menu that adds one submenu to Applications: its name, its .directory file and its launchers.
-std::string MergedMenuText(std::string_view MenuName, std::string_view DirectoryFile,
+// A merged menu that adds one submenu to Applications: its name, its .directory file, the folder of the
+// launchers that only this submenu lists (none when empty) and the launchers it lists.
+std::string MergedMenuText(std::string_view MenuName, std::string_view DirectoryFile, std::string_view AppDir,
                            const std::vector<std::string>& DesktopFiles);
 
 // The unescaped value of Key in the [Desktop Entry] group of a key file text, if present.

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace install::progman {
@@ -46,6 +47,19 @@ std::vector<fs::path> AbsolutePaths(std::string_view List) {
         List = Colon == std::string_view::npos ? std::string_view{} : List.substr(Colon + 1);
     }
     return Paths;
+}
+
+// XDG_MENU_PREFIX as a part of a folder name, or empty.
+std::string MenuPrefixVariable() {
+    constexpr std::size_t MaxPrefix = 64;
+    const char* Value = std::getenv("XDG_MENU_PREFIX");
+    const std::string_view Prefix = Value != nullptr ? Value : "";
+    const bool Plain = Prefix.size() <= MaxPrefix && !Prefix.starts_with('.') &&
+                       std::all_of(Prefix.begin(), Prefix.end(), [](char C) {
+                           const auto U = static_cast<unsigned char>(C);
+                           return U < 0x80 && (std::isalnum(U) || C == '-' || C == '_' || C == '.');
+                       });
+    return Plain ? std::string(Prefix) : std::string();
 }
 
 // A colon-separated folder list; relative entries are dropped, and a list left empty gives Default.
@@ -118,13 +132,30 @@ std::optional<TXdgFolders> TXdgFolders::FromEnvironment() {
         return std::nullopt;
     return TXdgFolders{*DataHome, *ConfigHome,
                        PathListVariable("XDG_DATA_DIRS", "/usr/local/share:/usr/share"),
-                       PathListVariable("XDG_CONFIG_DIRS", "/etc/xdg")};
+                       PathListVariable("XDG_CONFIG_DIRS", "/etc/xdg"), MenuPrefixVariable()};
 }
 
 TMenuFolders::TMenuFolders(const TXdgFolders& Folders)
-    : Applications(Folders.DataHome / "applications"), Directories(Folders.DataHome / "desktop-directories"),
+    : Applications(Folders.DataHome / "applications"),
+      GroupApplications(Folders.DataHome / (std::string(MenuVendor) + "-applications")),
+      Directories(Folders.DataHome / "desktop-directories"),
       Merged(Folders.ConfigHome / "menus" / "applications-merged"),
-      GnomeMergeLink(Folders.ConfigHome / "menus" / "gnome-applications-merged") {}
+      Icons(Folders.DataHome / "icons" / "hicolor") {
+    MergeFolders.push_back(Merged);
+    const auto Add = [&](std::string_view Prefix) {
+        const fs::path Folder = Folders.ConfigHome / "menus" / (std::string(Prefix) + "applications-merged");
+        if (std::find(MergeFolders.begin(), MergeFolders.end(), Folder) == MergeFolders.end())
+            MergeFolders.push_back(Folder);
+    };
+    for (const std::string_view Prefix : DesktopMenuPrefixes)
+        Add(Prefix);
+    Add(Folders.MenuPrefix);
+}
+
+fs::path TMenuFolders::IconFile(int Size, std::string_view Id) const {
+    const std::string Dimensions = std::to_string(Size) + "x" + std::to_string(Size);
+    return Icons / Dimensions / "apps" / (std::string(Id) + ".png");
+}
 
 TDesktopMenu::TDesktopMenu(TXdgFolders XdgFolders) : Xdg(std::move(XdgFolders)), Folders(Xdg) {}
 
@@ -136,15 +167,14 @@ fs::path TDesktopMenu::MenuFile(const std::string& Id) const {
     return Folders.Merged / (Id + ".menu");
 }
 
-fs::path TDesktopMenu::LauncherFile(const std::string& Id) const {
-    return Folders.Applications / (Id + ".desktop");
-}
-
 TWriteResult TDesktopMenu::Write(const fs::path& Path, std::string_view Text, TWriteMode Mode) const {
     if (Watcher != nullptr)
         Watcher->BeforeChange(Path);
     // As a user's file is made: 0644 less the umask.
-    return WriteFileAtomically(Path.string(), Text, 0644 & ~CurrentUmask(), Mode);
+    const TWriteResult Result = WriteFileAtomically(Path.string(), Text, 0644 & ~CurrentUmask(), Mode);
+    if (Result == TWriteResult::Failed)
+        Failure = errno;
+    return Result;
 }
 
 void TDesktopMenu::Remove(const fs::path& Path) const {
@@ -174,19 +204,22 @@ void TDesktopMenu::Use(const fs::path& Path) {
 }
 
 std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
-    MakeFolders(Folders.Directories);
-    MakeFolders(Folders.Merged);
     const std::string Base = std::string(MenuVendor) + "-" + NameSlug(Name, "group");
+    if (const auto Category = MainCategoryNamed(Name)) {
+        CategoryGroups[Base] = *Category;
+        return Base;
+    }
+    MakeFolders(Folders.Directories);
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
         if (Exists(DirectoryFile(Id))) {
             const auto Text = ReadSmallFile(DirectoryFile(Id));
             if (!Text || DesktopEntryValue(*Text, "Name") != Name)
                 continue; // another group's id
-            if (!Exists(MenuFile(Id)) && !WriteMenu(Id, {}))
+            const auto Launchers = GroupLaunchers(Id);
+            if (!Launchers || !WriteMenu(Id, *Launchers, true))
                 return std::nullopt;
             Use(DirectoryFile(Id));
-            Use(MenuFile(Id));
             return Id;
         }
         switch (Write(DirectoryFile(Id), DirectoryFileText(Name), TWriteMode::CreateNew)) {
@@ -199,55 +232,74 @@ std::optional<std::string> TDesktopMenu::CreateGroup(const std::string& Name) {
         }
         if (!WriteMenu(Id, {})) {
             Remove(DirectoryFile(Id));
+            for (const fs::path& Folder : Folders.MergeFolders) {
+                if (Exists(Folder / (Id + ".menu")))
+                    Remove(Folder / (Id + ".menu"));
+            }
             return std::nullopt;
         }
-        LinkGnomeMergeFolder();
         Use(DirectoryFile(Id));
-        Use(MenuFile(Id));
         return Id;
     }
+    Failure = EEXIST; // every id is another group's
     return std::nullopt;
 }
 
 bool TDesktopMenu::LauncherIdTaken(const std::string& Id) const {
-    if (Exists(LauncherFile(Id)))
+    const std::string File = Id + ".desktop";
+    if (Exists(Folders.Applications / File) || Exists(Folders.GroupApplications / File))
         return true;
     // A system launcher of the same id would be hidden by ours.
     return std::any_of(Xdg.DataDirs.begin(), Xdg.DataDirs.end(),
-                       [&](const fs::path& Dir) { return Exists(Dir / "applications" / (Id + ".desktop")); });
+                       [&](const fs::path& Dir) { return Exists(Dir / "applications" / File); });
 }
 
-std::optional<std::string> TDesktopMenu::SameLauncher(const std::vector<std::string>& Launchers,
-                                                      const TLauncher& Launcher) const {
-    const std::string Exec = UnescapeStringValue(ExecValue(Launcher.Exec));
+std::optional<fs::path> TDesktopMenu::SameLauncher(const std::vector<std::string>& Launchers,
+                                                   const TLauncher& Launcher) const {
+    const std::string Exec = UnescapeStringValue(LauncherExecValue(Launcher.Exec));
     for (const auto& File : Launchers) {
-        const auto Text = ReadSmallFile(Folders.Applications / File);
-        if (Text && DesktopEntryValue(*Text, "Name") == Launcher.Name &&
-            DesktopEntryValue(*Text, "Exec") == Exec)
-            return File;
+        for (const fs::path& Folder : {Folders.Applications, Folders.GroupApplications}) {
+            const auto Text = ReadSmallFile(Folder / File);
+            if (Text && DesktopEntryValue(*Text, "Name") == Launcher.Name &&
+                DesktopEntryValue(*Text, "Exec") == Exec)
+                return Folder / File;
+        }
     }
     return std::nullopt;
 }
 
-bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher) {
-    auto Launchers = MenuLaunchers(GroupId);
+bool TDesktopMenu::AddItem(const std::string& GroupId, TLauncher Launcher, const TItemPlacement& Placement) {
+    auto Launchers = GroupLaunchers(GroupId);
     if (!Launchers)
         return false; // rewriting the menu now would drop the launchers it lists
+    const auto Category = CategoryGroups.find(GroupId);
+    const bool OwnMenu = Category == CategoryGroups.end();
+    Launcher.Category = OwnMenu ? "X-" + GroupId : Category->second;
+    const auto WithPictures = [&](const std::string& Id) {
+        if (Placement.Pictures.empty())
+            return true;
+        Launcher.Icon = Id;
+        return WritePictures(Id, Placement.Pictures);
+    };
     // A re-install replaces its own launcher instead of adding a second one.
     if (const auto Same = SameLauncher(*Launchers, Launcher)) {
-        if (Write(Folders.Applications / *Same, LauncherFileText(Launcher), TWriteMode::Replace) !=
-            TWriteResult::Written)
+        if (!WithPictures(Same->stem().string()) ||
+            Write(*Same, LauncherFileText(Launcher), TWriteMode::Replace) != TWriteResult::Written)
             return false;
-        Use(Folders.Applications / *Same);
+        Use(*Same);
         return true;
     }
-    MakeFolders(Folders.Applications);
+    const fs::path Folder = Placement.GroupOnly && OwnMenu ? Folders.GroupApplications : Folders.Applications;
+    MakeFolders(Folder);
     const std::string Base = GroupId + "-" + NameSlug(Launcher.Name, "item");
     for (int Attempt = 1; Attempt <= MaxIdAttempts; ++Attempt) {
         const std::string Id = NumberedId(Base, Attempt);
         if (LauncherIdTaken(Id))
             continue;
-        switch (Write(LauncherFile(Id), LauncherFileText(Launcher), TWriteMode::CreateNew)) {
+        const fs::path File = Folder / (Id + ".desktop");
+        if (!WithPictures(Id))
+            return false;
+        switch (Write(File, LauncherFileText(Launcher), TWriteMode::CreateNew)) {
         case TWriteResult::Exists:
             continue;
         case TWriteResult::Failed:
@@ -256,23 +308,57 @@ bool TDesktopMenu::AddItem(const std::string& GroupId, const TLauncher& Launcher
             break;
         }
         Launchers->push_back(Id + ".desktop");
-        if (!WriteMenu(GroupId, *Launchers)) {
-            Remove(LauncherFile(Id));
+        if (OwnMenu && !WriteMenu(GroupId, *Launchers)) {
+            Remove(File);
             return false;
         }
-        Use(LauncherFile(Id));
+        Use(File);
         return true;
     }
+    Failure = EEXIST; // every id is taken
     return false;
 }
 
-std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::string& GroupId) const {
+// Each picture into the icon theme's folder of its size, named by the launcher's id.
+bool TDesktopMenu::WritePictures(const std::string& LauncherId, const std::vector<TSizedPicture>& Pictures) {
+    for (const TSizedPicture& Picture : Pictures) {
+        const auto Bytes = ReadWholeFile(Picture.Path, TLinks::Follow, MaxReadSize);
+        if (!Bytes) {
+            Failure = errno;
+            return false;
+        }
+        const fs::path Target = Folders.IconFile(Picture.Size, LauncherId);
+        MakeFolders(Target.parent_path());
+        if (Write(Target, *Bytes, TWriteMode::Replace) != TWriteResult::Written)
+            return false;
+        Use(Target);
+    }
+    return true;
+}
+
+std::optional<std::vector<std::string>> TDesktopMenu::GroupLaunchers(const std::string& GroupId) const {
     std::vector<std::string> Launchers;
+    if (CategoryGroups.contains(GroupId)) {
+        std::error_code Error;
+        for (const auto& Entry : fs::directory_iterator(Folders.Applications, Error)) {
+            const std::string Name = Entry.path().filename().string();
+            if (!Name.starts_with(GroupId + "-") || !IsLauncherFileName(Name))
+                continue;
+            // Another group's id may begin the same: its launchers carry a category of their own.
+            const auto Text = ReadSmallFile(Entry.path());
+            if (Text && DesktopEntryValue(*Text, "Categories") == CategoryGroups.at(GroupId) + ";")
+                Launchers.push_back(Name);
+        }
+        std::sort(Launchers.begin(), Launchers.end());
+        return Launchers;
+    }
     if (!Exists(MenuFile(GroupId)))
         return Launchers;
     const auto Text = ReadSmallFile(MenuFile(GroupId));
-    if (!Text)
+    if (!Text) {
+        Failure = errno;
         return std::nullopt;
+    }
     for (auto& File : MenuElementTexts(*Text, "Filename")) {
         if (IsLauncherFileName(File))
             Launchers.push_back(std::move(File));
@@ -280,26 +366,38 @@ std::optional<std::vector<std::string>> TDesktopMenu::MenuLaunchers(const std::s
     return Launchers;
 }
 
-bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const {
-    return Write(MenuFile(GroupId), MergedMenuText(GroupId, GroupId + ".directory", Launchers),
-                 TWriteMode::Replace) == TWriteResult::Written;
+std::vector<fs::path> TDesktopMenu::MenuFolders() const {
+    std::vector<fs::path> Chosen;
+    std::vector<std::pair<dev_t, ino_t>> Seen;
+    for (const fs::path& Folder : Folders.MergeFolders) {
+        MakeFolders(Folder);
+        struct stat Link {
+        }, Target{};
+        if (::lstat(Folder.c_str(), &Link) != 0 || ::stat(Folder.c_str(), &Target) != 0 ||
+            !S_ISDIR(Target.st_mode))
+            continue;
+        const std::pair<dev_t, ino_t> Identity{Target.st_dev, Target.st_ino};
+        if (std::find(Seen.begin(), Seen.end(), Identity) != Seen.end())
+            continue; // a link to a folder written already, as the menu tools make for GNOME
+        Seen.push_back(Identity);
+        if (S_ISLNK(Link.st_mode) && !Chosen.empty())
+            continue;
+        Chosen.push_back(Folder);
+    }
+    return Chosen;
 }
 
-// GNOME's menu reads merged menus from gnome-applications-merged; where that menu exists, that folder is made
-// a link to ours, as the freedesktop menu tools do.
-void TDesktopMenu::LinkGnomeMergeFolder() const {
-    std::vector<fs::path> ConfigDirs{Xdg.ConfigHome};
-    ConfigDirs.insert(ConfigDirs.end(), Xdg.ConfigDirs.begin(), Xdg.ConfigDirs.end());
-    const bool GnomeMenu = std::any_of(ConfigDirs.begin(), ConfigDirs.end(), [](const fs::path& Dir) {
-        return Exists(Dir / "menus" / "gnome-applications.menu");
-    });
-    if (!GnomeMenu || Exists(Folders.GnomeMergeLink))
-        return;
-    if (Watcher != nullptr)
-        Watcher->BeforeChange(Folders.GnomeMergeLink);
-    std::error_code Error;
-    fs::create_directory_symlink(Folders.Merged.filename(), Folders.GnomeMergeLink,
-                                 Error); // a menu without it still works elsewhere
+bool TDesktopMenu::WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers,
+                             bool MissingOnly) {
+    const std::string Text =
+        MergedMenuText(GroupId, GroupId + ".directory", Folders.GroupApplications.string(), Launchers);
+    for (const fs::path& Folder : MenuFolders()) {
+        const fs::path File = Folder / (GroupId + ".menu");
+        if (!(MissingOnly && Exists(File)) && Write(File, Text, TWriteMode::Replace) != TWriteResult::Written)
+            return false;
+        Use(File);
+    }
+    return true;
 }
 
 std::vector<std::string> TDesktopMenu::GroupNames() const {
@@ -343,7 +441,7 @@ std::vector<std::string> TDesktopMenu::GroupNames() const {
     return Names;
 }
 
-std::string CategoryForGroup(std::string_view GroupName) {
+std::optional<std::string> MainCategoryNamed(std::string_view GroupName) {
     for (const auto& Category : MainCategories) {
         if (SameLetters(GroupName, Category.Id))
             return std::string(Category.Id);
@@ -352,7 +450,7 @@ std::string CategoryForGroup(std::string_view GroupName) {
                 return std::string(Category.Id);
         }
     }
-    return "Utility";
+    return std::nullopt;
 }
 
 std::string NameSlug(std::string_view Name, std::string_view Fallback) {
@@ -402,8 +500,10 @@ std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files
             Left.push_back(File);
         }
     };
+    // Launchers and pictures; a group's files go with its menu.
     for (const TWrittenFile& File : Files) {
-        if (File.Path.ends_with(".desktop") && Sha256OfFile(File.Path) == File.Sha256)
+        if (!File.Path.ends_with(".menu") && !File.Path.ends_with(".directory") &&
+            Sha256OfFile(File.Path) == File.Sha256)
             Remove(File);
     }
     for (const TWrittenFile& File : Files) {
@@ -434,7 +534,9 @@ std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files
         }
         if (Watcher != nullptr)
             Watcher->BeforeChange(File.Path);
-        if (WriteFileAtomically(File.Path, MergedMenuText(Id, Id + ".directory", Launchers),
+        const auto AppDirs = MenuElementTexts(*Text, "AppDir");
+        const std::string AppDir = AppDirs.empty() ? std::string() : AppDirs.front();
+        if (WriteFileAtomically(File.Path, MergedMenuText(Id, Id + ".directory", AppDir, Launchers),
                                 0644 & ~CurrentUmask()) != TWriteResult::Written)
             Failed.push_back(File.Path);
     }

@@ -5,7 +5,9 @@
 #include "files/written_file.h"
 #include "progman/desktop_entry.h"
 
+#include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ struct TXdgFolders {
     std::filesystem::path ConfigHome;              // XDG_CONFIG_HOME, else ~/.config
     std::vector<std::filesystem::path> DataDirs;   // XDG_DATA_DIRS, else /usr/local/share:/usr/share
     std::vector<std::filesystem::path> ConfigDirs; // XDG_CONFIG_DIRS, else /etc/xdg
+    // XDG_MENU_PREFIX, the running desktop's menu file prefix ("gnome-"): empty unless it is made of letters,
+    // digits, '-', '_' and '.' only, so that it can be put into a folder name.
+    std::string MenuPrefix;
 
     // The folders from the environment; nothing when no home folder can be found.
     static std::optional<TXdgFolders> FromEnvironment();
@@ -28,17 +33,27 @@ struct TXdgFolders {
 // menu folders is its.
 inline constexpr std::string_view MenuVendor = "install";
 
+// The prefixes of the common desktops' own menu files, as their Debian packages ship them in /etc/xdg/menus
+// (gnome-menus, libgarcon-common, mate-menus, lxmenu-data, lxqt-panel, cinnamon-common): each reads merged
+// menus from "<prefix>applications-merged". KDE Plasma's menu (libkf5service-data) reads applications-merged.
+inline constexpr std::array<std::string_view, 6> DesktopMenuPrefixes = {"gnome-", "xfce-", "mate-",
+                                                                        "lxde-",  "lxqt-", "cinnamon-"};
+
 // The folders of the user's menu that the installer writes into.
 struct TMenuFolders {
     std::filesystem::path Applications; // DataHome/applications: the launchers
-    std::filesystem::path Directories;  // DataHome/desktop-directories: the groups' names
-    std::filesystem::path Merged;       // ConfigHome/menus/applications-merged: the groups' menus
     std::filesystem::path
-        GnomeMergeLink; // ConfigHome/menus/gnome-applications-merged, where GNOME reads them
+        GroupApplications;             // DataHome/<vendor>-applications: launchers only their group lists
+    std::filesystem::path Directories; // DataHome/desktop-directories: the groups' names
+    std::filesystem::path Merged; // ConfigHome/menus/applications-merged: the groups' menus, as read first
+    // Merged, then ConfigHome/menus/<prefix>applications-merged for each desktop of DesktopMenuPrefixes and
+    // for the running desktop's prefix: every group menu has a copy in each.
+    std::vector<std::filesystem::path> MergeFolders;
+    std::filesystem::path Icons; // DataHome/icons/hicolor: the launchers' pictures, a folder per size
 
     explicit TMenuFolders(const TXdgFolders& Folders);
-    // The three folders the menu's files stand in.
-    std::vector<std::filesystem::path> FileFolders() const { return {Applications, Directories, Merged}; }
+    // The picture of a launcher (its id) at one size, in the user's icon theme.
+    std::filesystem::path IconFile(int Size, std::string_view Id) const;
 };
 
 // Told of every change the menu makes to the file system before it makes it, so that it can be undone.
@@ -51,13 +66,30 @@ public:
     virtual void BeforeFolder(const std::filesystem::path& Path) = 0;
 };
 
+// A picture of a launcher at one of the icon theme's sizes.
+struct TSizedPicture {
+    int Size = 0; // width and height in pixels
+    std::string Path;
+};
+
+// How a launcher is placed in its group.
+struct TItemPlacement {
+    // Listed only in the group's submenu, not in menus and app grids that show every launcher (the group's
+    // uninstall item).
+    bool GroupOnly = false;
+    // The pictures to put into the user's icon theme; the launcher then names its icon by its id.
+    std::vector<TSizedPicture> Pictures;
+};
+
 // A group is a submenu of Applications, made of
 //   DataHome/desktop-directories/<id>.directory         its name,
-//   ConfigHome/menus/applications-merged/<id>.menu       the submenu and the list of its launchers,
-// and each item a launcher DataHome/applications/<item id>.desktop. Ids are the vendor prefix and a readable
-// form of the name made only of a-z, 0-9 and '-', with "-2", "-3"... added until the id is free or belongs to
-// that very name, so a name never becomes a path component and two names never share an id. Every file is
-// written atomically; an operation that fails leaves no file of its own behind.
+//   <each merge folder>/<id>.menu                       the submenu and the list of its launchers,
+// and each item a launcher DataHome/applications/<item id>.desktop, filed under the group's own category
+// (X-<id>) so that no category menu lists it a second time. A group named like a main category ("Games") is
+// that category's menu: it has no files of its own, its launchers carry the category. Ids are the vendor
+// prefix and a readable form of the name made only of a-z, 0-9 and '-', with "-2", "-3"... added until the
+// id is free or belongs to that very name, so a name never becomes a path component and two names never share
+// an id. Every file is written atomically; an operation that fails leaves no file of its own behind.
 class TDesktopMenu {
 public:
     explicit TDesktopMenu(TXdgFolders Folders);
@@ -70,26 +102,33 @@ public:
     // The id of the group with this exact name, made now (folders, .directory, .menu) when it does not exist
     // yet; nothing when it cannot be made. An existing group keeps its launchers.
     std::optional<std::string> CreateGroup(const std::string& Name);
-    // Adds a launcher to the group made by CreateGroup. A launcher of the group with the same name and the
-    // same command is replaced by it; items of the same name with other commands are two launchers.
-    bool AddItem(const std::string& GroupId, const TLauncher& Launcher);
+    // Adds a launcher to the group made by CreateGroup; the menu sets its category (and its icon, when
+    // pictures are given). A launcher of the group with the same name and the same command is replaced by
+    // it; items of the same name with other commands are two launchers.
+    bool AddItem(const std::string& GroupId, TLauncher Launcher, const TItemPlacement& Placement);
     // The names of the submenus that the merged menus of the user and of the system folders show, in the
     // order of the config folders and then of the file names, each once.
     std::vector<std::string> GroupNames() const;
+    // Why the last CreateGroup or AddItem that failed did: the errno of the step that failed.
+    int FailureReason() const { return Failure; }
 
 private:
     std::filesystem::path DirectoryFile(const std::string& Id) const;
     std::filesystem::path MenuFile(const std::string& Id) const;
-    std::filesystem::path LauncherFile(const std::string& Id) const;
     bool LauncherIdTaken(const std::string& Id) const;
-    // The file, among Launchers (launcher file names), of the launcher with Launcher's name and command.
-    std::optional<std::string> SameLauncher(const std::vector<std::string>& Launchers,
-                                            const TLauncher& Launcher) const;
-    // The launcher files the group's menu lists (none when it has no menu file); nothing when it cannot be
-    // read.
-    std::optional<std::vector<std::string>> MenuLaunchers(const std::string& GroupId) const;
-    bool WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers) const;
-    void LinkGnomeMergeFolder() const;
+    // The launcher file, among Launchers (launcher file names), with Launcher's name and command.
+    std::optional<std::filesystem::path> SameLauncher(const std::vector<std::string>& Launchers,
+                                                      const TLauncher& Launcher) const;
+    // The launcher files of the group: those its menu lists (none when it has no menu file), or for a
+    // category's group those named by its id; nothing when they cannot be read.
+    std::optional<std::vector<std::string>> GroupLaunchers(const std::string& GroupId) const;
+    // The merge folders to write a group menu into, made when missing: each folder once, and none that is
+    // a link of someone else's (only the first is taken as it is).
+    std::vector<std::filesystem::path> MenuFolders() const;
+    // Writes the group's menu into every merge folder, or only where it is missing.
+    bool WriteMenu(const std::string& GroupId, const std::vector<std::string>& Launchers,
+                   bool MissingOnly = false);
+    bool WritePictures(const std::string& LauncherId, const std::vector<TSizedPicture>& Pictures);
     // The changes themselves, each told to the watcher first.
     TWriteResult Write(const std::filesystem::path& Path, std::string_view Text, TWriteMode Mode) const;
     void Remove(const std::filesystem::path& Path) const;
@@ -100,19 +139,22 @@ private:
     TMenuFolders Folders;
     TMenuWatcher* Watcher = nullptr;
     std::vector<std::filesystem::path> FilesUsed_;
+    mutable int Failure = 0;
+    std::map<std::string, std::string>
+        CategoryGroups; // the groups that are a category's menu: their category
 };
 
 // Takes one install's menu files (Files, with the digests of what it wrote) out of the user's menu: each
-// launcher still as written is removed; each group menu among Files loses the launchers of Files that are
-// gone and goes, with its .directory file, when no other launcher is left in it. Watcher, when given, is told
-// of every change first. Returns the files of Files that are still there as the install wrote them; the paths
-// that could not be changed are added to Failed.
+// launcher and picture still as written is removed; each group menu among Files loses the launchers of Files
+// that are gone and goes, with its .directory file, when no other launcher is left in it. Watcher, when
+// given, is told of every change first. Returns the files of Files that are still there as the install wrote
+// them; the paths that could not be changed are added to Failed.
 std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
                                           std::vector<std::string>& Failed);
 
-// The registered main category a group's launchers get: the one the group name names (as "Game" or "Games",
-// without regard to case), otherwise Utility.
-std::string CategoryForGroup(std::string_view GroupName);
+// The registered main category that a group name names (as "Game" or "Games", without regard to case), if
+// any.
+std::optional<std::string> MainCategoryNamed(std::string_view GroupName);
 
 // A readable id part for a name: ASCII letters (lowered) and digits, each other run of characters one '-', at
 // most 40 characters; Fallback when nothing is left.

@@ -65,10 +65,32 @@ std::string PictureBeside(const std::string& Program) {
     return {};
 }
 
-// An icon file as an absolute path, '\' read as '/'.
+// The icon theme's sizes that pictures are looked for at.
+constexpr int PictureSizes[] = {16, 22, 24, 32, 48, 64, 96, 128, 192, 256, 512};
+
+// The pictures "icons/<name>-<size>.png" beside the program, <name> its file name without its extension.
+std::vector<TSizedPicture> SizedPicturesBeside(const std::string& Program) {
+    std::vector<TSizedPicture> Pictures;
+    const fs::path Path(Program);
+    if (!Path.is_absolute())
+        return Pictures;
+    for (const int Size : PictureSizes) {
+        const fs::path Picture =
+            Path.parent_path() / "icons" / (Path.stem().string() + "-" + std::to_string(Size) + ".png");
+        std::error_code Error;
+        if (fs::is_regular_file(Picture, Error))
+            Pictures.push_back({Size, Picture.string()});
+    }
+    return Pictures;
+}
+
+// An icon file as an absolute path, '\' read as '/'; a name without '/' that names no file of Folder is the
+// name of a theme icon and stays as it is.
 std::string ResolveIcon(std::string Icon, const fs::path& Folder) {
     std::replace(Icon.begin(), Icon.end(), '\\', '/');
     const fs::path Path(Icon);
+    if (Icon.find('/') == std::string::npos && !PathExists((Folder / Path).string()))
+        return Icon;
     return Path.is_absolute() ? Icon : (Folder / Path).lexically_normal().string();
 }
 
@@ -112,7 +134,6 @@ bool TProgramGroupManager::CreateGroup(const TProgmanCommand& Command) {
     if (Name.empty())
         return false;
     CurrentGroupId = Menu_.CreateGroup(Name);
-    CurrentGroupName = Name;
     return CurrentGroupId.has_value();
 }
 
@@ -135,10 +156,20 @@ bool TProgramGroupManager::AddItem(const TProgmanCommand& Command) {
         Launcher.Name = Exec.front(); // a program path ending in '/'
 
     Launcher.Exec = std::move(Exec);
-    Launcher.Icon = Icon.empty() ? PictureBeside(Launcher.Exec.front()) : ResolveIcon(Icon, Folder);
-    Launcher.Category = CategoryForGroup(Details.Category.empty() ? CurrentGroupName : Details.Category);
+    TItemPlacement Placement{Details.GroupOnly, {}};
+    if (!Icon.empty())
+        Launcher.Icon = ResolveIcon(Icon, Folder);
+    else if (Placement.Pictures = SizedPicturesBeside(Launcher.Exec.front()); Placement.Pictures.empty())
+        Launcher.Icon = PictureBeside(Launcher.Exec.front());
     Launcher.Comment = OneLine(Utf8FromLegacyText(Details.Comment));
-    return Menu_.AddItem(*CurrentGroupId, Launcher);
+    for (const std::string& Keyword : Details.Keywords)
+        Launcher.Keywords.push_back(OneLine(Utf8FromLegacyText(Keyword)));
+    Launcher.WmClass = fs::path(Launcher.Exec.front()).filename().string();
+    std::vector<std::string> Program = Launcher.Exec;
+    if (!Menu_.AddItem(*CurrentGroupId, std::move(Launcher), Placement))
+        return false;
+    Programs.push_back(std::move(Program));
+    return true;
 }
 
 } // namespace install::progman

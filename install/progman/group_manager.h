@@ -9,15 +9,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace install::progman {
 
-// What every launcher of a conversation gets besides its command: the main category (a registered one named
-// by Category, as CategoryForGroup reads names; empty: the one the group's name names, else Utility) and a
-// comment (none when empty).
+// What every launcher of a conversation gets besides its command and name: a comment (none when empty), the
+// keywords a desktop's search finds it by, and whether it is listed only in its group (TItemPlacement).
 struct TLauncherDetails {
-    std::string Category;
     std::string Comment;
+    std::vector<std::string> Keywords;
+    bool GroupOnly = false;
 };
 
 // One conversation with the manager. Execute carries out every command of an execute string in order and
@@ -28,8 +29,10 @@ struct TLauncherDetails {
 //   stands between them (Unquoted). cmd is split into program and arguments;
 //   a program found in the current folder, or given by a relative path, is made absolute; a cmd that names an
 //   existing executable file as a whole is that program alone, blanks included. An empty name gives the
-//   program's file name; the icon is made an absolute path, and without one a picture named like the program
-//   (.png, then .svg) beside it is the icon.
+//   program's file name. The icon is a picture's path, made absolute, or the name of a theme icon (no '/'
+//   and no such file); without one, the pictures "icons/<program>-<size>.png" beside the program go into the
+//   user's icon theme, else a picture named like the program (.png, then .svg) beside it is the icon. The
+//   program's file name is the class of its windows (StartupWMClass), as Qt and most toolkits name it.
 // Names that are not valid UTF-8 are read as Windows-1252; a command line or icon that is not valid UTF-8
 // fails. Request("Groups") answers the names of the menu's groups, each followed by CR LF.
 class TProgramGroupManager final : public TDdeServerConv {
@@ -41,6 +44,8 @@ public:
     void SetLauncherDetails(TLauncherDetails NewDetails) { Details = std::move(NewDetails); }
     // The menu the commands are carried out on.
     TDesktopMenu& Menu() { return Menu_; }
+    // The program and arguments of each launcher added, in order.
+    const std::vector<std::vector<std::string>>& ProgramsAdded() const { return Programs; }
 
 private:
     bool CarryOut(const TProgmanCommand& Command);
@@ -50,7 +55,7 @@ private:
     TDesktopMenu Menu_;
     TLauncherDetails Details;
     std::optional<std::string> CurrentGroupId; // the group AddItem adds to
-    std::string CurrentGroupName;
+    std::vector<std::vector<std::string>> Programs;
 };
 
 } // namespace install::progman

@@ -51,8 +51,8 @@ std::vector<std::string> CommandWords(std::string_view CommandLine,
     if (!Whole.empty() && IsExecutable(Whole))
         return {Whole};
     std::vector<std::string> Words = SplitCommandLine(CommandLine);
-    if (!Words.empty())
-        Words.front() = FileSystemPath(Words.front());
+    for (std::size_t I = 0; I < Words.size(); ++I)
+        Words[I] = I == 0 ? FileSystemPath(Words[I]) : RealBackslashes(Words[I]);
     return Words;
 }
 

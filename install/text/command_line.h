@@ -16,8 +16,9 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine);
 // The program and its arguments, the same for a started program and a launcher's Exec=. A command line that
 // names an executable file as a whole ('\' read as '/', blanks at either end left out) is that program alone,
 // blanks and all: "$dstdir/setup" in a folder with a blank. Any other is split by SplitCommandLine, and in
-// its first word, the program name, every '\' becomes '/'; the arguments stay as written. IsExecutable tells
-// whether a path (relative ones against the current folder) names an executable file. Empty for a blank line.
+// its first word, the program name, every '\' becomes '/'; the arguments stay as written. A '\' the user
+// typed into a folder (TypedBackslash) is a '\' in every word. IsExecutable tells whether a path (relative
+// ones against the current folder) names an executable file. Empty for a blank line.
 std::vector<std::string> CommandWords(std::string_view CommandLine,
                                       const std::function<bool(const std::string&)>& IsExecutable);
 

@@ -14,10 +14,33 @@ std::string JoinPath(std::string_view Folder, std::string_view Name) {
     return Path;
 }
 
+std::string TypedPathText(std::string_view Typed) {
+    std::string Result;
+    Result.reserve(Typed.size());
+    for (const char C : Typed) {
+        if (C == '\\')
+            Result += TypedBackslash;
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+std::string RealBackslashes(std::string_view Text) {
+    std::string Result;
+    Result.reserve(Text.size());
+    for (std::size_t Found = Text.find(TypedBackslash); Found != std::string_view::npos;
+         Found = Text.find(TypedBackslash)) {
+        Result.append(Text.substr(0, Found)).push_back('\\');
+        Text.remove_prefix(Found + TypedBackslash.size());
+    }
+    return Result.append(Text);
+}
+
 std::string FileSystemPath(std::string_view Path) {
     std::string Result(Path);
     std::replace(Result.begin(), Result.end(), '\\', '/');
-    return Result;
+    return RealBackslashes(Result);
 }
 
 std::size_t LastSeparator(std::string_view Path) {

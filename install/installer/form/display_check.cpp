@@ -10,6 +10,9 @@ namespace install {
 
 namespace {
 
+// What the guard prints when no window system opens.
+const char* FatalMessage = NoDisplayMessage;
+
 std::vector<QString>& HeldMessages() {
     static std::vector<QString> Messages;
     return Messages;
@@ -17,7 +20,7 @@ std::vector<QString>& HeldMessages() {
 
 void HoldMessage(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Message) {
     if (Type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", NoDisplayMessage);
+        std::fprintf(stderr, "%s\n", FatalMessage);
         std::fflush(stderr);
         ::_exit(2);
     }
@@ -26,7 +29,9 @@ void HoldMessage(QtMsgType Type, const QMessageLogContext& /*Context*/, const QS
 
 } // namespace
 
-TNoDisplayGuard::TNoDisplayGuard() : Previous(qInstallMessageHandler(HoldMessage)) {}
+TNoDisplayGuard::TNoDisplayGuard(const char* Message) : Previous(qInstallMessageHandler(HoldMessage)) {
+    FatalMessage = Message;
+}
 
 TNoDisplayGuard::~TNoDisplayGuard() {
     qInstallMessageHandler(Previous);

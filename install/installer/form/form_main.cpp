@@ -24,8 +24,8 @@ int RunInstallForm() {
 
 // install --uninstall FOLDER: the form, or the error box when the folder has no readable log.
 int RunUninstallForm(const std::string& Folder) {
-    std::optional<TUninstallPlan> Plan;
-    if (!RunHandler([&] { Plan = PlanUninstall(Folder); }))
+    std::optional<TUninstallPlan> Plan = PlanUninstallOrShowError(Folder);
+    if (!Plan)
         return 1;
     TUninstallForm Form(std::move(*Plan));
     kelvarn::ExitAfterFirstPaintOf(Form);
@@ -36,7 +36,7 @@ int RunUninstallForm(const std::string& Folder) {
 } // namespace
 
 extern "C" int InstallFormMain(int Argc, char** Argv, const char* UninstallFolder) {
-    std::optional<TNoDisplayGuard> Guard(std::in_place);
+    std::optional<TNoDisplayGuard> Guard(std::in_place, NoDisplayText(UninstallFolder != nullptr));
     TInstallApp App(Argc, Argv);
     Guard.reset(); // a window system was found
     return UninstallFolder != nullptr ? RunUninstallForm(UninstallFolder) : RunInstallForm();

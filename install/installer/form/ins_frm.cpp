@@ -2,12 +2,16 @@
 #include "installer/form/ins_frm.h"
 
 #include "installer/form/install_app.h"
+#include "text/home_folder.h"
+#include "text/path_text.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +23,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <unistd.h>
 
@@ -33,6 +38,8 @@ constexpr int ClientWidth = FormWidth - 8;
 constexpr int ClientHeight = FormHeight - 28;
 
 constexpr int FontPixels = 13;
+// The left edge of the Browse button; it ends where the folder field does.
+constexpr int BrowseLeft = 226;
 constexpr int ProgressSteps = 1000;
 
 QFont FontOfSize(const QFont& Base, int Pixels, bool Bold) {
@@ -102,7 +109,7 @@ TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeCon
     : DdeClient(Connector), Installer_(Connector), Events(std::make_unique<TFormEvents>(*this)) {
     MakeComponents();
     Installer_.SetEventPump(Events.get());
-    Installer_.SetProgress([this](const TCopyProgress& Step) { ShowProgress(Step); });
+    Installer_.SetProgress([this](const TInstallProgress& Step) { ShowProgress(Step); });
     Installer_.SetStopRequest([this] { return StopAsked || TStopSignals::Signal() != 0; });
     SignalNotifier = new QSocketNotifier(static_cast<qintptr>(Signals.Fd()), QSocketNotifier::Read, this);
     connect(SignalNotifier, &QSocketNotifier::activated, this, [this] { StopSignalCame(); });
@@ -142,10 +149,18 @@ void TInsFrm::MakeComponents() {
     Label6->setFont(FontOfSize(font(), 15, true));
     NameLbl = MakeLabel("NameLbl", QStringLiteral("Installing: <NAME>"), 15, 80);
     Label1 = MakeLabel("Label1", QStringLiteral("Path to install to:"), 15, 115);
+    Label1->setFixedWidth(BrowseLeft - 15 - 6);
 
     DstDirEdit = new QLineEdit(this);
     DstDirEdit->setObjectName(QStringLiteral("DstDirEdit"));
     DstDirEdit->setGeometry(15, 139, 301, 24);
+
+    // The folder dialog's button, right-aligned with the folder field above it, where the label leaves room.
+    BrowseBtn = new QPushButton(QStringLiteral("Browse\u2026"), this);
+    BrowseBtn->setObjectName(QStringLiteral("BrowseBtn"));
+    BrowseBtn->setGeometry(BrowseLeft, 111, 316 - BrowseLeft, 26);
+    BrowseBtn->setAutoDefault(true);
+    connect(BrowseBtn, &QPushButton::clicked, this, [this] { RunHandler([this] { BrowseBtnClick(); }); });
 
     // Whether the folder holds an install of this product already, which the install then updates.
     // Two small lines between the folder and the icon settings.
@@ -177,6 +192,8 @@ void TInsFrm::MakeComponents() {
     ProgressBar->setGeometry(15, 230, 301, 20);
     ProgressBar->setRange(0, ProgressSteps);
     ProgressBar->hide();
+    CountsLbl = MakeLabel("CountsLbl", QString(), 15, 255);
+    CountsLbl->hide();
 
     OkBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     OkBtn->setObjectName(QStringLiteral("OkBtn"));
@@ -197,25 +214,8 @@ void TInsFrm::MakeComponents() {
 // Enter presses the focused button, else the default button OK; Esc presses Cancel. Keys typed into an open
 // drop-down list never arrive here: the list is a window of its own and keeps them.
 void TInsFrm::keyPressEvent(QKeyEvent* Event) {
-    const bool Enter = Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter;
-    if (Event->modifiers() != Qt::NoModifier && Event->modifiers() != Qt::KeypadModifier) {
+    if (!PressButtonForKey(*Event, focusWidget(), OkBtn, CancelBtn))
         QWidget::keyPressEvent(Event);
-        return;
-    }
-    QPushButton* Target = nullptr;
-    if (Enter) {
-        auto* Focused = qobject_cast<QPushButton*>(focusWidget());
-        Target = Focused != nullptr ? Focused : OkBtn;
-    } else if (Event->key() == Qt::Key_Escape) {
-        Target = CancelBtn;
-    }
-    if (Target == nullptr) {
-        QWidget::keyPressEvent(Event);
-        return;
-    }
-    if (Target->isEnabled())
-        Target->click();
-    Event->accept();
 }
 
 void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
@@ -231,8 +231,18 @@ void TInsFrm::FormCreate(const std::optional<std::string>& SourceFolder) {
     ShowUpdateNotice();
 }
 
+// The script's folder while the field shows it unchanged (its '\\' separate folders, as the script's do);
+// else the folder as typed, whose '\\' is a character of a name.
+std::string TInsFrm::TypedFolder() const {
+    const std::string Typed = Utf8(DstDirEdit->text());
+    if (const auto Proposed = Installer_.Variable("dstdir");
+        Proposed && Utf8(DisplayText(*Proposed)) == Typed)
+        return *Proposed;
+    return TypedPathText(Typed);
+}
+
 void TInsFrm::ShowUpdateNotice() {
-    UpdateLbl->setText(DisplayText(Installer_.UpdateText(Utf8(DstDirEdit->text()))));
+    UpdateLbl->setText(DisplayText(Installer_.UpdateText(TypedFolder())));
 }
 
 void TInsFrm::CentreOnScreen() {
@@ -269,22 +279,34 @@ void TInsFrm::MkIconBoxClick() {
     GrpCombo->setEnabled(Wanted);
 }
 
+// The start folder is the typed one, or the nearest folder above it that exists.
+void TInsFrm::BrowseBtnClick() {
+    QString Start = QString::fromStdString(FileSystemPath(Installer_.TargetFolder(TypedFolder())));
+    while (!Start.isEmpty() && !QFileInfo(Start).isDir())
+        Start = QFileInfo(Start).path() == Start ? QString() : QFileInfo(Start).path();
+    const QString Chosen = ChooseFolder(this, Start.isEmpty() ? QDir::homePath() : Start);
+    if (!Chosen.isEmpty())
+        DstDirEdit->setText(Chosen);
+}
+
 void TInsFrm::OkBtnClick() {
     if (Installing)
         return;
-    const std::string Folder = Utf8(DstDirEdit->text());
+    const std::string Folder = TypedFolder();
     if (!ConfirmFolder(Folder))
         return;
     StopAsked = false;
     try {
         TInstallRun Run(*this);
         Installer_.Install(Folder, Utf8(GrpCombo->currentText()), MkIconBox->isChecked());
-    } catch (const install::EInstallStopped&) {
-        // Stopped by the user, who knows: no message. The next OK goes on from the script's defaults.
+    } catch (const install::EInstallStopped& Stopped) {
+        // The next OK goes on from the script's defaults.
         Installer_.Restart();
         ShowUpdateNotice();
         if (TStopSignals::Signal() != 0)
             EndProgram(StoppedStatus(TStopSignals::Signal()));
+        else
+            ShowMessageBox(TBoxKind::Information, QString::fromUtf8(Stopped.what()));
         return;
     } catch (...) {
         // The install was undone; the next OK goes on from the script's defaults.
@@ -296,8 +318,25 @@ void TInsFrm::OkBtnClick() {
     std::string Done = "Done with install";
     if (!Installer_.KeptText().empty())
         Done += "\n\n" + Installer_.KeptText();
-    ShowMessageBox(TBoxKind::Information, DisplayText(Done));
+    ShowDone(DisplayText(Done));
     EndProgram();
+}
+
+// The end of an install: "Done with install", with the offer to start the program when the install made a
+// menu item for it. A program that cannot be started is said in the error box; the install stays done.
+void TInsFrm::ShowDone(const QString& Text) {
+    const std::optional<TProgramToStart> Program = Installer_.ProgramToStart();
+    if (!Program) {
+        ShowMessageBox(TBoxKind::Information, Text);
+        return;
+    }
+    const QString Name = DisplayText(Program->Name);
+    if (!ShowInformationWithCheckBox(Text, QStringLiteral("Start %1 now").arg(Name)))
+        return;
+    const std::string Home = HomeFolder().value_or("");
+    if (const int Error = StartDetached(Program->Args, Home.empty() ? "/" : Home); Error != 0)
+        ShowMessageBox(TBoxKind::Error, QStringLiteral("%1 cannot be started: %2")
+                                            .arg(Name, QString::fromLocal8Bit(std::strerror(Error))));
 }
 
 bool TInsFrm::ConfirmFolder(const std::string& Folder) {
@@ -334,15 +373,13 @@ void TInsFrm::CancelBtnClick() {
         StopAsked = true;
 }
 
-void TInsFrm::ShowProgress(const TCopyProgress& Step) {
-    if (Step.BytesDone == 0) {
-        const QString Text = QStringLiteral("Copying ") + DisplayText(std::string(FileName(Step.DstPath)));
-        ProgressLbl->setText(
-            ProgressLbl->fontMetrics().elidedText(Text, Qt::ElideMiddle, ProgressLbl->width()));
-    }
-    const std::uint64_t Done =
-        Step.BytesTotal == 0 ? ProgressSteps : Step.BytesDone * ProgressSteps / Step.BytesTotal;
-    ProgressBar->setValue(static_cast<int>(std::min<std::uint64_t>(Done, ProgressSteps)));
+// The file being copied (its name shortened in the middle where the line is too short), and below the bar
+// the files and bytes done.
+void TInsFrm::ShowProgress(const TInstallProgress& Step) {
+    const QString Text = QStringLiteral("Copying ") + DisplayText(std::string(FileName(Step.File)));
+    ProgressLbl->setText(ProgressLbl->fontMetrics().elidedText(Text, Qt::ElideMiddle, ProgressLbl->width()));
+    CountsLbl->setText(QString::fromStdString(ProgressCounts(Step)));
+    ProgressBar->setValue(static_cast<int>(Step.Share(ProgressSteps)));
     QCoreApplication::processEvents(); // OK is disabled; Cancel only asks to stop
 }
 
@@ -354,14 +391,17 @@ void TInsFrm::ShowInstalling(bool Active) {
     else
         unsetCursor();
     OkBtn->setEnabled(!Active);
+    BrowseBtn->setEnabled(!Active);
     CancelBtn->setEnabled(true);
     DstDirEdit->setReadOnly(Active); // the folder is chosen; nor does a blinking cursor wake the wait
     for (QWidget* Setting : {static_cast<QWidget*>(MkIconBox), static_cast<QWidget*>(MkIconLbl),
                              static_cast<QWidget*>(GrpCombo)})
         Setting->setVisible(!Active);
     ProgressLbl->setText(QString());
+    CountsLbl->setText(QString());
     ProgressBar->setValue(0);
     ProgressLbl->setVisible(Active);
+    CountsLbl->setVisible(Active);
     ProgressBar->setVisible(Active);
 }
 

@@ -29,7 +29,9 @@ namespace install {
 // it, except while a program the script started is awaited, when Cancel is disabled. SIGHUP, SIGINT, SIGQUIT
 // and SIGTERM stop an install the same way without asking (a started program is no longer awaited), and then
 // end the program with 128 and the signal's number. After a failed or stopped install the form is usable
-// again: OK starts another install pass from where the start-up pass stopped.
+// again: OK starts another install pass from where the start-up pass stopped. Browse... beside the folder
+// field opens the desktop's folder dialog. After an install that made a menu item, the "Done with install"
+// box offers to start the program ("Start <name> now", ticked), as its launcher would.
 class TInsFrm : public QWidget {
     Q_OBJECT
 
@@ -63,14 +65,17 @@ private:
     void FormCreate(const std::optional<std::string>& SourceFolder);
     void FormDestroy();
     void MkIconBoxClick();
+    void BrowseBtnClick();
     void OkBtnClick();
     void CancelBtnClick();
 
     void CentreOnScreen();
     void ReadGroups();
-    void ShowProgress(const TCopyProgress& Step);
+    void ShowProgress(const TInstallProgress& Step);
     void ShowInstalling(bool Installing);
+    std::string TypedFolder() const;
     void ShowUpdateNotice();
+    void ShowDone(const QString& Text);
     // Asks once per folder whether to install into one that holds files of someone else's; false for No.
     bool ConfirmFolder(const std::string& Folder);
     void StopSignalCame();
@@ -81,12 +86,14 @@ private:
     QLabel* NameLbl = nullptr;
     QLabel* Label1 = nullptr;
     QLineEdit* DstDirEdit = nullptr;
+    QPushButton* BrowseBtn = nullptr;
     QCheckBox* MkIconBox = nullptr;
     QLabel* MkIconLbl = nullptr;
     QComboBox* GrpCombo = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QLabel* ProgressLbl = nullptr;
+    QLabel* CountsLbl = nullptr;
     QLabel* UpdateLbl = nullptr;
     QProgressBar* ProgressBar = nullptr;
     progman::TDdeClientConv DdeClient; // used only to read the group list

@@ -2,20 +2,32 @@
 #include "installer/form/install_app.h"
 
 #include "text/decoding.h"
+#include "text/path_text.h"
 
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyleHints>
 
 namespace install {
 
 namespace {
-TMessageBoxHandler& MessageBoxHandler() {
-    static TMessageBoxHandler Handler;
-    return Handler;
+// What the tests put in place of the boxes and the folder dialog; empty functions where they show.
+struct THandlers {
+    TMessageBoxHandler MessageBox;
+    TQuestionHandler Question;
+    TCheckBoxHandler CheckBox;
+    TFolderHandler Folder;
+};
+THandlers& Handlers() {
+    static THandlers Each;
+    return Each;
 }
-TQuestionHandler& QuestionHandler() {
-    static TQuestionHandler Handler;
-    return Handler;
+QString& BoxTitle() {
+    static QString Title = QStringLiteral("Install");
+    return Title;
 }
 } // namespace
 
@@ -37,12 +49,34 @@ bool TInstallApp::notify(QObject* Receiver, QEvent* Event) {
 }
 
 QString ApplicationTitle() {
-    return QStringLiteral("Install");
+    return BoxTitle();
+}
+
+void SetBoxTitle(const QString& Title) {
+    BoxTitle() = Title;
+}
+
+bool PressButtonForKey(QKeyEvent& Event, QWidget* Focused, QPushButton* Default, QPushButton* Cancel) {
+    if (Event.modifiers() != Qt::NoModifier && Event.modifiers() != Qt::KeypadModifier)
+        return false;
+    QPushButton* Target = nullptr;
+    if (Event.key() == Qt::Key_Return || Event.key() == Qt::Key_Enter) {
+        auto* FocusedButton = qobject_cast<QPushButton*>(Focused);
+        Target = FocusedButton != nullptr ? FocusedButton : Default;
+    } else if (Event.key() == Qt::Key_Escape) {
+        Target = Cancel;
+    }
+    if (Target == nullptr)
+        return false;
+    if (Target->isEnabled())
+        Target->click();
+    Event.accept();
+    return true;
 }
 
 void ShowMessageBox(TBoxKind Kind, const QString& Text) {
-    if (MessageBoxHandler()) {
-        MessageBoxHandler()(Kind, Text);
+    if (Handlers().MessageBox) {
+        Handlers().MessageBox(Kind, Text);
         return;
     }
     QWidget* Parent = QApplication::activeWindow();
@@ -53,14 +87,42 @@ void ShowMessageBox(TBoxKind Kind, const QString& Text) {
 }
 
 bool AskYesNo(const QString& Text) {
-    if (QuestionHandler())
-        return QuestionHandler()(Text);
+    if (Handlers().Question)
+        return Handlers().Question(Text);
     return QMessageBox::question(QApplication::activeWindow(), ApplicationTitle(), Text,
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void SetQuestionHandler(TQuestionHandler Handler) {
-    QuestionHandler() = std::move(Handler);
+    Handlers().Question = std::move(Handler);
+}
+
+bool ShowInformationWithCheckBox(const QString& Text, const QString& CheckText) {
+    if (Handlers().MessageBox) {
+        Handlers().MessageBox(TBoxKind::Information, Text);
+        return Handlers().CheckBox && Handlers().CheckBox(CheckText);
+    }
+    QMessageBox Box(QMessageBox::Information, ApplicationTitle(), Text, QMessageBox::Ok,
+                    QApplication::activeWindow());
+    auto* Check = new QCheckBox(CheckText, &Box);
+    Check->setChecked(true);
+    Box.setCheckBox(Check);
+    Box.exec();
+    return Check->isChecked();
+}
+
+void SetCheckBoxHandler(TCheckBoxHandler Handler) {
+    Handlers().CheckBox = std::move(Handler);
+}
+
+QString ChooseFolder(QWidget* Parent, const QString& Start) {
+    if (Handlers().Folder)
+        return Handlers().Folder(Start);
+    return QFileDialog::getExistingDirectory(Parent, QStringLiteral("Folder to install to"), Start);
+}
+
+void SetFolderHandler(TFolderHandler Handler) {
+    Handlers().Folder = std::move(Handler);
 }
 
 void ShowException(const std::exception& Error) {
@@ -68,11 +130,11 @@ void ShowException(const std::exception& Error) {
 }
 
 void SetMessageBoxHandler(TMessageBoxHandler Handler) {
-    MessageBoxHandler() = std::move(Handler);
+    Handlers().MessageBox = std::move(Handler);
 }
 
 QString DisplayText(const std::string& Bytes) {
-    return QString::fromStdString(Utf8FromLegacyText(Bytes));
+    return QString::fromStdString(RealBackslashes(Utf8FromLegacyText(Bytes)));
 }
 
 } // namespace install

@@ -2,6 +2,7 @@
 #include "installer/form/uninstall_form.h"
 
 #include "installer/form/install_app.h"
+#include "installer/passes/options.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,8 +15,16 @@
 
 namespace install {
 
+namespace {
+
+// The caption of the uninstall form and of its message boxes.
+const QString UninstallTitle = QStringLiteral("Uninstall");
+
+} // namespace
+
 TUninstallForm::TUninstallForm(TUninstallPlan Planned) : Plan(std::move(Planned)) {
-    setWindowTitle(QStringLiteral("Uninstall"));
+    SetBoxTitle(UninstallTitle);
+    setWindowTitle(UninstallTitle);
     auto* Layout = new QVBoxLayout(this);
     const std::string Product = Plan.Log.Product.empty() ? "(unknown)" : Plan.Log.Product;
     auto* ProductLbl = new QLabel(QStringLiteral("Uninstalling: ") + DisplayText(Product), this);
@@ -78,10 +87,28 @@ void TUninstallForm::OkBtnClick() {
     EndProgram();
 }
 
+void TUninstallForm::keyPressEvent(QKeyEvent* Event) {
+    if (!PressButtonForKey(*Event, focusWidget(), OkBtn, CancelBtn))
+        QWidget::keyPressEvent(Event);
+}
+
 void TUninstallForm::EndProgram() {
     Ended = true;
     close();
     QCoreApplication::quit();
+}
+
+std::optional<TUninstallPlan> PlanUninstallOrShowError(const std::string& Folder) {
+    SetBoxTitle(UninstallTitle);
+    std::optional<TUninstallPlan> Plan;
+    RunHandler([&] {
+        try {
+            Plan = PlanUninstall(Folder);
+        } catch (const ENotInstalled& Error) {
+            throw std::runtime_error(NotInstalledText(Error));
+        }
+    });
+    return Plan;
 }
 
 } // namespace install

@@ -23,6 +23,10 @@ public:
 
     bool ProgramEnded() const { return Ended; }
 
+protected:
+    // Enter presses the focused button, else OK; Escape presses Cancel.
+    void keyPressEvent(QKeyEvent* Event) override;
+
 private:
     void OkBtnClick();
     void EndProgram();
@@ -32,5 +36,9 @@ private:
     QPushButton* CancelBtn = nullptr;
     bool Ended = false;
 };
+
+// The plan of the uninstall form for Folder; without one, the error is shown in the uninstall's error box
+// ("<product> is not installed in ..." for a folder without an install log) and the result is empty.
+std::optional<TUninstallPlan> PlanUninstallOrShowError(const std::string& Folder);
 
 } // namespace install

@@ -23,9 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The folder as the user or the uninstall item gives it: a file-system path, in which '\\' is a character.
 std::string AbsoluteFolder(const std::string& Folder) {
     std::error_code Error;
-    fs::path Path = fs::absolute(fs::path(FileSystemPath(Folder)), Error);
+    fs::path Path = fs::absolute(fs::path(Folder), Error);
     std::string Text = (Error ? fs::path(Folder) : Path.lexically_normal()).string();
     while (Text.size() > 1 && Text.back() == '/')
         Text.pop_back();
@@ -42,6 +43,8 @@ TUninstallPlan PlanUninstall(const std::string& Folder) {
     TUninstallPlan Plan;
     Plan.Folder = AbsoluteFolder(Folder);
     auto Log = ReadInstallLog(Plan.Folder);
+    if (!Log && !PathExists(LogPathOf(Plan.Folder)))
+        throw ENotInstalled(Plan.Folder);
     if (!Log)
         throw std::runtime_error("Cannot read the install log \"" + LogPathOf(Plan.Folder) + "\"");
     Plan.Log = std::move(*Log);

@@ -5,6 +5,7 @@
 #include "installer/journal/install_log.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,16 @@ struct TUninstallPlan {
     std::vector<std::string> Kept;   // files changed since the install: they stay
 };
 
-// Reads the log of the install in Folder. Raises "Cannot read the install log "%s"" when it is missing or
-// cannot be read; nothing is changed then.
+// Nothing is installed in the folder: it holds no install log (it is gone, or was never made).
+class ENotInstalled : public std::runtime_error {
+public:
+    explicit ENotInstalled(const std::string& InstallFolder)
+        : std::runtime_error("Nothing is installed in \"" + InstallFolder + "\""), Folder(InstallFolder) {}
+    const std::string Folder;
+};
+
+// Reads the log of the install in Folder. Raises ENotInstalled when there is none, "Cannot read the install
+// log "%s"" when it cannot be read; nothing is changed then.
 TUninstallPlan PlanUninstall(const std::string& Folder);
 
 // Carries out the uninstall section of the script in ScriptFolder (ending in '/') for the install Log

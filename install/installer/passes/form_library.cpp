@@ -64,7 +64,7 @@ std::string FormLibraryPath() {
 
 int RunForm(int Argc, char** Argv, const std::optional<std::string>& UninstallFolder, std::ostream& Err) {
     if (!DisplayAvailable()) {
-        Err << NoDisplayMessage << '\n';
+        Err << NoDisplayText(UninstallFolder.has_value()) << '\n';
         return 2;
     }
     decltype(&InstallFormMain) Entry = nullptr;

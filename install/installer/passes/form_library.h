@@ -16,9 +16,16 @@ namespace install {
 // The entry point's name in the library, as declared above.
 inline constexpr const char* FormEntryName = "InstallFormMain";
 
-// The one line printed, with exit status 2, when no window can be opened.
+// The one line printed, with exit status 2, when no window can be opened: for the install form, and for the
+// uninstall form (install --uninstall FOLDER), whose command itself takes --silent.
 inline constexpr const char* NoDisplayMessage =
     "install: no display to show the install form on; use install --silent to install without a window";
+inline constexpr const char* NoDisplayUninstallMessage =
+    "install: no display to show the uninstall form on; add --silent to the command to uninstall without a "
+    "window";
+constexpr const char* NoDisplayText(bool Uninstall) {
+    return Uninstall ? NoDisplayUninstallMessage : NoDisplayMessage;
+}
 
 // True when a window can be expected: QT_QPA_PLATFORM names a platform that needs no display server, or the
 // display server it names (X11 by default, or Wayland) is given by DISPLAY or WAYLAND_DISPLAY.

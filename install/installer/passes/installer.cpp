@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace install {
@@ -59,12 +60,12 @@ bool IsAbsoluteFolder(std::string_view Folder) {
 // before a run statement changes the current folder under the copies.
 std::string InstallFolderPath(const std::string& Folder) {
     if (Folder == "~" || Folder.starts_with("~/")) {
-        const std::string Home = HomeFolder().value_or("");
+        const std::string Home = TypedPathText(HomeFolder().value_or(""));
         return Folder == "~" ? (Home.empty() ? "/" : Home) : Home + Folder.substr(1);
     }
     if (Folder.empty() || IsAbsoluteFolder(Folder))
         return Folder;
-    return WholePath(Folder);
+    return JoinPath(CurrentFolderText(), Folder);
 }
 
 // Makes the install folder with its parents; the folders made are added to Made, parents first. A folder
@@ -128,39 +129,42 @@ bool HoldsEntries(const std::string& Folder) {
     return Found;
 }
 
-// The conversation the installer's program-group link holds: the service's own, which counts the items sent
-// (so that an item's error can name it), gives every launcher the script's category and comment, has the
-// menu's changes told to the install's journal first, and tells the installer which menu files the group and
-// its items use.
+// The conversation the installer's program-group link holds: the service's own, which gives every launcher
+// the details the installer set, has the menu's changes told to the install's journal first, and reports to
+// the installer.
 class TInstallerConversation final : public progman::TDdeServerConv {
 public:
-    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, std::size_t& ItemsSent,
-                           std::vector<std::filesystem::path>& FilesUsed)
-        : Inner(std::move(Service)), Sent(ItemsSent), Used(FilesUsed),
+    TInstallerConversation(std::unique_ptr<progman::TDdeServerConv> Service, TMenuReport& Report)
+        : Inner(std::move(Service)), Reported(Report),
           Manager(dynamic_cast<progman::TProgramGroupManager*>(Inner.get())) {}
     ~TInstallerConversation() override {
         if (Manager == nullptr)
             return;
         for (const std::filesystem::path& Path : Manager->Menu().FilesUsed()) {
+            std::vector<std::filesystem::path>& Used = Reported.FilesUsed;
             if (std::find(Used.begin(), Used.end(), Path) == Used.end())
                 Used.push_back(Path);
         }
+        const auto& Added = Manager->ProgramsAdded();
+        Reported.Programs.insert(Reported.Programs.end(), Added.begin(), Added.end());
     }
     TInstallerConversation(const TInstallerConversation&) = delete;
     TInstallerConversation& operator=(const TInstallerConversation&) = delete;
 
     bool Execute(std::string_view Command) override {
         if (Command.starts_with("[AddItem("))
-            ++Sent;
-        return Inner->Execute(Command);
+            ++Reported.ItemsSent;
+        const bool Done = Inner->Execute(Command);
+        if (!Done)
+            Reported.FailureReason = Manager != nullptr ? Manager->Menu().FailureReason() : 0;
+        return Done;
     }
     std::optional<std::string> Request(std::string_view Item) override { return Inner->Request(Item); }
     progman::TProgramGroupManager* GroupManager() const { return Manager; }
 
 private:
     std::unique_ptr<progman::TDdeServerConv> Inner;
-    std::size_t& Sent;
-    std::vector<std::filesystem::path>& Used;
+    TMenuReport& Reported;
     progman::TProgramGroupManager* Manager;
 };
 
@@ -181,6 +185,23 @@ std::optional<TFolderLock> LockMenuFolder(progman::TMenuWatcher& Watcher) {
         Lock.emplace(Folder.string());
     }
     return Lock;
+}
+
+// The parts of a list value written "a;b;c": blanks around each part and empty parts dropped.
+std::vector<std::string> ListValue(std::string_view Text) {
+    std::vector<std::string> Parts;
+    while (!Text.empty()) {
+        const std::size_t End = std::min(Text.find(';'), Text.size());
+        std::string_view Part = Text.substr(0, End);
+        while (!Part.empty() && (Part.front() == ' ' || Part.front() == '\t'))
+            Part.remove_prefix(1);
+        while (!Part.empty() && (Part.back() == ' ' || Part.back() == '\t'))
+            Part.remove_suffix(1);
+        if (!Part.empty())
+            Parts.emplace_back(Part);
+        Text.remove_prefix(std::min(End + 1, Text.size()));
+    }
+    return Parts;
 }
 
 // "The folder "%s" holds another product, "%s"; choose another folder" when the log in Folder is of another
@@ -262,11 +283,9 @@ TInstaller::TInstaller(progman::TDdeConnector Connector)
           auto Conversation = Connector ? Connector(Service, Topic) : nullptr;
           if (!Conversation)
               return nullptr;
-          auto Ours =
-              std::make_unique<TInstallerConversation>(std::move(Conversation), ItemsSent, MenuFilesUsed);
+          auto Ours = std::make_unique<TInstallerConversation>(std::move(Conversation), MenuReport);
           if (progman::TProgramGroupManager* Manager = Ours->GroupManager()) {
-              Manager->SetLauncherDetails(
-                  {Variable("category").value_or(""), Variable("comment").value_or("")});
+              Manager->SetLauncherDetails(LauncherDetails);
               Manager->Menu().SetWatcher(MenuWatcher);
           }
           return Ours;
@@ -281,7 +300,7 @@ void TInstaller::ReadDefaults(const std::string& SourceFolder) {
     SourceDir = SourceFolder;
     InstallState.IconCount = 0;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder().value_or(""));
+    VarTab.PutVar("home", TypedPathText(HomeFolder().value_or("")));
     ScriptBytes = ReadScript(SourceDir + "manifest");
     ScriptText = Utf8FromLegacyText(ScriptBytes);
     Lexer.OpenSource(std::make_unique<TStringLineSource>(ScriptText));
@@ -303,7 +322,7 @@ void TInstaller::Restart() {
 void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
     SourceDir = ScriptFolder;
     VarTab.PutVar("srcdir", SourceDir);
-    VarTab.PutVar("home", HomeFolder().value_or(""));
+    VarTab.PutVar("home", TypedPathText(HomeFolder().value_or("")));
     VarTab.PutVar("dstdir", Log.DstDir);
     VarTab.PutVar("group", Log.Group);
     InstallState.InstallDir = Log.Folder;
@@ -348,7 +367,7 @@ std::string TInstaller::NotEmptyQuestion(const std::string& Folder) const {
 
 void TInstaller::CheckStop() const {
     if (StopRequested && StopRequested())
-        throw install::EInstallStopped();
+        throw install::EInstallStopped(ProgramsRan);
 }
 
 void TInstaller::ReadConfig(TSectionSet Sections) {
@@ -393,6 +412,9 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
     const std::optional<TInstallLog> FoundLog = ReadInstallLog(InstallFolder);
     RequireSameProduct(FoundLog, Variable("name").value_or(""), InstallState.InstallDir);
+    // Programs it runs, and those its menu items start, would not run from there.
+    if (Ahead.Runs > 0 || (WantIcons && Ahead.Items > 0))
+        CheckProgramsCanRun(InstallState.InstallDir);
     const std::uint64_t OwnCopies =
         ScriptBytes.size() + FileSize("/proc/self/exe") + FileSize(FormLibraryPath());
     CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(OwnCopies));
@@ -401,6 +423,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     CheckStop();
 
     BytesCopied = FileStart = 0;
+    FilesStarted = 0;
+    ProgramsRan = false;
     std::vector<std::string> Made;
     MakeInstallFolder(InstallState.InstallDir, Made);
     TPass Pass(*this, InstallFolder, std::move(Made), InstallState.InstallDir);
@@ -409,9 +433,9 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         Script.ReadConfig(ssInstall);
     }
     CheckStop();
-    MenuFilesUsed.clear();
+    MenuReport.FilesUsed.clear();
+    MenuReport.Programs.clear();
     if (InstallState.MakeIcons && InstallState.IconCount > 0) {
-        AddUninstallItem();
         // Launchers name programs that must be in place when the menu is written.
         Pass.Journal.PutInPlace();
         MakeMenu(Pass);
@@ -422,17 +446,30 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     KeptText_ = KeptSummary(InstallFolder, Pass.Rule.Kept());
 }
 
+std::optional<TProgramToStart> TInstaller::ProgramToStart() const {
+    if (MenuReport.Programs.empty())
+        return std::nullopt;
+    const std::vector<std::string>& Args = MenuReport.Programs.front();
+    return TProgramToStart{Variable("name").value_or(std::filesystem::path(Args.front()).filename().string()),
+                           Args};
+}
+
 // The group's last item starts the installer kept in the install folder's log folder on that folder.
-void TInstaller::AddUninstallItem() {
+std::optional<progman::TProgramItem> TInstaller::UninstallItem() const {
     const std::string Folder = FileSystemPath(InstallState.InstallDir);
     if (Folder.find_first_of("\"\r\n") != std::string::npos)
-        return; // a command line cannot carry this folder
-    const std::string Program = LogFolderOf(Folder) + "/install";
+        return std::nullopt; // a command line cannot carry this folder
+    // The command text keeps a '\' of the folder's names as one, not as a separator.
+    const std::string Program = TypedPathText(LogFolderOf(Folder) + "/install");
     const std::string Name = "Uninstall " + Variable("name").value_or("the program");
-    const std::string Command = "\"" + Program + "\" --uninstall \"" + Folder + "\"";
-    // An item the group command cannot carry whole is left out rather than failing the install.
-    if (IsUsableItem(Command, Name))
-        ProgMan_.programItems.push_back({Command, Name, {}});
+    const std::string Command = "\"" + Program + "\" --uninstall \"" + TypedPathText(Folder) + "\"";
+    // An item the group command cannot carry whole is left out rather than failing the install; where only
+    // its icon does not fit, it goes without.
+    for (const char* Icon : {UninstallIcon, ""}) {
+        if (IsUsableItem(Command, Name, Icon))
+            return progman::TProgramItem{Command, Name, Icon};
+    }
+    return std::nullopt;
 }
 
 void TInstaller::WriteInstallLog(TPass& Pass) {
@@ -442,12 +479,13 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     // The installer, its form library and the script as they were when the pass began: a script may delete
     // or replace its own. The copy of the installer there shows its uninstall form through the library
     // beside it; without one (a silent install does without), an older library there would not fit.
-    CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", LogFolder + "/install", 0755 & ~CurrentUmask(),
-                 Pass.Journal);
+    // The copies take path text, in which a '\\' of the folder is a typed one.
+    CopyOpenFile(Pass.Program.Release(), "/proc/self/exe", TypedPathText(LogFolder + "/install"),
+                 0755 & ~CurrentUmask(), Pass.Journal);
     const std::string FormLibraryCopy = LogFolder + "/" + std::string(FormLibraryName);
     if (Pass.FormLibrary)
-        CopyOpenFile(Pass.FormLibrary.Release(), FormLibraryPath(), FormLibraryCopy, 0644 & ~CurrentUmask(),
-                     Pass.Journal);
+        CopyOpenFile(Pass.FormLibrary.Release(), FormLibraryPath(), TypedPathText(FormLibraryCopy),
+                     0644 & ~CurrentUmask(), Pass.Journal);
     else
         Pass.Journal.DropAtCommit(FormLibraryCopy);
     Pass.Journal.StageText(LogFolder + "/manifest", ScriptBytes, 0644 & ~CurrentUmask());
@@ -467,7 +505,7 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
             Log.Files.push_back(File);
     }
     std::vector<std::string> MenuPaths;
-    for (const std::filesystem::path& Path : MenuFilesUsed)
+    for (const std::filesystem::path& Path : MenuReport.FilesUsed)
         MenuPaths.push_back(Path.string());
     // What the last install wrote and this one did not goes, unless the user changed it.
     if (Pass.OldLog && !Pass.OldLog->MenuFiles.empty() && !Pass.MenuLock)
@@ -488,22 +526,42 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
     Pass.Journal.StageText(LogPathOf(Folder), InstallLogText(Log), 0644);
 }
 
-// The group and its items, or the error of the first that cannot be made; the menu folder is locked while
-// the commands run and stays locked until the install has ended, its changes recorded in the journal.
+// The group and its items, then the group's uninstall item, or the error of the first that cannot be made;
+// the menu folder is locked while the commands run and stays locked until the install has ended, its changes
+// recorded in the journal.
 void TInstaller::MakeMenu(TPass& Pass) {
     Pass.MenuLock = LockMenuFolder(Pass.Journal);
+    const std::string Product = Variable("name").value_or("the program");
+    LauncherDetails = {Variable("comment").value_or(""), ListValue(Variable("keywords").value_or("")), false};
+    SendGroup();
+    if (const auto Item = UninstallItem()) {
+        LauncherDetails = {"Remove " + Product + " from this computer", {}, true};
+        std::vector<progman::TProgramItem> Items = std::exchange(ProgMan_.programItems, {*Item});
+        SendGroup();
+        Items.push_back(*Item);
+        ProgMan_.programItems = std::move(Items); // every item the group got
+    }
+}
+
+void TInstaller::SendGroup() {
     std::string Failure;
-    ItemsSent = 0;
+    const auto Reason = [this] {
+        const int Errno = MenuReport.FailureReason;
+        return std::string(": ") + (Errno != 0 ? std::strerror(Errno) : "the desktop menu cannot be found");
+    };
+    MenuReport.ItemsSent = 0;
+    MenuReport.FailureReason = 0;
     ProgMan_.OnGroupError = [&](progman::TProgMan&) {
         if (Failure.empty())
-            Failure = "Error creating group \"" + ChosenGroup + "\"";
+            Failure = "Error creating group \"" + ChosenGroup + "\"" + Reason();
     };
     ProgMan_.OnItemError = [&](progman::TProgMan& Sender) {
-        if (!Failure.empty() || ItemsSent == 0 || ItemsSent > Sender.programItems.size())
+        const std::size_t Sent = MenuReport.ItemsSent;
+        if (!Failure.empty() || Sent == 0 || Sent > Sender.programItems.size())
             return;
-        const progman::TProgramItem& Item = Sender.programItems[ItemsSent - 1];
-        Failure =
-            "Error creating menu item \"" + (Item.ItemName.empty() ? Item.CmdLine : Item.ItemName) + "\"";
+        const progman::TProgramItem& Item = Sender.programItems[Sent - 1];
+        Failure = "Error creating menu item \"" + (Item.ItemName.empty() ? Item.CmdLine : Item.ItemName) +
+                  "\"" + Reason();
     };
     ProgMan_.MakeGroup();
     ProgMan_.OnGroupError = nullptr;
@@ -519,24 +577,26 @@ void TInstaller::CopyFiles(const std::string& Pattern, const std::string& Folder
         return;
     CheckStop();
     TCopyOptions Options{Cleanup_, [this](const TCopyProgress& Step) { CopyProgress(Step); }, Copies};
-    install::CopyFiles(SourceDir, Pattern, WholeScriptPath(Folder, WholePath("")), Options);
+    install::CopyFiles(SourceDir, Pattern, WholeScriptPath(Folder, CurrentFolderText()), Options);
 }
 
 // One bar over the whole install: the bytes of the files copied so far and of the current one, against the
 // estimate (or what was written, where the estimate fell short).
 void TInstaller::CopyProgress(const TCopyProgress& Step) {
     CheckStop();
-    if (Step.BytesDone == 0)
+    if (Step.BytesDone == 0) {
         FileStart = BytesCopied;
+        ++FilesStarted;
+    }
     BytesCopied = FileStart + Step.BytesDone;
     if (Progress)
-        Progress(
-            TCopyProgress{Step.SrcPath, Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied)});
+        Progress(TInstallProgress{Step.DstPath, BytesCopied, std::max(Estimate.Bytes, BytesCopied),
+                                  FilesStarted - 1, std::max(Estimate.Files, FilesStarted)});
 }
 
 void TInstaller::MakeFolder(const std::string& Path) {
     CheckStop();
-    const std::string Whole = WholeScriptPath(Path, WholePath(""));
+    const std::string Whole = WholeScriptPath(Path, CurrentFolderText());
     MakeDirPath(Whole, [this](const std::string& Each) { Changes->MakeFolder(FileSystemPath(Each)); });
 }
 
@@ -546,7 +606,7 @@ void TInstaller::AddProgramItem(const std::string& CommandLine, const std::strin
 
 void TInstaller::DeleteFile(const std::string& Path) {
     CheckStop();
-    Changes->DeleteFile(FileSystemPath(WholeScriptPath(Path, WholePath(""))));
+    Changes->DeleteFile(FileSystemPath(WholeScriptPath(Path, CurrentFolderText())));
 }
 
 void TInstaller::RunProgram(const std::string& Folder, const std::string& CommandLine) {
@@ -557,6 +617,7 @@ void TInstaller::RunProgram(const std::string& Folder, const std::string& Comman
     [[maybe_unused]] const int Entered = ::chdir(FileSystemPath(Folder).c_str());
     if (AwaitingProgram)
         AwaitingProgram(true);
+    ProgramsRan = true;
     RunAndWait(CommandLine, ShowNormal, Events);
     if (AwaitingProgram)
         AwaitingProgram(false);

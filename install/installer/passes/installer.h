@@ -9,6 +9,7 @@
 #include "installer/passes/program_start.h"
 #include "installer/passes/read_ahead.h"
 #include "installer/passes/update_rule.h"
+#include "progman/group_manager.h"
 #include "progman/progman.h"
 #include "script/install_commands.h"
 #include "script/install_script.h"
@@ -25,6 +26,9 @@
 
 namespace install {
 
+// The icon of the uninstall item: the theme's.
+inline constexpr const char* UninstallIcon = "edit-delete";
+
 // The folder of the running program file, ending in '/'.
 std::string ProgramFolder();
 
@@ -36,6 +40,23 @@ TUninstallResult Uninstall(const std::string& Folder);
 class EScriptOpenError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// What the menu tells of the commands sent to it: how many items were sent (so that an item's error can name
+// it), why the last command that failed did (an errno, 0 when it gave none), which menu files the group
+// and its items use and the programs of the launchers made, in order.
+struct TMenuReport {
+    std::size_t ItemsSent = 0;
+    int FailureReason = 0;
+    std::vector<std::filesystem::path> FilesUsed;
+    std::vector<std::vector<std::string>> Programs;
+};
+
+// A program the user may start once it is installed: the name to offer it by and its words, as its launcher
+// starts it.
+struct TProgramToStart {
+    std::string Name;
+    std::vector<std::string> Args;
 };
 
 // One install from start to end. The start-up pass reads the script's defaults; the install pass, which the
@@ -68,16 +89,20 @@ public:
     // The install pass: takes the folder and group (also as the variables dstdir and group; "~" and "~/" in
     // the folder name the home folder, and a relative folder is made absolute). Before anything is written it
     // refuses an empty folder, a folder or group longer than 255 characters, a distribution that differs from
-    // its list of files (EDistributionDamaged), a folder whose log names another product, and whatever the
-    // read-ahead finds that a statement would fail with (ReadAhead; with icons
-    // wanted and an item to make, also a group the menu cannot make), and checks the free space. Then it
-    // makes the folder, locks it, finishes a run that was interrupted there, and carries out the install
-    // section through the install's journal: files the user changed since the last install are kept (their
-    // new versions beside them as NAME.new), files of the user's that a copy replaces are kept in the log
-    // folder, files of the last install that this one does not write are removed when unchanged. Then it
-    // makes the program group under the lock of the user's menu folder, writes the install log and commits.
-    // Any failure and a stop (EInstallStopped) undo every change; Restart prepares another try.
+    // its list of files (EDistributionDamaged), a folder whose log names another product, a folder on a file
+    // system that does not allow running programs when the script runs a program or makes a menu item, and
+    // whatever the read-ahead finds that a statement would fail with (ReadAhead; with icons wanted and an
+    // item to make, also a group the menu cannot make), and checks the free space. Then it makes the folder,
+    // locks it, finishes a run that was interrupted there, and carries out the install section through the
+    // install's journal: files the user changed since the last install are kept (their new versions beside
+    // them as NAME.new), files of the user's that a copy replaces are kept in the log folder, files of the
+    // last install that this one does not write are removed when unchanged. Then it makes the program group
+    // under the lock of the user's menu folder, writes the install log and commits. Any failure and a stop
+    // (EInstallStopped) undo every change; Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
+    // The program of the first menu item the last successful install made, offered by the product's name
+    // (else its file name); nothing when it made no menu item.
+    std::optional<TProgramToStart> ProgramToStart() const;
     // What the last successful install kept, one line per file, for its summary; empty when nothing was kept.
     const std::string& KeptText() const { return KeptText_; }
     // Gets ready for another install pass: the script's place and the variables as the start-up pass left
@@ -93,6 +118,8 @@ public:
     void SetAwaitingProgram(std::function<void(bool)> Hook) { AwaitingProgram = std::move(Hook); }
     // Told, before the install changes anything, when the folder holds an install of the same product.
     void SetUpdateNotice(std::function<void(const std::string&)> Hook) { UpdateNotice = std::move(Hook); }
+    // The install folder as Install takes Folder, typed in the form or given with --dir.
+    std::string TargetFolder(const std::string& Folder) const;
     // "<name> is already installed here; it will be updated" when Folder (as typed) holds an install log of
     // this product, else empty.
     std::string UpdateText(const std::string& Folder) const;
@@ -104,7 +131,7 @@ public:
     void CloseScript() { Lexer.CloseScript(); }
 
     // Called while files are copied; optional.
-    void SetProgress(TCopyProgressHook Hook) { Progress = std::move(Hook); }
+    void SetProgress(std::function<void(const TInstallProgress&)> Hook) { Progress = std::move(Hook); }
     // Runs the application's events while a started program is awaited; without it the wait blocks.
     void SetEventPump(TEventPump* Pump) { Events = Pump; }
 
@@ -125,11 +152,11 @@ private:
 
     void CheckStop() const;
     void CopyProgress(const TCopyProgress& Step);
-    void AddUninstallItem();
+    std::optional<progman::TProgramItem> UninstallItem() const;
     void MakeMenu(TPass& Pass);
+    // Sends programGroup and programItems, raising the error of the first that cannot be made.
+    void SendGroup();
     void WriteInstallLog(TPass& Pass);
-    // The install folder as Install takes Folder, typed in the form or given with --dir.
-    std::string TargetFolder(const std::string& Folder) const;
     std::optional<TInstallLog> LogOfThisProduct(const std::string& Folder) const;
 
     std::string SourceDir;
@@ -141,8 +168,10 @@ private:
     TFileChanges* Changes = &Direct;
     TCopyStaging* Copies = &Direct.Copies();
     TCopyEstimate Estimate;
+    bool ProgramsRan = false; // by run statements of this install pass: a stop cannot undo what they did
     std::uint64_t BytesCopied = 0;
     std::uint64_t FileStart = 0;
+    std::size_t FilesStarted = 0;
     std::function<bool()> StopRequested;
     std::function<void(bool)> AwaitingProgram;
     std::function<void(const std::string&)> UpdateNotice;
@@ -154,11 +183,11 @@ private:
     TLexer Lexer;
     progman::TProgMan ProgMan_;
     TInstallScript Script;
-    TCopyProgressHook Progress;
+    std::function<void(const TInstallProgress&)> Progress;
     TEventPump* Events = nullptr;
-    progman::TMenuWatcher* MenuWatcher = nullptr;     // the journal's, while the install pass runs
-    std::vector<std::filesystem::path> MenuFilesUsed; // by the group and items made
-    std::size_t ItemsSent = 0;                        // AddItem commands of the current MakeGroup
+    progman::TMenuWatcher* MenuWatcher = nullptr; // the journal's, while the install pass runs
+    progman::TLauncherDetails LauncherDetails;    // of the launchers of the current MakeGroup
+    TMenuReport MenuReport;
 };
 
 } // namespace install

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <signal.h>
@@ -103,8 +104,11 @@ std::string FindProgram(const std::string& Name, int& Error) {
 }
 
 // posix_spawn with the caller's environment, an empty signal mask and every signal at its default action, so
-// that what the installer blocks or ignores does not leak into the program.
-int Spawn(const std::string& File, const std::vector<std::string>& Words, pid_t& Pid) {
+// that what the installer blocks or ignores does not leak into the program. A File without '/' is looked for
+// on PATH. With Detached, the program starts as a desktop starts a launcher: in a session of its own (no
+// terminal's hang-up reaches it), in the folder *Detached, reading nothing from the installer's input.
+int Spawn(const std::string& File, const std::vector<std::string>& Words, pid_t& Pid,
+          const std::string* Detached = nullptr) {
     std::vector<char*> Argv;
     Argv.reserve(Words.size() + 1);
     for (const std::string& Word : Words) {
@@ -122,8 +126,17 @@ int Spawn(const std::string& File, const std::vector<std::string>& Words, pid_t&
     sigfillset(&AllSignals);
     posix_spawnattr_setsigmask(&Attributes, &NoSignals);
     posix_spawnattr_setsigdefault(&Attributes, &AllSignals);
-    posix_spawnattr_setflags(&Attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int Error = posix_spawn(&Pid, File.c_str(), nullptr, &Attributes, Argv.data(), environ);
+    short Flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    if (Detached != nullptr) {
+        Flags |= POSIX_SPAWN_SETSID;
+        posix_spawn_file_actions_addchdir_np(&Actions, Detached->c_str());
+        posix_spawn_file_actions_addopen(&Actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawnattr_setflags(&Attributes, Flags);
+    const int Error = posix_spawnp(&Pid, File.c_str(), &Actions, &Attributes, Argv.data(), environ);
+    posix_spawn_file_actions_destroy(&Actions);
     posix_spawnattr_destroy(&Attributes);
     return Error;
 }
@@ -219,6 +232,13 @@ TStartResult StartProgram(const std::string& CommandLine, int /*ShowMode*/) {
         }
     }
     return StartFile(File, Words);
+}
+
+int StartDetached(const std::vector<std::string>& Args, const std::string& Folder) {
+    if (Args.empty() || Args.front().empty())
+        return ENOENT;
+    pid_t Pid = 0;
+    return Spawn(Args.front(), Args, Pid, &Folder);
 }
 
 std::int16_t RunAndWait(const std::string& CommandLine, int ShowMode, TEventPump* Events) {

@@ -55,6 +55,11 @@ struct TStartResult {
 // own windows.
 TStartResult StartProgram(const std::string& CommandLine, int ShowMode);
 
+// Starts Args (the program, a path or a name looked for on PATH, and its arguments) as a desktop starts a
+// launcher's Exec=: in a session of its own and in Folder, its input empty; nothing waits for it, and it goes
+// on after the installer ends. Returns 0, or the errno of why it did not start.
+int StartDetached(const std::vector<std::string>& Args, const std::string& Folder);
+
 // What RunAndWait asks of the application while it waits.
 class TEventPump {
 public:

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sstream>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -70,7 +73,10 @@ protected:
     // The menu's groups, each launcher checked by desktop-file-validate first.
     std::vector<TMenuGroup> ValidatedMenu() const {
         for (const auto& Entry : fs::directory_iterator(Path("data/applications"))) {
-            const TProgramResult Check = RunProgram({"desktop-file-validate", Entry.path().string()});
+            // Its hints are left out: the one it gives, that the launcher has no registered main category, is
+            // what keeps the category menus from listing it a second time.
+            const TProgramResult Check =
+                RunProgram({"desktop-file-validate", "--no-hints", Entry.path().string()});
             EXPECT_EQ(Check.ExitCode, 0) << ReadFile(Entry.path()) << Check.Out << Check.Err;
         }
         return MenuGroups();
@@ -124,24 +130,32 @@ TEST_F(DesktopInstallTest, AnyFolderGivesALauncherOfTheInstalledProgram) {
                                              "\",Uninstall Prog)]\r\n";
         const bool Carried = Installed.find('"') == std::string::npos && UninstallCommand.size() <= 255;
         ASSERT_EQ(Groups[0].Items.size(), Carried ? 2u : 1u);
+        // GLib loads no launcher whose program path holds "%%": such a program is started through env.
+        const std::vector<std::string> Start = Installed.find('%') == std::string::npos
+                                                   ? std::vector<std::string>{}
+                                                   : std::vector<std::string>{"env"};
+        const auto Started = [&](std::vector<std::string> Argv) {
+            Argv.insert(Argv.begin(), Start.begin(), Start.end());
+            return Argv;
+        };
         if (Carried) {
             EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
-            EXPECT_THAT(Groups[0].Items[1].Argv, ElementsAre((Case.Installed / ".install/install").string(),
-                                                             "--uninstall", Case.Installed.string()));
+            EXPECT_EQ(Groups[0].Items[1].Argv, Started({(Case.Installed / ".install/install").string(),
+                                                        "--uninstall", Case.Installed.string()}));
         }
         const TMenuItem& Item = Groups[0].Items[0];
         EXPECT_EQ(Item.Name, "Prog");
-        EXPECT_THAT(Item.Argv, ElementsAre((Case.Installed / "prog").string()));
+        EXPECT_EQ(Item.Argv, Started({(Case.Installed / "prog").string()}));
         EXPECT_EQ(Item.Icon, (Case.Installed / "prog.png").string());
-        EXPECT_EQ(Item.Categories, "Game;");
-        EXPECT_EQ(RunProgram(Item.Argv).Out, "ran\n"); // the argv the desktop starts is the program
+        EXPECT_EQ(Item.Categories, "X-install-tools;"); // the group's own: listed there only
+        EXPECT_EQ(RunProgram(Item.Argv).Out, "ran\n");  // the argv the desktop starts is the program
         fs::remove_all(Path("data"));
         fs::remove_all(Path("config"));
     }
 }
 
-// The category and comment of the script reach the launcher; without a picture there is no Icon= line.
-TEST_F(DesktopInstallTest, LauncherCarriesCategoryCommentAndPicture) {
+// The comment of the script reaches the launcher; without a picture there is no Icon= line.
+TEST_F(DesktopInstallTest, LauncherCarriesCommentAndPicture) {
     REQUIRE_DESKTOP_TOOLS();
     for (const bool Picture : {true, false}) {
         SCOPED_TRACE(Picture ? "with picture" : "without picture");
@@ -175,6 +189,7 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
     const std::string Folder = Path("dst").string();
     const std::string Long252 = FolderOfLength(Path("home"), 252);
     const std::string Long255 = FolderOfLength(Path("home"), 255);
+    const std::string Long238 = FolderOfLength(Path("home"), 238);
     const std::string Hostile = "G)][AddItem(/bin/evil,Injected)][CreateGroup(G";
     const std::vector<TCase> Cases = {
         {"empty folder", {"--dir", ""}, "The path to install to is empty\n", true},
@@ -188,7 +203,14 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
          false},
         {"240-character group",
          {"--dir", Folder, "--group", std::string(240, 'g')},
-         "The text \"[CreateGroup(" + std::string(240, 'g') + ")]\" is longer than 255 characters",
+         "The menu group \"" + std::string(39, 'g') +
+             "...\" cannot be made: the name is too long (the menu would need 257 characters for it, at most "
+             "255 fit)\n",
+         true},
+        {"folder too long for the menu item",
+         {"--dir", Long238},
+         "The menu item \"Prog\" cannot be made: the name or folder is too long (the menu would need 261 "
+         "characters for it, at most 255 fit)\n",
          true},
         {"injected commands", {"--dir", Folder, "--group", Hostile}, "it holds \")]\"", true},
         {"newline in the group", {"--dir", Folder, "--group", "a\nb"}, "it holds a control character", true},
@@ -218,6 +240,52 @@ TEST_F(DesktopInstallTest, FoldersAndNamesThatCannotBeCarriedAreErrors) {
     EXPECT_EQ(NoFolder.Err, "The path to install to is empty\n");
 }
 
+// An install folder on a file system that does not allow running programs is refused before anything is
+// written when the script runs a program or makes a menu item: neither would run from there. A script that
+// only copies installs there.
+TEST_F(DesktopInstallTest, ANoexecFolderIsRefusedWhenProgramsMustRunFromIt) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a file system needs root";
+    const fs::path Mount = Path("noexec");
+    fs::create_directory(Mount);
+    if (RunProgram({"mount", "-t", "tmpfs", "-o", "noexec,size=64m", "tmpfs", Mount.string()}).ExitCode != 0)
+        GTEST_SKIP() << "a tmpfs cannot be mounted here";
+    struct TUnmount {
+        fs::path Where;
+        ~TUnmount() { ::umount2(Where.c_str(), MNT_DETACH); }
+    } Unmount{Mount};
+    struct TCase {
+        const char* What;
+        std::string Script;
+        std::vector<std::string> Args;
+        bool Refused;
+    };
+    const std::string RunScript = "defaults\nend\ninstall\ncopy prog\nrun /bin/true\nend\n";
+    for (const TCase& Case : std::vector<TCase>{
+             {"a menu item", Script(), {}, true},
+             {"a run statement", RunScript, {"--no-icons"}, true},
+             {"copies only", Script(), {"--no-icons"}, false},
+         }) {
+        SCOPED_TRACE(Case.What);
+        WriteManifest(Case.Script);
+        const fs::path Folder = Mount / "prog";
+        std::vector<std::string> Args{"--dir", Folder.string()};
+        Args.insert(Args.end(), Case.Args.begin(), Case.Args.end());
+        const TProgramResult Run = Install(Args);
+        if (Case.Refused) {
+            EXPECT_EQ(Run.ExitCode, 1);
+            EXPECT_EQ(Run.Err, "The folder \"" + Folder.string() +
+                                   "\" is on a file system that does not allow running programs\n");
+            EXPECT_FALSE(fs::exists(Folder)) << "written before the refusal";
+            EXPECT_FALSE(MenuFilesWritten());
+        } else {
+            EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+            EXPECT_TRUE(fs::exists(Folder / "prog"));
+        }
+        fs::remove_all(Folder);
+    }
+}
+
 // Item names the menu cannot carry are refused before any menu file is written; a group of 200 accented
 // letters is not too long, as characters count.
 TEST_F(DesktopInstallTest, ItemNamesAreCheckedAndCharactersCount) {
@@ -241,14 +309,15 @@ TEST_F(DesktopInstallTest, ItemNamesAreCheckedAndCharactersCount) {
     EXPECT_EQ(Groups[0].Name, Accented);
 }
 
-// A group or item the menu cannot make stops the install with an error naming it.
+// A group or item the menu cannot make stops the install with an error naming it, and the reason.
 TEST_F(DesktopInstallTest, MenuFilesThatCannotBeWrittenAreErrors) {
     struct TCase {
         const char* Blocked; // below the data folder: a file where the menu needs a folder
         std::string Message;
     };
-    for (const TCase& Case : {TCase{"desktop-directories", "Error creating group \"Tools\"\n"},
-                              TCase{"applications", "Error creating menu item \"Prog\"\n"}}) {
+    for (const TCase& Case :
+         {TCase{"desktop-directories", "Error creating group \"Tools\": Not a directory\n"},
+          TCase{"applications", "Error creating menu item \"Prog\": Not a directory\n"}}) {
         SCOPED_TRACE(Case.Blocked);
         WriteFile(Path("data") / Case.Blocked, "a file where a folder should be");
         const TProgramResult Run = Install({"--dir", Path("dst").string()});
@@ -260,6 +329,101 @@ TEST_F(DesktopInstallTest, MenuFilesThatCannotBeWrittenAreErrors) {
     }
 }
 
+// A launcher as a desktop's own menu library shows it: its id, name and file, and the submenus it is in.
+struct TShownLauncher {
+    std::string Id, Name, File;
+    std::vector<std::string> Menus;
+};
+
+std::string FromHex(const std::string& Hex) {
+    std::string Text;
+    for (std::size_t I = 0; Hex != "-" && I + 1 < Hex.size(); I += 2)
+        Text += static_cast<char>(std::stoi(Hex.substr(I, 2), nullptr, 16));
+    return Text;
+}
+
+// The launchers of our menu (their ids begin with "install-") that Library shows from MenuFile; exit status 3
+// of the reader (the library is missing) gives nothing.
+std::optional<std::vector<TShownLauncher>> ShownLaunchers(const std::string& Library,
+                                                          const fs::path& MenuFile) {
+    const TProgramResult Run =
+        RunProgram({"/usr/bin/python3", DESKTOP_MENU_READER, Library, MenuFile.string()});
+    if (Run.ExitCode == 3)
+        return std::nullopt;
+    EXPECT_EQ(Run.ExitCode, 0) << Run.Err;
+    std::vector<TShownLauncher> Shown;
+    std::istringstream Lines(Run.Out);
+    for (std::string Line; std::getline(Lines, Line);) {
+        std::istringstream Fields(Line);
+        std::vector<std::string> Values;
+        for (std::string Field; Fields >> Field;)
+            Values.push_back(FromHex(Field));
+        if (Values.size() < 3 || !Values[0].starts_with("install-"))
+            continue;
+        Shown.push_back({Values[0], Values[1], Values[2], {Values.begin() + 3, Values.end()}});
+    }
+    return Shown;
+}
+
+// Every common desktop's own menu file, read by that desktop's own menu library (or GNOME's, for the desktops
+// that use it), shows the group with the program and its uninstall item, each once and nowhere else; a
+// group named like a main category is that category's menu; a re-install with another group moves the items
+// there, and the old group is gone.
+TEST_F(DesktopInstallTest, EveryCommonDesktopShowsEachItemOnceInItsGroup) {
+    struct TDesktop {
+        const char* Name;
+        const char* Library;
+        fs::path MenuFile;
+        const char* MenuPrefix; // as the desktop's session sets XDG_MENU_PREFIX
+    };
+    const fs::path Fixtures = DESKTOP_MENU_FILES;
+    const std::vector<TDesktop> Desktops = {
+        {"GNOME", "gmenu", "/etc/xdg/menus/gnome-applications.menu", "gnome-"},
+        {"KDE Plasma", "kde", "/etc/xdg/menus/kf5-applications.menu", "plasma-"},
+        {"XFCE", "garcon", "/etc/xdg/menus/xfce-applications.menu", "xfce-"},
+        {"MATE", "matemenu", "/etc/xdg/menus/mate-applications.menu", "mate-"},
+        {"LXDE", "gmenu", "/etc/xdg/menus/lxde-applications.menu", "lxde-"},
+        {"LXQt", "gmenu", Fixtures / "lxqt-applications.menu", "lxqt-"},
+        {"Cinnamon", "cmenu", Fixtures / "cinnamon-applications.menu", "cinnamon-"},
+    };
+    struct TRound {
+        std::string Group;
+        std::string Id;                 // of the group, the launchers' ids begin with it
+        std::vector<std::string> Menus; // where both items must be
+    };
+    const std::vector<TRound> Rounds = {{"Tools", "install-tools", {"Tools"}},
+                                        {"Games", "install-games", {"Games"}},
+                                        {"My Tools", "install-my-tools", {"My Tools"}}};
+    const std::string Folder = Path("home/prog").string();
+    for (const TDesktop& Desktop : Desktops) {
+        SCOPED_TRACE(Desktop.Name);
+        if (!fs::exists(Desktop.MenuFile))
+            GTEST_SKIP() << Desktop.MenuFile << " is missing: see scripts/debian-packages.txt";
+        const fs::path MenuFile = Path("system-config/menus") / Desktop.MenuFile.filename();
+        fs::copy_file(Desktop.MenuFile, MenuFile, fs::copy_options::overwrite_existing);
+        ::setenv("XDG_MENU_PREFIX", Desktop.MenuPrefix, 1);
+        for (const TRound& Round : Rounds) {
+            SCOPED_TRACE(Round.Group);
+            const TProgramResult Run = Install({"--dir", Folder, "--group", Round.Group});
+            ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+            const auto Shown = ShownLaunchers(Desktop.Library, MenuFile);
+            if (!Shown)
+                GTEST_SKIP() << "the menu library " << Desktop.Library << " is missing";
+            std::vector<std::string> Ids;
+            for (const TShownLauncher& Launcher : *Shown) {
+                Ids.push_back(Launcher.Id);
+                EXPECT_EQ(Launcher.Menus, Round.Menus) << Launcher.Id;
+            }
+            std::sort(Ids.begin(), Ids.end());
+            EXPECT_THAT(Ids, ElementsAre(Round.Id + "-prog.desktop", Round.Id + "-uninstall-prog.desktop"));
+        }
+        ASSERT_EQ(RunProgram({Folder + "/.install/install", "--uninstall", Folder, "--silent"}).ExitCode, 0);
+        EXPECT_FALSE(MenuFilesWritten());
+        fs::remove(MenuFile);
+    }
+    ::unsetenv("XDG_MENU_PREFIX");
+}
+
 // A second install of the same distribution replaces its launcher: one group, one item.
 TEST_F(DesktopInstallTest, ReinstallMakesNoDuplicate) {
     REQUIRE_DESKTOP_TOOLS();
@@ -268,7 +432,8 @@ TEST_F(DesktopInstallTest, ReinstallMakesNoDuplicate) {
     const auto Groups = ValidatedMenu();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Items.size(), 2u); // the program and its uninstall
-    EXPECT_EQ(std::distance(fs::directory_iterator(Path("data/applications")), fs::directory_iterator()), 2);
+    for (const char* Folder : {"data/applications", "data/install-applications"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(Path(Folder)), fs::directory_iterator()), 1) << Folder;
 }
 
 // Installed files get the source's bits less the umask, as cp gives them.

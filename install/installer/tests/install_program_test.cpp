@@ -12,6 +12,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <pty.h>
 #include <spawn.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -135,6 +136,43 @@ TEST_F(InstallProgramTest, SilentInstallOfTheDistributionInstallsKelvarn) {
     EXPECT_EQ(ReadFile(Dest / "kelvarn.png"), ReadFile(DataFolder / "kelvarn.png"));
 }
 
+// The launcher's icon goes into the user's icon theme at every size the distribution ships, where the icon
+// theme rules find it by the launcher's Icon= name; uninstall takes every size away again.
+TEST_F(InstallProgramTest, TheIconGoesIntoTheUsersIconThemeAtEverySizeAndLeavesWithTheUninstall) {
+    if (!fs::exists(DistFolder / "icons"))
+        GTEST_SKIP() << "Kelvarn's icons are not part of this build";
+    const fs::path Dest = Path("Games/Kelvarn");
+    ASSERT_EQ(RunDistInstall({"--silent", "--dir", Dest.string()}).ExitCode, 0);
+    const std::string Launcher = ReadFile(Path("data/applications/install-quellor-kelvarn.desktop"));
+    EXPECT_THAT(Launcher, HasSubstr("\nIcon=install-quellor-kelvarn\n"));
+    std::vector<int> Sizes;
+    for (const auto& Entry : fs::directory_iterator(DistFolder / "icons")) {
+        const std::string Name = Entry.path().stem().string(); // kelvarn-<size>
+        Sizes.push_back(std::stoi(Name.substr(Name.rfind('-') + 1)));
+    }
+    EXPECT_GE(Sizes.size(), 6u);
+    for (const int Size : Sizes) {
+        SCOPED_TRACE(Size);
+        const std::string Each = std::to_string(Size);
+        const fs::path Icon =
+            Path("data/icons/hicolor/" + Each + "x" + Each + "/apps/install-quellor-kelvarn.png");
+        EXPECT_EQ(ReadFile(Icon), ReadFile(DistFolder / "icons" / ("kelvarn-" + Each + ".png")));
+        // The rules read the theme's folders from its index, which the system's hicolor theme ships.
+        if (!HaveMenuReader() || !fs::exists("/usr/share/icons/hicolor/index.theme"))
+            continue;
+        const TProgramResult Found =
+            RunProgram({"env", "XDG_DATA_DIRS=/usr/share", "/usr/bin/python3", "-c",
+                        "import sys, xdg.IconTheme as t; print(t.getIconPath(sys.argv[1], int(sys.argv[2]), "
+                        "theme='hicolor'))",
+                        "install-quellor-kelvarn", Each});
+        EXPECT_EQ(Found.Out, Icon.string() + "\n") << Found.Err;
+    }
+    const TProgramResult Uninstall =
+        RunProgram({(Dest / ".install/install").string(), "--uninstall", Dest.string(), "--silent"});
+    EXPECT_EQ(Uninstall.ExitCode, 0) << Uninstall.Err;
+    EXPECT_FALSE(fs::exists(Path("data/icons"))) << "the icon theme folders it made stay";
+}
+
 TEST_F(InstallProgramTest, OptionsOverrideTheScriptsDefaults) {
     struct TCase {
         std::vector<std::string> Args;
@@ -191,13 +229,70 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_FALSE(fs::exists(Path("dst")));
 }
 
+// What a program wrote to a terminal of Columns columns, standard output and error together.
+std::string RunOnTerminal(const std::vector<std::string>& Argv, unsigned short Columns) {
+    winsize Size{};
+    Size.ws_col = Columns;
+    Size.ws_row = 24;
+    int Terminal = -1;
+    const pid_t Child = ::forkpty(&Terminal, nullptr, nullptr, &Size);
+    if (Child == 0) {
+        std::vector<char*> Args;
+        for (const std::string& Arg : Argv)
+            Args.push_back(const_cast<char*>(Arg.c_str()));
+        Args.push_back(nullptr);
+        ::execv(Args[0], Args.data());
+        ::_exit(127);
+    }
+    std::string Output;
+    char Buffer[4096];
+    for (ssize_t Got; (Got = ::read(Terminal, Buffer, sizeof Buffer)) > 0;)
+        Output.append(Buffer, static_cast<std::size_t>(Got));
+    ::close(Terminal);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    return Output;
+}
+
+// On a terminal the progress is one line, redrawn in place and never wider than the terminal (so that it
+// does not wrap into many); on a pipe there is none.
+TEST_F(InstallProgramTest, ProgressIsOneLineOfTheTerminalsWidth) {
+    const std::string Folder =
+        Path("a folder with a rather long name to fit into sixty columns/kelvarn").string();
+    const std::string Output =
+        RunOnTerminal({(DistFolder / "install").string(), "--silent", "--dir", Folder}, 60);
+    ASSERT_THAT(Output, ::testing::EndsWith("Done with install\r\n"));
+    const std::string Progress =
+        Output.substr(0, Output.size() - std::string("Done with install\r\n").size());
+    EXPECT_EQ(Progress.find('\n'), std::string::npos) << "the progress took more than one line";
+    std::size_t Lines = 0;
+    for (std::size_t At = 0; (At = Progress.find("\r\033[K", At)) != std::string::npos; At += 4) {
+        const std::size_t Next = Progress.find('\r', At + 1);
+        const std::string Line = Progress.substr(At + 4, Next == std::string::npos ? Next : Next - At - 4);
+        EXPECT_LT(Line.size(), 60u) << Line; // ASCII here: bytes are columns
+        ++Lines;
+    }
+    EXPECT_GT(Lines, 3u);
+    EXPECT_THAT(Progress, HasSubstr(" files, "));
+
+    fs::remove_all(Folder);
+    const TProgramResult Piped = RunDistInstall({"--silent", "--dir", Folder});
+    EXPECT_EQ(Piped.ExitCode, 0);
+    EXPECT_THAT(Piped.Err, IsEmpty());
+}
+
 TEST_F(InstallProgramTest, HelpAndWrongOptions) {
     const TProgramResult Help = RunDistInstall({"--help"});
     EXPECT_EQ(Help.ExitCode, 0);
-    EXPECT_THAT(Help.Out, StartsWith("usage: install [--silent [--dir PATH] [--group NAME] [--no-icons]]\n"));
+    EXPECT_THAT(Help.Out,
+                StartsWith("usage: install [--silent [--dir PATH | -- PATH] [--group NAME] [--no-icons]]\n"));
     EXPECT_THAT(Help.Out, HasSubstr("Done with install"));
     EXPECT_THAT(Help.Out, HasSubstr("Exit status: 0 when"));
     EXPECT_THAT(Help.Out, HasSubstr("\nExample: "));
+    // The distribution's own defaults, as its script proposes them.
+    EXPECT_THAT(Help.Out, HasSubstr("Installs Kelvarn, whose script"));
+    EXPECT_THAT(Help.Out, HasSubstr("(the script's: " + Path("home").string() + "/.local/share/kelvarn)"));
+    EXPECT_THAT(Help.Out, HasSubstr("(the script's: \"Quellor\")"));
     EXPECT_THAT(Help.Err, IsEmpty());
     const TProgramResult ShortHelp = RunDistInstall({"-h"});
     EXPECT_EQ(ShortHelp.ExitCode, 0);
@@ -205,11 +300,18 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
 
     const TProgramResult Version = RunDistInstall({"--version"});
     EXPECT_EQ(Version.ExitCode, 0);
-    EXPECT_EQ(Version.Out, "install " + std::string(PROJECT_VERSION) + "\n");
+    EXPECT_EQ(Version.Out, "install " + std::string(PROJECT_VERSION) + ", the installer of Kelvarn\n");
     EXPECT_THAT(Version.Err, IsEmpty());
 
-    for (const std::vector<std::string>& Args : std::vector<std::vector<std::string>>{
-             {"--bogus"}, {"--silent", "--dir"}, {"--dir", "x"}, {"-silent"}, {"-v"}, {"--version=1"}}) {
+    for (const std::vector<std::string>& Args :
+         std::vector<std::vector<std::string>>{{"--bogus"},
+                                               {"--silent", "--dir"},
+                                               {"--dir", "x"},
+                                               {"-silent"},
+                                               {"-v"},
+                                               {"--version=1"},
+                                               {"--silent", "--", "a", "b"},
+                                               {"--silent", "--dir", "a", "--", "b"}}) {
         const TProgramResult Run = RunDistInstall(Args);
         EXPECT_EQ(Run.ExitCode, 2) << Args[0];
         EXPECT_THAT(Run.Err, HasSubstr("usage: install")) << Args[0];
@@ -218,7 +320,8 @@ TEST_F(InstallProgramTest, HelpAndWrongOptions) {
     EXPECT_FALSE(MenuFilesWritten());
 }
 
-// Without a window system the form cannot open: one line that points to --silent, and status 2.
+// Without a window system the form cannot open: one line that points to --silent, and status 2. For the
+// uninstall form the line says to add --silent to that command.
 TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
     const std::vector<std::string> Names = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
     std::map<std::string, std::string> Saved;
@@ -239,6 +342,10 @@ TEST_F(InstallProgramTest, WithoutADisplayTheFormSaysToUseSilent) {
         EXPECT_THAT(Run.Err, HasSubstr("--silent"));
         EXPECT_THAT(Run.Out, IsEmpty());
     }
+    const TProgramResult Uninstall =
+        RunProgram({(DistFolder / "install").string(), "--uninstall", Path("x")});
+    EXPECT_EQ(Uninstall.ExitCode, 2);
+    EXPECT_EQ(Uninstall.Err, std::string(NoDisplayUninstallMessage) + "\n");
     for (const auto& [Name, Value] : Saved)
         ::setenv(Name.c_str(), Value.c_str(), 1);
     EXPECT_FALSE(MenuFilesWritten());
@@ -334,6 +441,10 @@ TEST(CommandLineTest, ReadsTheOptions) {
     EXPECT_EQ(ParseCommandLine({"--version", "--help"}).Mode, TCommandLine::mdHelp);
     EXPECT_EQ(ParseCommandLine({"--silent", "--version"}).Mode, TCommandLine::mdVersion);
     EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--group"}).Dir, "--group");
+    // "--" before a folder that starts with '-'.
+    EXPECT_EQ(ParseCommandLine({"--silent", "--", "-games"}).Dir, "-games");
+    EXPECT_EQ(ParseCommandLine({"--silent", "--dir", "--", "-games"}).Dir, "-games");
+    EXPECT_EQ(ParseCommandLine({"--uninstall", "--", "-games"}).Uninstall, "-games");
     EXPECT_THROW(ParseCommandLine({"--group"}), std::invalid_argument);
     EXPECT_THROW(ParseCommandLine({"--directory=x", "--silent"}), std::invalid_argument);
 }

@@ -76,11 +76,11 @@ TEST_F(UninstallTest, RemovesWhatTheInstallMadeAndKeepsWhatTheUserMadeOrChanged)
         EXPECT_THAT(MenuGroups(), IsEmpty());
     }
 
-    // A second uninstall finds no log: an error, and nothing is touched.
+    // A second uninstall finds no log: it says so, names the product, and touches nothing.
     const auto Before = Tree(Path("Games"));
     const TProgramResult Again = Uninstall(DistFolder / "install");
     EXPECT_EQ(Again.ExitCode, 1);
-    EXPECT_EQ(Again.Err, "Cannot read the install log \"" + (Dest / ".install" / "log").string() + "\"\n");
+    EXPECT_EQ(Again.Err, "Kelvarn is not installed in \"" + Dest.string() + "\"\n");
     EXPECT_EQ(Tree(Path("Games")), Before);
 }
 

@@ -128,15 +128,36 @@ protected:
         return Files;
     }
 
+    // The folders of the merged menus: applications-merged and each common desktop's.
+    static Strings MergeFolders() {
+        Strings Folders = {"a/b/config/menus/applications-merged"};
+        for (const std::string_view Prefix : DesktopMenuPrefixes)
+            Folders.push_back("a/b/config/menus/" + std::string(Prefix) + "applications-merged");
+        return Folders;
+    }
+
+    // The files of the group whose id is "install-<Slug>", sorted.
+    static Strings GroupFiles(const std::string& Slug) {
+        Strings Files;
+        for (const std::string& Folder : MergeFolders())
+            Files.push_back(Folder + "/install-" + Slug + ".menu");
+        Files.push_back("a/b/data/desktop-directories/install-" + Slug + ".directory");
+        std::sort(Files.begin(), Files.end());
+        return Files;
+    }
+
     // Only launchers, directory files and merged menus, each in its own folder, and no temporary file left.
     void ExpectOnlyMenuFiles() const {
+        const Strings Merged = MergeFolders();
         for (const auto& File : WrittenFiles()) {
             const fs::path Path(File);
             const auto Folder = Path.parent_path().string();
             const bool Expected =
-                (Folder == "a/b/data/applications" && Path.extension() == ".desktop") ||
+                ((Folder == "a/b/data/applications" || Folder == "a/b/data/install-applications") &&
+                 Path.extension() == ".desktop") ||
                 (Folder == "a/b/data/desktop-directories" && Path.extension() == ".directory") ||
-                (Folder == "a/b/config/menus/applications-merged" && Path.extension() == ".menu");
+                (std::find(Merged.begin(), Merged.end(), Folder) != Merged.end() &&
+                 Path.extension() == ".menu");
             EXPECT_TRUE(Expected && !Path.filename().string().starts_with(".")) << "unexpected file " << File;
         }
     }
@@ -146,7 +167,9 @@ protected:
             const auto Extension = fs::path(File).extension();
             if (Extension != ".desktop" && Extension != ".directory")
                 continue;
-            const auto Run = RunProgram({"desktop-file-validate", (Root / File).string()});
+            // Its hints are left out: the one it gives, that the launcher has no registered main category, is
+            // what keeps the category menus from listing it a second time.
+            const auto Run = RunProgram({"desktop-file-validate", "--no-hints", (Root / File).string()});
             EXPECT_EQ(Run.ExitCode, 0) << File << ":\n" << Run.Output << ReadFile(Root / File);
             EXPECT_EQ(Run.Output, "") << File << ":\n" << ReadFile(Root / File);
         }
@@ -225,11 +248,11 @@ TEST_F(DesktopMenuTest, GroupAppearsInTheMenuWithItsItems) {
     EXPECT_THAT(Hidden, HasSubstr("Name=notinhere\n"));    // no name: the program's
     EXPECT_THAT(Hidden, HasSubstr("TryExec=notinhere\n")); // not here: left to PATH
     for (const auto& Item : Items)
-        EXPECT_EQ(Item.Categories, "Utility;") << Item.Id;
+        EXPECT_EQ(Item.Categories, "X-install-quellor;") << Item.Id; // the group's own: listed there only
 
     ExpectFilesValid();
     ExpectOnlyMenuFiles();
-    EXPECT_EQ(WrittenFiles().size(), 6U);
+    EXPECT_EQ(WrittenFiles().size(), 4 + 1 + MergeFolders().size()); // launchers, name, a menu per folder
 }
 
 TEST_F(DesktopMenuTest, UnusualNamesAndArgumentsComeBackIntact) {
@@ -279,10 +302,9 @@ TEST_F(DesktopMenuTest, AGroupIsFoundAgainByItsNameAndSameNamedItemsAreTwoLaunch
     MakeGroup("Quellor", {"/usr/bin/env,Kelvarn", "/usr/bin/env -i,Kelvarn"});
     MakeGroup("My Games", {"/usr/bin/env,A"});
     MakeGroup("my-games", {"/usr/bin/env,B"});
-    MakeGroup("Games", {"/usr/bin/env,C"});
 
     const auto Menus = ReadMenu();
-    ASSERT_EQ(Menus.size(), 4U);
+    ASSERT_EQ(Menus.size(), 3U);
     const auto* Quellor = FindMenu(Menus, "Quellor");
     ASSERT_NE(Quellor, nullptr);
     ASSERT_EQ(Quellor->Items.size(), 2U);
@@ -297,11 +319,6 @@ TEST_F(DesktopMenuTest, AGroupIsFoundAgainByItsNameAndSameNamedItemsAreTwoLaunch
     EXPECT_EQ(Mine->Items[0].Name, "A");
     ASSERT_EQ(Other->Items.size(), 1U);
     EXPECT_EQ(Other->Items[0].Name, "B");
-    EXPECT_EQ(Other->Items[0].Categories, "Utility;");
-    const auto* Games = FindMenu(Menus, "Games");
-    ASSERT_NE(Games, nullptr);
-    ASSERT_EQ(Games->Items.size(), 1U);
-    EXPECT_EQ(Games->Items[0].Categories, "Game;"); // the group names the main category
     ExpectFilesValid();
 }
 
@@ -333,15 +350,11 @@ TEST_F(DesktopMenuTest, FailedCommandsLeaveNoFileOfTheirOwn) {
         {"unparseable string", "[CreateGroup(A)][AddItem(/bin/true,y)][Bogus(z)]", {}},
         {"item without a group", "[AddItem(/bin/true,y)]", {}},
         {"empty group name", "[CreateGroup()]", {}},
-        {"empty command line",
-         "[CreateGroup(B)][AddItem(,y)]",
-         {"a/b/config/menus/applications-merged/install-b.menu",
-          "a/b/data/desktop-directories/install-b.directory"}},
+        {"empty command line", "[CreateGroup(B)][AddItem(,y)]", GroupFiles("b")},
         {"command line not UTF-8",
          "[CreateGroup(C)][AddItem(/bin/tr\xFF"
          "ue,y)]",
-         {"a/b/config/menus/applications-merged/install-c.menu",
-          "a/b/data/desktop-directories/install-c.directory"}},
+         GroupFiles("c")},
     };
     for (const auto& Case : Cases) {
         EXPECT_FALSE(Execute(Case.Command)) << Case.What;
@@ -372,8 +385,9 @@ TEST_F(DesktopMenuTest, AnItemIsNotAddedToAMenuThatCannotBeRead) {
     const fs::path Menu = ConfigHome / "menus" / "applications-merged" / "install-d.menu";
     fs::remove(Menu);
     fs::create_directory(Menu); // a menu that cannot be read would lose its launchers if rewritten
+    const auto FilesBefore = WrittenFiles();
     EXPECT_FALSE(Execute("[CreateGroup(D)][AddItem(/bin/true,y)]"));
-    EXPECT_THAT(WrittenFiles(), ElementsAre("a/b/data/desktop-directories/install-d.directory"));
+    EXPECT_EQ(WrittenFiles(), FilesBefore);
 }
 
 TEST_F(DesktopMenuTest, AGroupWhoseMenuCannotBeWrittenIsRemovedAgain) {
@@ -395,12 +409,49 @@ TEST_F(DesktopMenuTest, LegacyNamesAreReadAsWindows1252) {
     ExpectFilesValid();
 }
 
-TEST_F(DesktopMenuTest, WhereGnomesMenuExistsItsMergeFolderLinksToOurs) {
-    WriteFile(SystemConfig / "menus" / "gnome-applications.menu", "<Menu><Name>Applications</Name></Menu>\n");
-    ASSERT_TRUE(Execute("[CreateGroup(G)]"));
-    const fs::path Link = ConfigHome / "menus" / "gnome-applications-merged";
-    ASSERT_TRUE(fs::is_symlink(Link));
-    EXPECT_EQ(fs::read_symlink(Link), "applications-merged");
+// Each desktop's merge folder gets the group's menu, the running desktop's too (XDG_MENU_PREFIX, when it can
+// be part of a folder name). A folder that links to ours, as the menu tools make it for GNOME, is not written
+// twice, and a link to somewhere else is not written through.
+TEST_F(DesktopMenuTest, EveryDesktopsMergeFolderGetsTheGroupsMenuOnce) {
+    const fs::path Menus = ConfigHome / "menus";
+    fs::create_directories(Menus / "applications-merged");
+    fs::create_directory_symlink("applications-merged", Menus / "gnome-applications-merged");
+    fs::create_directories(Root / "elsewhere");
+    fs::create_directory_symlink(Root / "elsewhere", Menus / "xfce-applications-merged");
+    struct TCase {
+        const char* Prefix;
+        const char* Folder; // the running desktop's merge folder, when it is one of its own
+    };
+    const TCase Cases[] = {{"budgie-", "budgie-applications-merged"},
+                           {"../../x-", nullptr},
+                           {"a/b-", nullptr},
+                           {"gnome-", nullptr}};
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Prefix);
+        ::setenv("XDG_MENU_PREFIX", Case.Prefix, 1);
+        ASSERT_TRUE(Execute("[CreateGroup(G)]"));
+        Strings Written;
+        for (const auto& Entry : fs::recursive_directory_iterator(Root)) {
+            if (Entry.path().filename() == "install-g.menu")
+                Written.push_back(fs::relative(Entry.path(), Root).string());
+        }
+        std::sort(Written.begin(), Written.end());
+        Strings Expected;
+        for (const std::string& Folder : MergeFolders()) {
+            if (!Folder.ends_with("/gnome-applications-merged") &&
+                !Folder.ends_with("/xfce-applications-merged"))
+                Expected.push_back(Folder + "/install-g.menu");
+        }
+        if (Case.Folder != nullptr)
+            Expected.push_back("a/b/config/menus/" + std::string(Case.Folder) + "/install-g.menu");
+        std::sort(Expected.begin(), Expected.end());
+        EXPECT_EQ(Written, Expected);
+        EXPECT_TRUE(fs::is_empty(Root / "elsewhere"));
+        fs::remove_all(Root / "a" / "b" / "data");
+        for (const std::string& File : Written)
+            fs::remove(Root / File);
+    }
+    ::unsetenv("XDG_MENU_PREFIX");
 }
 
 TEST_F(DesktopMenuTest, FoldersComeFromTheEnvironmentWithTheirDefaults) {
@@ -432,12 +483,12 @@ TEST_F(DesktopMenuTest, OnlyTheProgmanServiceAnswers) {
     EXPECT_EQ(ConnectDdeService("", ""), nullptr);
 }
 
-TEST(CategoryForGroupTest, AGroupNamingAMainCategoryGetsIt) {
-    EXPECT_EQ(progman::CategoryForGroup("games"), "Game");
-    EXPECT_EQ(progman::CategoryForGroup("Sound & Video"), "AudioVideo");
-    EXPECT_EQ(progman::CategoryForGroup("Development"), "Development");
-    EXPECT_EQ(progman::CategoryForGroup("Quellor"), "Utility");
-    EXPECT_EQ(progman::CategoryForGroup(""), "Utility");
+TEST(MainCategoryNamedTest, AGroupNamingAMainCategoryGetsIt) {
+    EXPECT_EQ(progman::MainCategoryNamed("games"), "Game");
+    EXPECT_EQ(progman::MainCategoryNamed("Sound & Video"), "AudioVideo");
+    EXPECT_EQ(progman::MainCategoryNamed("Development"), "Development");
+    EXPECT_EQ(progman::MainCategoryNamed("Quellor"), std::nullopt);
+    EXPECT_EQ(progman::MainCategoryNamed(""), std::nullopt);
 }
 
 } // namespace

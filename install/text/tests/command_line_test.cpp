@@ -38,9 +38,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitCommandLineTest,
                                                       {"prog", "'single'", "back\\slash", "$HOME", "100%"}}));
 
 // The program name is a path ('\' becomes '/'), the arguments stay as written; a command line that names an
-// executable file as a whole is that program alone, blanks and commas included.
+// executable file as a whole is that program alone, blanks and commas included. A typed backslash
+// (TypedBackslash) is a '\' wherever it stands.
 TEST(CommandWordsTest, WholeProgramOrSplitWithTheProgramAsAPath) {
-    const std::set<std::string> Executables = {"/opt/My Games, old/prog", "/bin/run me"};
+    const std::set<std::string> Executables = {"/opt/My Games, old/prog", "/bin/run me",
+                                               "/opt/My Games, old\\/prog"};
     const auto IsExecutable = [&](const std::string& Path) { return Executables.contains(Path); };
     struct TCase {
         const char* CommandLine;
@@ -54,6 +56,12 @@ TEST(CommandWordsTest, WholeProgramOrSplitWithTheProgramAsAPath) {
              TCase{"/bin/run me too", {"/bin/run", "me", "too"}},
              TCase{"\"/bin/run me\" now", {"/bin/run me", "now"}},
              TCase{" ", {}},
+             // A '\' typed into a folder stays one, in the program and in the arguments.
+             TCase{"/home/a\xEF\xB7\x90"
+                   "b\\x/prog \"/home/a\xEF\xB7\x90"
+                   "b\"",
+                   {"/home/a\\b/x/prog", "/home/a\\b"}},
+             TCase{"/opt/My Games, old\xEF\xB7\x90/prog", {"/opt/My Games, old\\/prog"}},
          }) {
         EXPECT_EQ(CommandWords(Case.CommandLine, IsExecutable), Case.Expected) << Case.CommandLine;
     }

@@ -2,6 +2,7 @@
 #include "install_fixture.h"
 #include "installer/form/ins_frm.h"
 #include "installer/form/install_app.h"
+#include "installer/form/uninstall_form.h"
 #include "progman/progman.h"
 
 #include <QAbstractItemView>
@@ -17,6 +18,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sstream>
 
 namespace install {
 
@@ -249,6 +251,157 @@ TEST_F(InsFrmTest, OkInstallsIntoTheChosenFolderAndGroup) {
     EXPECT_EQ(Groups[0].Items[1].Name, "Uninstall Prog");
 }
 
+// Browse... stands beside the folder field, clear of every other component, and opens the folder dialog on
+// the typed folder or the nearest folder above it that exists; the folder chosen replaces the typed one, and
+// a dialog left without a choice changes nothing.
+TEST_F(InsFrmTest, BrowseChoosesTheFolderFromTheNearestExistingOne) {
+    fs::create_directories(Path("home/Games"));
+    MakeForm();
+    const QWidget* Browse = Find<QPushButton>("BrowseBtn");
+    ASSERT_NE(Browse, nullptr);
+    EXPECT_EQ(Browse->geometry().right(), DstDirEdit()->geometry().right());
+    EXPECT_TRUE(Form->rect().contains(Browse->geometry()));
+    for (const QWidget* Other : Form->findChildren<QWidget*>()) {
+        if (Other != Browse && Other->parentWidget() == Form.get() && Other->isVisible()) {
+            EXPECT_FALSE(Other->geometry().intersects(Browse->geometry()))
+                << Other->objectName().toStdString();
+        }
+    }
+    struct TCase {
+        const char* What;
+        std::string Typed;
+        std::string StartExpected;
+        QString Chosen;
+        std::string Result;
+    };
+    const std::string Home = Path("home").string();
+    for (const TCase& Case : std::vector<TCase>{
+             {"an existing folder", Home + "/Games", Home + "/Games", "/opt/games", "/opt/games"},
+             {"a folder yet to be made", "~/Games/Kelvarn/new", Home + "/Games", "/srv/k", "/srv/k"},
+             {"nothing typed", "", Home, "/x", "/x"},
+             {"the dialog cancelled", Home + "/Games/k", Home + "/Games", "", Home + "/Games/k"},
+         }) {
+        SCOPED_TRACE(Case.What);
+        std::vector<std::string> Starts;
+        SetFolderHandler([&](const QString& Start) {
+            Starts.push_back(Start.toStdString());
+            return Case.Chosen;
+        });
+        DstDirEdit()->setText(QString::fromStdString(Case.Typed));
+        Click(Find<QPushButton>("BrowseBtn"));
+        EXPECT_THAT(Starts, ElementsAre(Case.StartExpected));
+        EXPECT_EQ(DstDirEdit()->text().toStdString(), Case.Result);
+    }
+    SetFolderHandler({});
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// The folder field as a Linux user types it: "~/" is the home folder, also for the notice of an install to
+// update, and a '\\' is a character of a folder's name, carried into the launcher; the script's own folder,
+// left as it stands in the field, keeps its '\\' as separators.
+TEST_F(InsFrmTest, TheFolderFieldTakesTildeAndBackslashAsTypedOnLinux) {
+    const fs::path Started = Path("started.txt");
+    WriteFile(Path("src/prog.sh"), "#!/bin/sh\nprintf '%s\\n' \"$0\" > '" + Started.string() + "'\n");
+    fs::permissions(Path("src/prog.sh"), fs::perms::owner_all);
+    WriteManifest("defaults\n$name = Prog\n$group = Tools\n$dstdir = $home\\script\\dir\nend\n"
+                  "install\ncopy prog.sh\nicon Prog $dstdir/prog.sh\nend\n");
+    MakeForm();
+    Click(OkBtn()); // the script's folder, as it stands in the field
+    EXPECT_TRUE(fs::exists(Path("home/script/dir/prog.sh")));
+
+    const std::string Typed = Path("home/back\\slash").string();
+    MakeForm();
+    DstDirEdit()->setText("~/script/dir");
+    EXPECT_EQ(Find<QLabel>("UpdateLbl")->text().toStdString(),
+              "Prog is already installed here; it will be updated");
+    DstDirEdit()->setText(QString::fromStdString(Typed));
+    EXPECT_EQ(Find<QLabel>("UpdateLbl")->text().toStdString(), "");
+    Click(OkBtn());
+    EXPECT_THAT(Boxes, ElementsAre(Information("Done with install"), Information("Done with install")));
+    EXPECT_TRUE(fs::exists(Typed + "/prog.sh"));
+    EXPECT_FALSE(fs::exists(Path("home/back")));
+    // Each launcher's command as GLib reads it (GNOME's menu starts it so), and the launcher valid.
+    std::vector<std::string> Commands;
+    for (const char* Folder : {"data/applications", "data/install-applications"}) {
+        for (const auto& Launcher : fs::directory_iterator(Path(Folder))) {
+            const TProgramResult Read = RunProgram(
+                {"/usr/bin/python3", "-c",
+                 "import sys, gi; gi.require_version('Gio', '2.0'); from gi.repository import Gio, GLib\n"
+                 "app = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])\n"
+                 "print('|'.join(GLib.shell_parse_argv(app.get_commandline())[1]))",
+                 Launcher.path().string()});
+            if (Read.ExitCode != 0)
+                GTEST_SKIP() << "GLib's Python binding (python3-gi) is needed: " << Read.Err;
+            Commands.push_back(Read.Out);
+            const TProgramResult Check =
+                RunProgram({"desktop-file-validate", "--no-hints", Launcher.path().string()});
+            EXPECT_EQ(Check.ExitCode, 0) << Check.Out << Check.Err;
+        }
+    }
+    EXPECT_THAT(Commands, ::testing::Contains(Typed + "/prog.sh\n"));
+    EXPECT_THAT(Commands, ::testing::Contains(Typed + "/.install/install|--uninstall|" + Typed + "\n"));
+    // Started the way the desktop starts it.
+    fs::remove(Started);
+    for (const auto& Launcher : fs::directory_iterator(Path("data/applications"))) {
+        if (ReadFile(Launcher.path()).find("back") != std::string::npos) {
+            const TProgramResult Launch = RunProgram({"gio", "launch", Launcher.path().string()});
+            EXPECT_EQ(Launch.ExitCode, 0) << Launch.Err;
+        }
+    }
+    for (int Waited = 0; Waited < 100 && !fs::exists(Started); ++Waited)
+        QTest::qWait(50);
+    EXPECT_EQ(ReadFile(Started), Typed + "/prog.sh\n");
+}
+
+// After an install that made a menu item the Done box offers "Start <product> now": ticked, the program
+// starts as its launcher would (in the home folder, in a session of its own, not awaited); unticked, or
+// without a menu item, nothing starts.
+TEST_F(InsFrmTest, TheDoneBoxOffersToStartTheInstalledProgram) {
+    const fs::path Started = Path("started.txt");
+    WriteFile(Path("src/prog.sh"), "#!/bin/sh\necho \"$0 $(pwd) $(awk '{print $6}' /proc/$$/stat) $$\" >> '" +
+                                       Started.string() + "'\n");
+    fs::permissions(Path("src/prog.sh"), fs::perms::owner_all);
+    WriteManifest("defaults\n$name = Widgets\n$group = Tools\nend\ninstall\ncopy prog.sh\n"
+                  "icon Widgets $dstdir/prog.sh\nend\n");
+    struct TCase {
+        const char* Folder;
+        bool Icons;
+        bool Ticked;
+        std::vector<std::string> Offers; // the check box texts shown
+    };
+    for (const TCase& Case : std::vector<TCase>{
+             {"unticked", true, false, {"Start Widgets now"}},
+             {"no-icons", false, true, {}},
+             {"ticked", true, true, {"Start Widgets now"}},
+         }) {
+        SCOPED_TRACE(Case.Folder);
+        std::vector<std::string> Offers;
+        SetCheckBoxHandler([&](const QString& Text) {
+            Offers.push_back(Text.toStdString());
+            return Case.Ticked;
+        });
+        MakeForm();
+        if (!Case.Icons)
+            Click(MkIconBox());
+        InstallInto(Path(Case.Folder).string());
+        EXPECT_EQ(Offers, Case.Offers);
+        EXPECT_THAT(Boxes, ElementsAre(Information("Done with install")));
+        Boxes.clear();
+    }
+    SetCheckBoxHandler({});
+    for (int Waited = 0; Waited < 100 && !fs::exists(Started); ++Waited)
+        QTest::qWait(50);
+    // The unticked install came first: a program it started would have written before this one.
+    const std::string Runs = ReadFile(Started);
+    EXPECT_EQ(std::count(Runs.begin(), Runs.end(), '\n'), 1) << Runs;
+    std::istringstream Line(Runs);
+    std::string Program, Folder, Session, Pid;
+    Line >> Program >> Folder >> Session >> Pid;
+    EXPECT_EQ(Program, Path("ticked/prog.sh").string());
+    EXPECT_EQ(Folder, Path("home").string());
+    EXPECT_EQ(Session, Pid) << "not the leader of a session of its own";
+}
+
 TEST_F(InsFrmTest, UntickedMkIconBoxMakesNoGroup) {
     WriteManifest("defaults\n$group = Tools\nend\ninstall\nicon Prog /bin/true\nend\n");
     MakeForm();
@@ -294,12 +447,13 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
     struct TSeen {
         bool Progress = false, OkEnabled = true, CancelEnabled = true, SettingsShown = true,
              FolderReadOnly = false;
-        QString Text;
+        QString Text, Counts;
         Qt::CursorShape Cursor = Qt::ArrowCursor;
     } WhileCopying, WhileWaiting;
     auto Look = [this](TSeen& Seen) {
         Seen.Progress = Find<QProgressBar>("ProgressBar")->isVisible();
         Seen.Text = Find<QLabel>("ProgressLbl")->text();
+        Seen.Counts = Find<QLabel>("CountsLbl")->text();
         Seen.OkEnabled = OkBtn()->isEnabled();
         Seen.CancelEnabled = CancelBtn()->isEnabled();
         Seen.SettingsShown = MkIconBox()->isVisible();
@@ -324,6 +478,7 @@ TEST_F(InsFrmTest, WhileInstallingTheFormShowsProgressAndRefusesInput) {
 
     EXPECT_TRUE(WhileCopying.Progress);
     EXPECT_EQ(WhileCopying.Text, "Copying big.bin");
+    EXPECT_EQ(WhileCopying.Counts, "0 of 2 files, 0 bytes of 3.1 MB");
     EXPECT_FALSE(WhileCopying.SettingsShown);
     EXPECT_EQ(WhileCopying.Cursor, Qt::WaitCursor);
     EXPECT_FALSE(WhileCopying.OkEnabled);
@@ -396,7 +551,8 @@ TEST_F(InsFrmTest, CancelDuringTheCopyStopsAndUndoesTheInstall) {
         ElementsAre("The folder \"" + Path("dst").string() + "\" is not empty. Install into it anyway?",
                     "Stop the installation? Everything installed so far will be removed.",
                     "Stop the installation? Everything installed so far will be removed."));
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_THAT(Boxes, ElementsAre(Information("The installation was stopped; nothing was changed.")));
+    Boxes.clear();
     EXPECT_FALSE(Form->ProgramEnded());
     EXPECT_EQ(ReadFile(Path("dst/first.txt")), "old first");
     std::vector<std::string> Left;
@@ -590,7 +746,7 @@ TEST_F(InsFrmTest, ClosingTheWindowDuringAnInstallAsksToStop) {
     SetQuestionHandler(NoQuestion);
     EXPECT_THAT(Questions,
                 ElementsAre("Stop the installation? Everything installed so far will be removed."));
-    EXPECT_TRUE(Boxes.empty());
+    EXPECT_THAT(Boxes, ElementsAre(Information("The installation was stopped; nothing was changed.")));
     EXPECT_FALSE(fs::exists(Path("dst")));
     EXPECT_TRUE(Form->isVisible());
     EXPECT_FALSE(Form->ProgramEnded());
@@ -606,6 +762,48 @@ TEST_F(InsFrmTest, AWindows1252ScriptShowsAndInstallsItsUtf8Folder) {
     Click(OkBtn());
     EXPECT_EQ(Boxes.back(), Information("Done with install"));
     EXPECT_TRUE(fs::is_directory(Path("K\xc3\xbcnstler/x")));
+}
+
+// The uninstall form: Enter and Escape act as in the install form, its boxes are captioned "Uninstall", and a
+// folder without an install says so instead of naming the log it lacks.
+TEST_F(InsFrmTest, TheUninstallFormTakesTheKeysAndSaysWhatIsNotInstalled) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    WriteManifest("defaults\n$name = Prog\nend\ninstall\ncopy a.txt\nend\n");
+    const std::string Folder = Path("dst").string();
+    struct TCase {
+        const char* What;
+        Qt::Key Key;
+        bool FocusCancel;
+        bool Removed;
+    };
+    for (const TCase& Case : {TCase{"Escape", Qt::Key_Escape, false, false},
+                              TCase{"Enter on the focused Cancel", Qt::Key_Return, true, false},
+                              TCase{"Enter", Qt::Key_Return, false, true}}) {
+        SCOPED_TRACE(Case.What);
+        TInstaller Installer;
+        Installer.ReadDefaults(SrcDir());
+        Installer.Install(Folder, "", false);
+        TUninstallForm Uninstall(PlanUninstall(Folder));
+        Uninstall.show();
+        Uninstall.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Uninstall));
+        EXPECT_EQ(Uninstall.windowTitle(), "Uninstall");
+        EXPECT_EQ(ApplicationTitle(), "Uninstall");
+        QWidget* Target = &Uninstall;
+        if (Case.FocusCancel)
+            Target = Uninstall.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+        Target->setFocus();
+        QTest::keyClick(Target, Case.Key);
+        EXPECT_TRUE(Uninstall.ProgramEnded());
+        EXPECT_EQ(fs::exists(Path("dst/a.txt")), !Case.Removed);
+        EXPECT_EQ(Boxes, Case.Removed ? std::vector<TShownBox>{Information("Done with uninstall")}
+                                      : std::vector<TShownBox>{});
+        Boxes.clear();
+    }
+    // A second uninstall. This test program has no script beside it to name its product.
+    EXPECT_EQ(PlanUninstallOrShowError(Folder), std::nullopt);
+    EXPECT_THAT(Boxes, ElementsAre(Error("The program is not installed in \"" + Folder + "\"")));
+    SetBoxTitle(QStringLiteral("Install"));
 }
 
 } // namespace

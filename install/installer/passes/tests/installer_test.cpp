@@ -201,7 +201,7 @@ TEST_F(InstallerTest, IconsMakeTheGroupWithItsItems) {
     EXPECT_THAT(Installer.ProgMan().programItems,
                 ElementsAre(progman::TProgramItem{Folder + "/edit.sh", "The Editor", ""},
                             progman::TProgramItem{Folder + "/second.sh", "Second", ""},
-                            progman::TProgramItem{Uninstall, "Uninstall the program", ""}));
+                            progman::TProgramItem{Uninstall, "Uninstall the program", UninstallIcon}));
     const auto Groups = MenuGroups();
     ASSERT_EQ(Groups.size(), 1u);
     EXPECT_EQ(Groups[0].Name, "My Tools");
@@ -373,7 +373,8 @@ TEST_F(InstallerTest, FailureWhilePuttingCopiesInPlaceUndoesThoseAlreadyInPlace)
 namespace install {
 namespace {
 
-// Progress runs over the whole install: one total, the estimate of every copy, and bytes that only grow.
+// Progress runs over the whole install: one total, the estimate of every copy, bytes that only grow, and the
+// files done of all.
 TEST_F(InstallerTest, ProgressCountsTheBytesOfTheWholeInstall) {
     WriteFile(Root / "src" / "a.dat", std::string(300'000, 'a'));
     WriteFile(Root / "src" / "b.dat", std::string(200'000, 'b'));
@@ -382,16 +383,19 @@ TEST_F(InstallerTest, ProgressCountsTheBytesOfTheWholeInstall) {
     struct TSeen {
         std::string File;
         std::uint64_t Done, Total;
+        std::size_t FilesDone, FilesTotal;
     };
     std::vector<TSeen> Seen;
-    Installer.SetProgress([&](const TCopyProgress& Step) {
-        Seen.push_back(
-            {fs::path(std::string(Step.DstPath)).filename().string(), Step.BytesDone, Step.BytesTotal});
+    Installer.SetProgress([&](const TInstallProgress& Step) {
+        Seen.push_back({fs::path(std::string(Step.File)).filename().string(), Step.BytesDone, Step.BytesTotal,
+                        Step.FilesDone, Step.FilesTotal});
     });
     Installer.Install(Path("dst").string(), "", false);
     ASSERT_FALSE(Seen.empty());
     for (std::size_t I = 0; I < Seen.size(); ++I) {
         EXPECT_EQ(Seen[I].Total, 500'000u);
+        EXPECT_EQ(Seen[I].FilesTotal, 2u);
+        EXPECT_EQ(Seen[I].FilesDone, Seen[I].File == "a.dat" ? 0u : 1u);
         if (I > 0) {
             EXPECT_GE(Seen[I].Done, Seen[I - 1].Done);
         }

@@ -12,6 +12,37 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A terminal's one progress line fits its width: the file's name shortened in the middle, the counts kept
+// while they fit; wide characters take two columns, control characters show as '?'.
+TEST(TerminalProgressLineTest, FitsTheTerminalsWidth) {
+    const std::string Japanese = "/home/me/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E/kelvarn";
+    const std::string Wide =
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"; // 12 columns
+    struct TCase {
+        std::string File;
+        std::size_t Columns;
+        std::string Line;
+    };
+    const TInstallProgress Half{{}, 20'000'000, 40'000'000, 3, 25};
+    const std::vector<TCase> Cases = {
+        {"/home/me/kelvarn/tutor/tuttxt.3", 80,
+         "50% 3 of 25 files, 20.0 MB of 40.0 MB: /home/me/kelvarn/tutor/tuttxt.3"},
+        {"/home/me/.local/share/kelvarn/tutor/tuttxt.3", 60,
+         "50% 3 of 25 files, 20.0 MB of 40.0 MB: /home/me.../tuttxt.3"},
+        {"/a/b", 20, "50% 3 of... 40.0 MB"},
+        {Japanese, 50, "50% 3 of 25 files, 20.0 MB of 40.0 MB: /ho...varn"},
+        {Japanese, 60, "50% 3 of 25 files, 20.0 MB of 40.0 MB: /home/me.../kelvarn"},
+        {Wide, 50, "50% 3 of 25 files, 20.0 MB of 40.0 MB: \xE6\x97\xA5...\xE6\x9C\xAC\xE8\xAA\x9E"},
+        {"/home/line\nend", 80, "50% 3 of 25 files, 20.0 MB of 40.0 MB: /home/line?end"},
+        {"/x", 1, ""},
+    };
+    for (const TCase& Case : Cases) {
+        TInstallProgress Step = Half;
+        Step.File = Case.File;
+        EXPECT_EQ(TerminalProgressLine(Step, Case.Columns), Case.Line) << Case.File << " in " << Case.Columns;
+    }
+}
+
 TEST(FormatSizeTest, SizesAsAPersonReadsThem) {
     for (const auto& [Bytes, Text] : std::vector<std::pair<std::uint64_t, std::string>>{
              {0, "0 bytes"},

@@ -116,6 +116,26 @@ TEST_F(RunAndWaitTest, ProgramsThatCannotStartGiveTheirStartError) {
     }
 }
 
+// A detached start, as a desktop starts a launcher: the program (found on PATH) runs with the arguments
+// given, in the folder given and in a session of its own, and nothing waits for it; what keeps it from
+// starting is its errno.
+TEST_F(RunAndWaitTest, ADetachedProgramRunsInItsFolderAndSessionUnawaited) {
+    const std::string Script = "echo \"$PWD $(awk '{print $6}' /proc/$$/stat) $$ $1\" > '" + Out + "'";
+    ASSERT_EQ(StartDetached({"sh", "-c", Script, "sh", "back\\slash"}, Work.Path()), 0);
+    for (int Waited = 0; Waited < 200 && (!std::filesystem::exists(Out) || ReadFile(Out).empty()); ++Waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::istringstream Line(ReadFile(Out));
+    std::string Folder, Session, Pid, Argument;
+    Line >> Folder >> Session >> Pid >> Argument;
+    EXPECT_EQ(Folder, Work.Path());
+    EXPECT_EQ(Session, Pid) << "not the leader of a session of its own";
+    EXPECT_EQ(Argument, "back\\slash");
+
+    EXPECT_EQ(StartDetached({"no-such-program-anywhere"}, Work.Path()), ENOENT);
+    EXPECT_EQ(StartDetached({Probe, Out}, Work / "missing"), ENOENT);
+    EXPECT_EQ(StartDetached({}, Work.Path()), ENOENT);
+}
+
 TEST_F(RunAndWaitTest, ReturnsOnlyAfterTheProgramHasEndedWhileEventsRun) {
     CountingPump Events;
     EXPECT_EQ(RunAndWait(Probe + " " + Out + " --sleep=300", ShowNormal, &Events), StartedOk);
