@@ -1,6 +1,6 @@
-// The digests of the copies of an install, computed by threads of their own while the copies are written:
-// each reads a copy's data back from the page cache as soon as it is written, so that digests cost no time of
-// the copies themselves.
+// The digests of the large copies of an install, computed by threads of their own while the copies are
+// written: each reads a copy's data as soon as it is written (back from the page cache, or the same bytes
+// from a plain source), so that digests cost no time of the copies themselves.
 #pragma once
 
 #include <cstddef>

@@ -126,7 +126,7 @@ private:
         TWrittenFile Written; // its digest once DigestsDone has run, but for the log folder's files
         std::optional<std::size_t> DigestJob;
         std::string DigestSource; // the source its digest job reads, as shown; empty when it reads the copy
-        bool Replaces = false;    // a file stood under its name when staged (PutInPlace looks again)
+        bool Replaces = false;    // a file stood under its name when staged (PutInPlace then looks again)
     };
 
     void Append(const TRecord& Record);
