@@ -146,9 +146,9 @@ void TAtomicFile::Discard() {
 }
 
 TWriteResult WriteFileAtomically(const std::string& Path, std::string_view Text, mode_t Permissions,
-                                 TWriteMode Mode) {
+                                 TWriteMode Mode, const TFolder* Folder) {
     TAtomicFile File;
-    if (!File.Create(Path) || !WriteAll(File.Fd(), Text) || !File.Commit(Permissions, Mode))
+    if (!File.Create(Path, Folder) || !WriteAll(File.Fd(), Text) || !File.Commit(Permissions, Mode))
         return errno == EEXIST && Mode == TWriteMode::CreateNew ? TWriteResult::Exists : TWriteResult::Failed;
     return TWriteResult::Written;
 }

@@ -63,8 +63,9 @@ private:
 
 // Writes Text as the file Path with permission bits Permissions through a TAtomicFile: Written, Exists (only
 // with CreateNew) or Failed (errno says why). On failure Path is as it was and no file is left behind.
+// Folder, when given, is Path's folder already open.
 enum class TWriteResult { Written, Exists, Failed };
 TWriteResult WriteFileAtomically(const std::string& Path, std::string_view Text, mode_t Permissions,
-                                 TWriteMode Mode = TWriteMode::Replace);
+                                 TWriteMode Mode = TWriteMode::Replace, const TFolder* Folder = nullptr);
 
 } // namespace install

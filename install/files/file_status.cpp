@@ -3,6 +3,7 @@
 
 #include "text/path_text.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,15 @@ std::string WholePath(std::string_view Path) {
     if (Error)
         return std::string(Path);
     return Path.empty() ? Current.string() : JoinPath(Current.string(), Path);
+}
+
+std::optional<std::string> ResolvedPath(const std::string& Path) {
+    char* Resolved = ::realpath(Path.c_str(), nullptr);
+    if (Resolved == nullptr)
+        return std::nullopt;
+    std::string Text(Resolved);
+    std::free(Resolved);
+    return Text;
 }
 
 mode_t CurrentUmask() {

@@ -7,10 +7,7 @@
 namespace install {
 
 TFolder TFolder::Open(const std::string& Path) {
-    TFolder Folder;
-    Folder.Descriptor.Reset(::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    Folder.Path_ = Path;
-    return Folder;
+    return TFolder(TFd(::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), Path);
 }
 
 std::string TFolder::PathOf(std::string_view Name) const {
@@ -22,7 +19,7 @@ std::string TFolder::PathOf(std::string_view Name) const {
 }
 
 bool TFolder::Sync() const {
-    return ::fsync(Descriptor.Get()) == 0;
+    return ::fsync(Descriptor_.Get()) == 0;
 }
 
 } // namespace install

@@ -11,12 +11,14 @@ namespace install {
 class TFolder {
 public:
     TFolder() = default;
+    // The folder open as Descriptor, known as Path.
+    TFolder(TFd Descriptor, std::string Path) : Descriptor_(std::move(Descriptor)), Path_(std::move(Path)) {}
     // Opens the folder Path (a file-system path); IsOpen() is false, with the reason in errno, when it
     // cannot be opened or is no folder.
     static TFolder Open(const std::string& Path);
 
-    bool IsOpen() const { return static_cast<bool>(Descriptor); }
-    int Fd() const { return Descriptor.Get(); }
+    bool IsOpen() const { return static_cast<bool>(Descriptor_); }
+    int Fd() const { return Descriptor_.Get(); }
     const std::string& Path() const { return Path_; }
     // The path of the entry Name of the folder.
     std::string PathOf(std::string_view Name) const;
@@ -25,7 +27,7 @@ public:
     bool Sync() const;
 
 private:
-    TFd Descriptor;
+    TFd Descriptor_;
     std::string Path_;
 };
 

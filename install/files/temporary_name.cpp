@@ -3,9 +3,13 @@
 
 #include <array>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace install {
 
@@ -50,6 +54,23 @@ bool IsTemporaryName(std::string_view Name) {
 
 TFd CreateNewFile(int FolderFd, const std::string& Name, mode_t Mode) {
     return TFd(::openat(FolderFd, Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode));
+}
+
+void RemoveTemporaryFiles(int FolderFd) {
+    DIR* Dir = ::fdopendir(::fcntl(FolderFd, F_DUPFD_CLOEXEC, 0));
+    if (Dir == nullptr)
+        return;
+    std::vector<std::string> Names;
+    while (const dirent* Entry = ::readdir(Dir)) {
+        if (IsTemporaryName(Entry->d_name))
+            Names.emplace_back(Entry->d_name);
+    }
+    ::closedir(Dir);
+    for (const std::string& Name : Names) {
+        struct stat Info {};
+        if (::fstatat(FolderFd, Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(Info.st_mode))
+            ::unlinkat(FolderFd, Name.c_str(), 0);
+    }
 }
 
 } // namespace install

@@ -25,4 +25,8 @@ bool IsTemporaryName(std::string_view Name);
 // the reason in errno.
 TFd CreateNewFile(int FolderFd, const std::string& Name, mode_t Mode);
 
+// Removes every regular file with a temporary name from the open folder FolderFd: what writers killed
+// midway left, where the caller knows that no temporary file there holds anything else.
+void RemoveTemporaryFiles(int FolderFd);
+
 } // namespace install

@@ -45,20 +45,32 @@ std::optional<std::string> ReadWholeFd(int Fd, std::size_t MaxBytes) {
     }
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& Path, TLinks Links, std::size_t MaxBytes) {
-    const int Flags =
-        O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (Links == TLinks::NoFollow ? O_NOFOLLOW : 0);
-    const TFd File(::open(Path.c_str(), Flags));
-    if (!File)
-        return std::nullopt;
-    struct stat Info {};
-    if (::fstat(File.Get(), &Info) != 0)
+namespace {
+
+// The content of File, a regular file, described in Info once it is open.
+std::optional<std::string> ReadOpened(const TFd& File, struct stat& Info, std::size_t MaxBytes) {
+    if (!File || ::fstat(File.Get(), &Info) != 0)
         return std::nullopt;
     if (!S_ISREG(Info.st_mode)) {
         errno = EINVAL;
         return std::nullopt;
     }
     return ReadWholeFd(File.Get(), MaxBytes);
+}
+
+constexpr int ReadFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
+} // namespace
+
+std::optional<std::string> ReadWholeFile(const std::string& Path, TLinks Links, std::size_t MaxBytes) {
+    struct stat Info {};
+    return ReadOpened(TFd(::open(Path.c_str(), ReadFlags | (Links == TLinks::NoFollow ? O_NOFOLLOW : 0))),
+                      Info, MaxBytes);
+}
+
+std::optional<std::string> ReadWholeFileAt(int FolderFd, const std::string& Name, struct stat& Info,
+                                           std::size_t MaxBytes) {
+    return ReadOpened(TFd(::openat(FolderFd, Name.c_str(), ReadFlags | O_NOFOLLOW)), Info, MaxBytes);
 }
 
 } // namespace install

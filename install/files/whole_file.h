@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace install {
 
@@ -23,6 +24,10 @@ bool WriteAll(int Fd, std::string_view Text);
 // errno, when it cannot be opened or read, is no regular file (EINVAL) or holds more than MaxBytes (EFBIG).
 std::optional<std::string> ReadWholeFile(const std::string& Path, TLinks Links = TLinks::NoFollow,
                                          std::size_t MaxBytes = WholeFileLimit);
+// The whole content of the regular file Name of the open folder FolderFd, never read through a link; Info
+// tells what the file is. Nothing as for ReadWholeFile.
+std::optional<std::string> ReadWholeFileAt(int FolderFd, const std::string& Name, struct stat& Info,
+                                           std::size_t MaxBytes = WholeFileLimit);
 // The whole content of the open file Fd, read from its start without moving its offset.
 std::optional<std::string> ReadWholeFd(int Fd, std::size_t MaxBytes = WholeFileLimit);
 

@@ -4,6 +4,7 @@
 #include "files/atomic_file.h"
 #include "files/digest.h"
 #include "files/file_status.h"
+#include "files/ownership.h"
 #include "files/whole_file.h"
 #include "text/home_folder.h"
 #include "text/letter_case.h"
@@ -13,6 +14,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,13 +77,18 @@ bool Exists(const fs::path& Path) {
 }
 
 // The whole content of a small regular file; nothing when it is missing, too large or unreadable. The
-// system's menus may be links into other folders.
-std::optional<std::string> ReadSmallFile(const fs::path& Path) {
-    return ReadWholeFile(Path.string(), TLinks::Follow, MaxReadSize);
+// system's menus may be links into other folders; a file of the user's menu that this menu may change is
+// never read through a link.
+std::optional<std::string> ReadSmallFile(const fs::path& Path, TLinks Links = TLinks::NoFollow) {
+    return ReadWholeFile(Path.string(), Links, MaxReadSize);
 }
 
 std::string NumberedId(const std::string& Base, int Attempt) {
     return Attempt == 1 ? Base : Base + "-" + std::to_string(Attempt);
+}
+
+bool IsIdCharacter(char C) {
+    return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-';
 }
 
 // A launcher file name this menu may have written: only id characters, so it can be used as a path part.
@@ -88,8 +96,7 @@ bool IsLauncherFileName(std::string_view Name) {
     constexpr std::string_view Suffix = ".desktop";
     if (Name.size() <= Suffix.size() || !Name.ends_with(Suffix))
         return false;
-    return std::all_of(Name.begin(), Name.end() - static_cast<std::ptrdiff_t>(Suffix.size()),
-                       [](char C) { return (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-'; });
+    return std::all_of(Name.begin(), Name.end() - static_cast<std::ptrdiff_t>(Suffix.size()), IsIdCharacter);
 }
 
 // A .directory name read from a menu of any origin: a plain file name, never a path.
@@ -157,6 +164,88 @@ fs::path TMenuFolders::IconFile(int Size, std::string_view Id) const {
     return Icons / Dimensions / "apps" / (std::string(Id) + ".png");
 }
 
+std::vector<fs::path> TMenuFolders::FileFolders() const {
+    std::vector<fs::path> All = {Applications, GroupApplications, Directories};
+    All.insert(All.end(), MergeFolders.begin(), MergeFolders.end());
+    return All;
+}
+
+namespace {
+
+// True when Name is "<vendor>-<id><Suffix>" with an id the menu makes.
+bool IsOwnName(const std::string& Name, std::string_view Suffix) {
+    const std::string Prefix = std::string(MenuVendor) + "-";
+    if (Name.size() <= Prefix.size() + Suffix.size() || !Name.starts_with(Prefix) || !Name.ends_with(Suffix))
+        return false;
+    const std::string_view Id =
+        std::string_view(Name).substr(Prefix.size(), Name.size() - Prefix.size() - Suffix.size());
+    return std::all_of(Id.begin(), Id.end(), IsIdCharacter);
+}
+
+// The size of the icon theme's folder Icons/<N>x<N>/apps that Folder is, or nothing.
+std::optional<int> PictureSizeOf(const fs::path& Icons, const fs::path& Folder) {
+    if (Folder.filename() != "apps" || Folder.parent_path().parent_path() != Icons)
+        return std::nullopt;
+    const std::string Dimensions = Folder.parent_path().filename().string();
+    const std::size_t Cross = Dimensions.find('x');
+    if (Cross == std::string::npos || Dimensions.substr(0, Cross) != Dimensions.substr(Cross + 1) ||
+        Cross == 0 ||
+        !std::all_of(Dimensions.begin(), Dimensions.begin() + static_cast<std::ptrdiff_t>(Cross),
+                     [](char C) { return C >= '0' && C <= '9'; }))
+        return std::nullopt;
+    return std::atoi(Dimensions.c_str());
+}
+
+} // namespace
+
+std::optional<TMenuFileKind> TMenuFolders::KindOf(const fs::path& Path) const {
+    const fs::path Folder = Path.parent_path();
+    const std::string Name = Path.filename().string();
+    if ((Folder == Applications || Folder == GroupApplications) && IsOwnName(Name, ".desktop"))
+        return mkLauncher;
+    if (Folder == Directories && IsOwnName(Name, ".directory"))
+        return mkDirectory;
+    if (std::find(MergeFolders.begin(), MergeFolders.end(), Folder) != MergeFolders.end() &&
+        IsOwnName(Name, ".menu"))
+        return mkGroupMenu;
+    if (PictureSizeOf(Icons, Folder) && IsOwnName(Name, ".png"))
+        return mkPicture;
+    return std::nullopt;
+}
+
+bool TMenuFolders::MayMake(const fs::path& Path) const {
+    const fs::path Normal = Path.lexically_normal();
+    if (PictureSizeOf(Icons, Normal) || PictureSizeOf(Icons, Normal / "apps"))
+        return true; // a folder of the pictures of one size
+    std::vector<fs::path> Folders = FileFolders();
+    Folders.push_back(Icons);
+    for (const fs::path& Folder : Folders) {
+        for (fs::path Each = Folder; Each.has_relative_path(); Each = Each.parent_path()) {
+            if (Each == Normal)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::optional<TFolderLock> LockMenuFolder(const TMenuFolders& Folders, TMenuWatcher* MakeWith) {
+    const fs::path& Folder = Folders.Merged;
+    std::vector<fs::path> Missing;
+    for (fs::path Each = Folder; Each != Each.parent_path() && !Exists(Each); Each = Each.parent_path())
+        Missing.push_back(Each);
+    if (!Missing.empty() && MakeWith == nullptr)
+        return std::nullopt;
+    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+        MakeWith->BeforeFolder(*Each);
+        ::mkdir(Each->c_str(), 0755);
+    }
+    const TFolder Open = TFolder::Open(Folder.string());
+    struct stat Info {};
+    if (Open.IsOpen() && ::fstat(Open.Fd(), &Info) == 0 && !IsFolderOfUser(Info))
+        throw EFolderBusy("Error locking folder \"" + Folder.string() + "\": it " + ChangeableByOthers);
+    return std::optional<TFolderLock>(std::in_place, Open, Folder.string());
+}
+
 TDesktopMenu::TDesktopMenu(TXdgFolders XdgFolders) : Xdg(std::move(XdgFolders)), Folders(Xdg) {}
 
 fs::path TDesktopMenu::DirectoryFile(const std::string& Id) const {
@@ -193,8 +282,7 @@ void TDesktopMenu::MakeFolders(const fs::path& Folder) const {
     for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
         if (Watcher != nullptr)
             Watcher->BeforeFolder(*Each);
-        std::error_code Error;
-        fs::create_directory(*Each, Error);
+        ::mkdir(Each->c_str(), 0755); // the user's alone: never writable by group or others
     }
 }
 
@@ -409,7 +497,7 @@ std::vector<std::string> TDesktopMenu::GroupNames() const {
     std::vector<std::string> Names;
     const auto AddDirectoryName = [&](const std::string& DirectoryFileName) {
         for (const auto& Dir : DataDirs) {
-            const auto Text = ReadSmallFile(Dir / "desktop-directories" / DirectoryFileName);
+            const auto Text = ReadSmallFile(Dir / "desktop-directories" / DirectoryFileName, TLinks::Follow);
             if (!Text)
                 continue;
             const auto Name = DesktopEntryValue(*Text, "Name");
@@ -429,7 +517,7 @@ std::vector<std::string> TDesktopMenu::GroupNames() const {
         }
         std::sort(MenuFiles.begin(), MenuFiles.end());
         for (const auto& MenuPath : MenuFiles) {
-            const auto Text = ReadSmallFile(MenuPath);
+            const auto Text = ReadSmallFile(MenuPath, TLinks::Follow);
             if (!Text)
                 continue;
             for (const auto& DirectoryFileName : MenuElementTexts(*Text, "Directory")) {
@@ -483,64 +571,165 @@ namespace install::progman {
 
 namespace {
 
-std::string MenuName(const std::string& Path) {
-    return fs::path(Path).filename().string();
+// The launchers a group menu lists, when its text is in the very form this menu writes for the group Id
+// (with the group's own launcher folder GroupApplications, or none as older installs wrote it): what tells a
+// menu this product wrote from any other file of that name.
+std::optional<std::vector<std::string>> OwnMenuLaunchers(std::string_view Text, const std::string& Id,
+                                                         const fs::path& GroupApplications) {
+    std::vector<std::string> Launchers = MenuElementTexts(Text, "Filename");
+    const std::vector<std::string> AppDirs = MenuElementTexts(Text, "AppDir");
+    if (AppDirs.size() > 1 || (AppDirs.size() == 1 && AppDirs.front() != GroupApplications.string()))
+        return std::nullopt;
+    const std::string AppDir = AppDirs.empty() ? std::string() : AppDirs.front();
+    if (!std::all_of(Launchers.begin(), Launchers.end(), IsLauncherFileName) ||
+        Text != MergedMenuText(Id, Id + ".directory", AppDir, Launchers))
+        return std::nullopt;
+    return Launchers;
 }
+
+// The menu's folders, each opened once by its path (they come from the user's settings, not from a log),
+// and the files in them, each reached from its folder without following a link.
+class TMenuFiles {
+public:
+    const TFolder& FolderOf(const fs::path& Path) {
+        const fs::path Folder = Path.parent_path();
+        auto Found = Open.find(Folder);
+        if (Found == Open.end())
+            Found = Open.emplace(Folder, TFolder::Open(Folder.string())).first;
+        return Found->second;
+    }
+    bool Exists(const fs::path& Path) {
+        const TFolder& Dir = FolderOf(Path);
+        struct stat Info {};
+        return Dir.IsOpen() && ::fstatat(Dir.Fd(), Path.filename().c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    // True when the file is a regular one whose size and digest are the record's; nothing when that cannot be
+    // told (its folder or the file cannot be opened or read), false for a file that is gone.
+    std::optional<bool> Matches(const TWrittenFile& File) {
+        const TFolder& Dir = FolderOf(File.Path);
+        const TFd Opened(Dir.IsOpen() ? ::openat(Dir.Fd(), fs::path(File.Path).filename().c_str(),
+                                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                      : -1);
+        if (!Dir.IsOpen())
+            return FolderGone(File.Path) ? std::optional<bool>(false) : std::nullopt;
+
+        if (!Opened)
+            return errno == ENOENT || errno == ELOOP || errno == ENXIO ? std::optional<bool>(false)
+                                                                       : std::nullopt;
+        struct stat Info {};
+        if (::fstat(Opened.Get(), &Info) != 0 || !S_ISREG(Info.st_mode) ||
+            static_cast<std::uint64_t>(Info.st_size) != File.Size)
+            return false;
+        const std::optional<std::string> Digest = Sha256OfFd(Opened.Get());
+        if (!Digest || Digest->empty())
+            return std::nullopt;
+        return *Digest == File.Sha256;
+    }
+    // True when the folder of Path could not be opened because it is not there.
+    bool FolderGone(const fs::path& Path) {
+        struct stat Folder {};
+        return !FolderOf(Path).IsOpen() && ::lstat(Path.parent_path().c_str(), &Folder) != 0 &&
+               errno == ENOENT;
+    }
+    std::optional<std::string> Read(const fs::path& Path) {
+        const TFolder& Dir = FolderOf(Path);
+        struct stat Info {};
+        if (!Dir.IsOpen())
+            return std::nullopt;
+        return ReadWholeFileAt(Dir.Fd(), Path.filename().string(), Info, MaxReadSize);
+    }
+
+private:
+    std::map<fs::path, TFolder> Open;
+};
 
 } // namespace
 
-std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
-                                          std::vector<std::string>& Failed) {
-    std::vector<TWrittenFile> Left;
+TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWrittenFile>& Files,
+                             TMenuWatcher* Watcher) {
+    TMenuRemoval Result;
+    TMenuFiles Menu;
+    const auto Kind = [&](const TWrittenFile& File) { return Folders.KindOf(File.Path); };
     const auto Remove = [&](const TWrittenFile& File) {
         if (Watcher != nullptr)
             Watcher->BeforeChange(File.Path);
-        if (::unlink(File.Path.c_str()) != 0 && errno != ENOENT) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
+        const TFolder& Dir = Menu.FolderOf(File.Path);
+        if (!Dir.IsOpen() ||
+            (::unlinkat(Dir.Fd(), fs::path(File.Path).filename().c_str(), 0) != 0 && errno != ENOENT)) {
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
+        }
+    };
+    // A file that cannot be told from the one written stays, and in the log.
+    const auto RemoveWhenMatching = [&](const TWrittenFile& File) {
+        const std::optional<bool> Same = Menu.Matches(File);
+        if (!Same) {
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
+        } else if (*Same) {
+            Remove(File);
         }
     };
     // Launchers and pictures; a group's files go with its menu.
     for (const TWrittenFile& File : Files) {
-        if (!File.Path.ends_with(".menu") && !File.Path.ends_with(".directory") &&
-            Sha256OfFile(File.Path) == File.Sha256)
-            Remove(File);
+        if (!Kind(File))
+            Result.Ignored.push_back(File.Path);
+        else if (Kind(File) == mkLauncher || Kind(File) == mkPicture)
+            RemoveWhenMatching(File);
     }
     for (const TWrittenFile& File : Files) {
-        if (!File.Path.ends_with(".menu") || !Exists(File.Path))
+        if (Kind(File) != mkGroupMenu)
             continue;
-        const auto Text = ReadWholeFile(File.Path);
+        const bool Open = Menu.FolderOf(File.Path).IsOpen();
+        if (Open ? !Menu.Exists(File.Path) : Menu.FolderGone(File.Path))
+            continue; // gone already
+        const auto Text = Open ? Menu.Read(File.Path) : std::nullopt;
         if (!Text) {
-            Failed.push_back(File.Path);
-            Left.push_back(File);
+            Result.Failed.push_back(File.Path);
+            Result.Left.push_back(File);
             continue;
         }
         const std::string Id = fs::path(File.Path).stem().string();
+        const std::optional<std::vector<std::string>> Listed =
+            OwnMenuLaunchers(*Text, Id, Folders.GroupApplications);
+        if (!Listed)
+            continue; // not a menu as this product writes it: left as it is
         std::vector<std::string> Launchers;
-        for (const std::string& Launcher : MenuElementTexts(*Text, "Filename")) {
-            const bool Gone = std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& F) {
-                return F.Path.ends_with(".desktop") && MenuName(F.Path) == Launcher && !Exists(F.Path);
-            });
-            if (!Gone)
+        for (const std::string& Launcher : *Listed) {
+            // Gone from both launcher folders: taken away now or by an uninstall that stopped later.
+            if (Menu.Exists(Folders.Applications / Launcher) ||
+                Menu.Exists(Folders.GroupApplications / Launcher))
                 Launchers.push_back(Launcher);
         }
         if (Launchers.empty()) {
             Remove(File);
             for (const TWrittenFile& Directory : Files) {
-                if (Directory.Path.ends_with(".directory") && MenuName(Directory.Path) == Id + ".directory")
-                    Remove(Directory);
+                if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id)
+                    RemoveWhenMatching(Directory);
             }
             continue;
         }
+        // The group stays, with its .directory file (once for all the group's menus), and so in the log of
+        // what is still installed.
+        Result.Left.push_back(File);
+        for (const TWrittenFile& Directory : Files) {
+            const auto Kept = [&](const TWrittenFile& Each) { return Each.Path == Directory.Path; };
+            if (Kind(Directory) == mkDirectory && fs::path(Directory.Path).stem() == Id &&
+                std::none_of(Result.Left.begin(), Result.Left.end(), Kept))
+                Result.Left.push_back(Directory);
+        }
+        if (Launchers == *Listed)
+            continue;
         if (Watcher != nullptr)
             Watcher->BeforeChange(File.Path);
-        const auto AppDirs = MenuElementTexts(*Text, "AppDir");
+        const auto AppDirs = MenuElementTexts(*Text, "AppDir"); // as checked above
         const std::string AppDir = AppDirs.empty() ? std::string() : AppDirs.front();
         if (WriteFileAtomically(File.Path, MergedMenuText(Id, Id + ".directory", AppDir, Launchers),
-                                0644 & ~CurrentUmask()) != TWriteResult::Written)
-            Failed.push_back(File.Path);
+                                0644 & ~CurrentUmask(), TWriteMode::Replace,
+                                &Menu.FolderOf(File.Path)) != TWriteResult::Written)
+            Result.Failed.push_back(File.Path);
     }
-    return Left;
+    return Result;
 }
 
 } // namespace install::progman

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "files/atomic_file.h"
+#include "files/folder_lock.h"
 #include "files/written_file.h"
 #include "progman/desktop_entry.h"
 
@@ -33,6 +34,9 @@ struct TXdgFolders {
 // menu folders is its.
 inline constexpr std::string_view MenuVendor = "install";
 
+// The kinds of file the installer's menu writes, each in folders of its own.
+enum TMenuFileKind { mkLauncher, mkDirectory, mkGroupMenu, mkPicture };
+
 // The prefixes of the common desktops' own menu files, as their Debian packages ship them in /etc/xdg/menus
 // (gnome-menus, libgarcon-common, mate-menus, lxmenu-data, lxqt-panel, cinnamon-common): each reads merged
 // menus from "<prefix>applications-merged". KDE Plasma's menu (libkf5service-data) reads applications-merged.
@@ -52,6 +56,14 @@ struct TMenuFolders {
     std::filesystem::path Icons; // DataHome/icons/hicolor: the launchers' pictures, a folder per size
 
     explicit TMenuFolders(const TXdgFolders& Folders);
+    // The folders the menu's files stand in (the pictures' below Icons).
+    std::vector<std::filesystem::path> FileFolders() const;
+    // The one rule for which files of the user's menu are this product's: a name the menu writes (the vendor
+    // prefix, then only a-z, 0-9 and '-', then the kind's suffix) directly in a folder of its kind. The
+    // kind of Path, or nothing for every other path: uninstall touches no other file of the menu.
+    std::optional<TMenuFileKind> KindOf(const std::filesystem::path& Path) const;
+    // True when Path is one of the folders the menu may make: a folder of its files or one above it.
+    bool MayMake(const std::filesystem::path& Path) const;
     // The picture of a launcher (its id) at one size, in the user's icon theme.
     std::filesystem::path IconFile(int Size, std::string_view Id) const;
 };
@@ -65,6 +77,11 @@ public:
     // Before the folder Path, which does not exist, is made; parents come first.
     virtual void BeforeFolder(const std::filesystem::path& Path) = 0;
 };
+
+// The lock of the user's menu, its lock file in the merged menus' folder. With a watcher the folder is made
+// first when it is missing, each folder told to it; without one, nothing is locked when the folder is
+// missing. Raises EFolderBusy as TFolderLock does, also when other users can change the folder.
+std::optional<TFolderLock> LockMenuFolder(const TMenuFolders& Folders, TMenuWatcher* MakeWith);
 
 // A picture of a launcher at one of the icon theme's sizes.
 struct TSizedPicture {
@@ -144,13 +161,22 @@ private:
         CategoryGroups; // the groups that are a category's menu: their category
 };
 
-// Takes one install's menu files (Files, with the digests of what it wrote) out of the user's menu: each
-// launcher and picture still as written is removed; each group menu among Files loses the launchers of Files
-// that are gone and goes, with its .directory file, when no other launcher is left in it. Watcher, when
-// given, is told of every change first. Returns the files of Files that are still there as the install wrote
-// them; the paths that could not be changed are added to Failed.
-std::vector<TWrittenFile> RemoveMenuFiles(const std::vector<TWrittenFile>& Files, TMenuWatcher* Watcher,
-                                          std::vector<std::string>& Failed);
+// What RemoveMenuFiles did not take away.
+struct TMenuRemoval {
+    std::vector<TWrittenFile> Left;   // files of the install still there, as it wrote them
+    std::vector<std::string> Failed;  // paths that could not be changed
+    std::vector<std::string> Ignored; // records that name no file of this product's (KindOf)
+};
+
+// Takes one install's menu files (Files, with the digests of what it wrote) out of the user's menu. Only the
+// files KindOf names are looked at, each opened in its folder without following a link, and only a file whose
+// content is what this product wrote is changed: a launcher, picture or .directory file whose type, size
+// and digest match its record is removed; a group menu in the very form the menu writes loses the launchers
+// that are in neither launcher folder any more, and goes, with its .directory file, when no launcher is left
+// in it. A file that cannot be looked at or read is Failed and Left, as a group that stays is Left. Watcher,
+// when given, is told of every change first.
+TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWrittenFile>& Files,
+                             TMenuWatcher* Watcher);
 
 // The registered main category that a group name names (as "Game" or "Games", without regard to case), if
 // any.

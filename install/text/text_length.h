@@ -37,6 +37,16 @@ inline std::size_t Utf8SequenceLength(std::string_view Text, std::size_t I) {
 }
 
 // True when Text is well-formed UTF-8.
+// True when Text holds a control character (below 0x20, or DEL); a TAB counts only when TabAllowed is false.
+inline bool HoldsControlCharacter(std::string_view Text, bool TabAllowed = false) {
+    for (const char C : Text) {
+        const auto U = static_cast<unsigned char>(C);
+        if ((U < 0x20 && !(TabAllowed && C == '\t')) || U == 0x7F)
+            return true;
+    }
+    return false;
+}
+
 inline bool IsUtf8Text(std::string_view Text) {
     for (std::size_t I = 0; I < Text.size();) {
         const std::size_t Length = Utf8SequenceLength(Text, I);

@@ -6,6 +6,7 @@
 #include "installer/copy/lz_file.h"
 #include "text/letter_case.h"
 #include "text/path_text.h"
+#include "text/text_length.h"
 #include "text/text_limit.h"
 
 #include <algorithm>
@@ -87,6 +88,9 @@ void CopyFrom(TLzFile& Source, const std::string& SrcPath, const std::string& Ds
     TAtomicFile Dest;
     if (!Staging.Create(Dest, FileSystemPath(DstPath))) {
         throw CopyError("Error opening destination file", DstPath, errno);
+    }
+    if (!Source.Compressed()) {
+        Staging.SameBytesAs(Dest, Source.Descriptor(), SrcPath);
     }
     TCopyProgress Step{SrcPath, DstPath, 0, Source.Length()};
     if (Progress) {
@@ -178,6 +182,11 @@ std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::stri
     // Paths hold 255 characters: a longer one would name another file.
     RequireUncut(Entry.SrcPath);
     RequireUncut(Entry.DstPath);
+    // The install's records cannot carry a name with a control character, so such a file is not installed.
+    if (HoldsControlCharacter(Entry.DstPath)) {
+        throw ECopyError("The destination \"" + Entry.DstPath +
+                         "\" cannot be used: it holds a control character");
+    }
     return Entry;
 }
 

@@ -41,6 +41,10 @@ public:
     virtual bool Create(TAtomicFile& File, const std::string& DstPath) = 0;
     // File holds Bytes bytes of the copy so far.
     virtual void Written(TAtomicFile& File, std::uint64_t Bytes) = 0;
+    // The copy File is writing will hold exactly the bytes of Source, the open plain file SrcPath, which
+    // stays open until Take: a digest may read them there instead of reading the copy back (on a file
+    // system that clones, the copy's data is not in memory).
+    virtual void SameBytesAs(TAtomicFile& /*File*/, int /*Source*/, const std::string& /*SrcPath*/) {}
     // Takes the complete copy File, gives it the permission bits Permissions and puts it in place, now or
     // later. Shown is the destination as the caller gave it. False, with the reason in errno, when that
     // fails; File is then discarded.
@@ -84,7 +88,8 @@ struct TCopyEntry {
 // Whether the file Name of SrcDir is copied into DstDir: not when DstDir equals SrcDir as written, when the
 // source is not an ordinary file (missing, a folder, a hidden file whose name starts with '.', a device) or
 // when the destination is the source file itself. A source or destination path longer than 255 characters
-// raises ETextTooLong.
+// raises ETextTooLong; a destination holding a control character, which the install's records cannot carry,
+// raises "The destination "%s" cannot be used: it holds a control character".
 std::optional<TCopyEntry> PlanCopyOne(const std::string& DstDir, const std::string& SrcDir,
                                       const std::string& Name);
 

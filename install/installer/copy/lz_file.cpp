@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mspack.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -36,6 +37,7 @@ struct TCopyState {
     int DestFd = -1;
     std::uint64_t Expected = 0;   // length from the header
     std::uint64_t SourceSize = 0; // size of the compressed file at open
+    timespec SourceModified{};    // its modification time then
     std::uint64_t Written = 0;
     std::unique_ptr<unsigned char[]> Block = std::make_unique_for_overwrite<unsigned char[]>(BlockSize);
     unsigned char* Next = Block.get(); // where the next byte goes; those before it wait to be written
@@ -75,12 +77,15 @@ bool WriteAll(int Fd, const void* Data, std::size_t Size) {
     return true;
 }
 
-// Reads up to Size bytes, short only at the end of the file; -1 on a failed read.
-ssize_t ReadFull(int Fd, void* Data, std::size_t Size) {
+// Reads up to Size bytes, short only at the end of the file; -1 on a failed read. From the file's offset, or
+// from Offset without moving it.
+ssize_t ReadFull(int Fd, void* Data, std::size_t Size, std::optional<off_t> Offset = std::nullopt) {
     auto* Bytes = static_cast<unsigned char*>(Data);
     std::size_t Total = 0;
     while (Total < Size) {
-        const ssize_t Done = ::read(Fd, Bytes + Total, Size - Total);
+        const ssize_t Done =
+            Offset ? ::pread(Fd, Bytes + Total, Size - Total, *Offset + static_cast<off_t>(Total))
+                   : ::read(Fd, Bytes + Total, Size - Total);
         if (Done < 0 && errno == EINTR) {
             continue;
         }
@@ -231,21 +236,28 @@ TDecompressor MakeDecompressor() {
     return TDecompressor(mspack_create_szdd_decompressor(&LzSystem));
 }
 
-// True when the file starts with a normal SZDD header of mode 'A'; Length is then its expanded length.
-bool ReadSzddHeader(int Fd, std::uint64_t& Length) {
+// What the first bytes of a file say it is.
+enum THeader { hdPlain, hdCompressed, hdUnreadable };
+
+// Compressed when the file starts with a normal SZDD header of mode 'A' (Length is then its expanded length),
+// plain when it starts otherwise or is too short for one, unreadable (errno) when its first bytes cannot be
+// read: a read error is never taken for a plain file.
+THeader ReadSzddHeader(int Fd, std::uint64_t& Length) {
     std::array<unsigned char, SzddHeaderSize> Header{};
-    if (::pread(Fd, Header.data(), Header.size(), 0) != static_cast<ssize_t>(Header.size())) {
-        return false;
+    const ssize_t Got = ReadFull(Fd, Header.data(), Header.size(), 0);
+    if (Got < 0) {
+        return hdUnreadable;
     }
-    if (std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
+    if (Got != static_cast<ssize_t>(Header.size()) ||
+        std::memcmp(Header.data(), SzddSignature.data(), SzddSignature.size()) != 0 ||
         Header[8] != SzddModeA) {
-        return false;
+        return hdPlain;
     }
     Length = 0;
     for (std::size_t I = 0; I < 4; ++I) {
         Length |= static_cast<std::uint64_t>(Header[10 + I]) << (8 * I);
     }
-    return true;
+    return hdCompressed;
 }
 
 // A failure whose reason, if the system gave one, is left in errno.
@@ -254,53 +266,52 @@ std::int64_t Failure(std::int64_t Result, int Reason) {
     return Result;
 }
 
-// True when the source still has the size it had when it was opened.
-bool SizeUnchanged(int Fd, std::uint64_t SizeAtOpen) {
+// True when the source still has the size and modification time it had when it was opened: a file
+// rewritten in place while it is copied, even to the same size, would install as a mix of two versions.
+bool Unchanged(int Fd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen) {
     struct stat Info {};
-    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen;
+    return ::fstat(Fd, &Info) == 0 && static_cast<std::uint64_t>(Info.st_size) == SizeAtOpen &&
+           Info.st_mtim.tv_sec == ModifiedAtOpen.tv_sec && Info.st_mtim.tv_nsec == ModifiedAtOpen.tv_nsec;
 }
 
 // A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
 // would install as neither its old nor its new content.
-// Copies up to Size bytes inside the kernel, which passes them from file to file without this process's
-// memory, or shares the data where the file system can (a reflink). Returns the bytes copied; it stops
-// quietly at the first failure, at an early end or where the file systems cannot copy between them, and the
-// block copy goes on from there and tells what went wrong.
+// Copies up to Size bytes from the source's start inside the kernel, which passes them from file to file
+// without this process's memory, or shares the data where the file system can (a reflink). Returns the bytes
+// copied; it stops quietly at the first failure, at an early end or where the file systems cannot copy
+// between them, and the block copy goes on from there and tells what went wrong.
 std::uint64_t CopyInKernel(int SourceFd, std::uint64_t Size, int DestFd, const TLzProgress& Progress) {
-    std::uint64_t Copied = 0;
-    while (Copied < Size) {
-        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunk, Size - Copied));
-        const ssize_t Done = ::copy_file_range(SourceFd, nullptr, DestFd, nullptr, Want, 0);
+    off_t Copied = 0;
+    while (static_cast<std::uint64_t>(Copied) < Size) {
+        const auto Want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(KernelChunk, Size - static_cast<std::uint64_t>(Copied)));
+        const ssize_t Done = ::copy_file_range(SourceFd, &Copied, DestFd, nullptr, Want, 0);
         if (Done < 0 && errno == EINTR) {
             continue;
         }
         if (Done <= 0) {
             break;
         }
-        Copied += static_cast<std::uint64_t>(Done);
         if (Progress) {
-            Progress(Copied);
+            Progress(static_cast<std::uint64_t>(Copied));
         }
     }
-    return Copied;
+    return static_cast<std::uint64_t>(Copied);
 }
 
-std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const TLzProgress& Progress) {
-    // The block copy reads on to the end, so that a source that grew is seen.
+// The source is read at explicit offsets, whatever its descriptor's offset.
+std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen, int DestFd,
+                       const TLzProgress& Progress) {
     std::uint64_t Written = CopyInKernel(SourceFd, SizeAtOpen, DestFd, Progress);
-    std::vector<unsigned char> Block(BlockSize);
-    for (;;) {
-        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
+    // What the kernel did not copy goes in blocks, read on to the end so that a source that grew is seen;
+    // after a complete copy the size and time it has now tell that.
+    std::vector<unsigned char> Block(Written < SizeAtOpen ? BlockSize : 0);
+    while (Written < SizeAtOpen) {
+        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size(), static_cast<off_t>(Written));
         if (Got < 0) {
             return Failure(LzErrorRead, errno);
         }
-        if (Got == 0) {
-            if (Written != SizeAtOpen || !SizeUnchanged(SourceFd, SizeAtOpen)) {
-                return Failure(LzErrorRead, 0);
-            }
-            return static_cast<std::int64_t>(Written);
-        }
-        if (Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
+        if (Got == 0 || Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
             return Failure(LzErrorRead, 0);
         }
         if (!WriteAll(DestFd, Block.data(), static_cast<std::size_t>(Got))) {
@@ -311,6 +322,10 @@ std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, int DestFd, const
             Progress(Written);
         }
     }
+    if (!Unchanged(SourceFd, SizeAtOpen, ModifiedAtOpen)) {
+        return Failure(LzErrorRead, 0);
+    }
+    return static_cast<std::int64_t>(Written);
 }
 
 std::int64_t CopyExpanded(TCopyState& State) {
@@ -342,7 +357,7 @@ std::int64_t CopyExpanded(TCopyState& State) {
     if (!Completed || State.ReadFailed || State.Written != State.Expected) {
         return Failure(LzErrorRead, State.Errno);
     }
-    if (!SizeUnchanged(State.SourceFd, State.SourceSize)) {
+    if (!Unchanged(State.SourceFd, State.SourceSize, State.SourceModified)) {
         return Failure(LzErrorRead, 0);
     }
     return static_cast<std::int64_t>(State.Written);
@@ -370,8 +385,13 @@ std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
     }
     const auto Size = static_cast<std::uint64_t>(Info.st_size);
     std::uint64_t Length = Size;
-    const bool Compressed = ReadSzddHeader(Fd, Length);
-    return std::unique_ptr<TLzFile>(new TLzFile(Fd, Compressed, Length, Size, Info.st_mode & 0777));
+    const THeader Header = ReadSzddHeader(Fd, Length);
+    std::unique_ptr<TLzFile> File(
+        new TLzFile(Fd, Header == hdCompressed, Length, Size, Info.st_mtim, Info.st_mode & 0777));
+    if (Header == hdUnreadable) {
+        File->HeaderError_ = errno;
+    }
+    return File;
 }
 
 std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
@@ -383,21 +403,25 @@ std::unique_ptr<TLzFile> LZOpenPlain(int Fd) {
         return nullptr;
     }
     const auto Size = static_cast<std::uint64_t>(Info.st_size);
-    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mode & 0777));
+    return std::unique_ptr<TLzFile>(new TLzFile(Fd, false, Size, Size, Info.st_mtim, Info.st_mode & 0777));
 }
 
 std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
-    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
-        return Failure(LzErrorRead, errno);
+    if (Source.HeaderError_ != 0) {
+        return Failure(LzErrorRead, Source.HeaderError_);
     }
     if (!Source.Compressed_) {
-        return CopyPlain(Source.Fd, Source.SizeAtOpen, DestFd, Progress);
+        return CopyPlain(Source.Fd, Source.SizeAtOpen, Source.ModifiedAtOpen, DestFd, Progress);
+    }
+    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
+        return Failure(LzErrorRead, errno);
     }
     TCopyState State;
     State.SourceFd = Source.Fd;
     State.DestFd = DestFd;
     State.Expected = Source.Length_;
     State.SourceSize = Source.SizeAtOpen;
+    State.SourceModified = Source.ModifiedAtOpen;
     State.Progress = &Progress;
     return CopyExpanded(State);
 }

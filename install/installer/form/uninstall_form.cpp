@@ -40,8 +40,9 @@ TUninstallForm::TUninstallForm(TUninstallPlan Planned) : Plan(std::move(Planned)
     Layout->addWidget(FolderLbl);
     Layout->addWidget(FilesLbl);
     Layout->addWidget(Files);
-    if (!Plan.Kept.empty()) {
-        auto* KeptLbl = new QLabel(DisplayText(KeptText(TUninstallResult{Plan.Kept, {}})), this);
+    if (!Plan.Kept.empty() || !Plan.Ignored.empty()) {
+        auto* KeptLbl =
+            new QLabel(DisplayText(KeptText(TUninstallResult{Plan.Kept, {}, Plan.Ignored})), this);
         KeptLbl->setObjectName(QStringLiteral("KeptLbl"));
         KeptLbl->setWordWrap(true);
         Layout->addWidget(KeptLbl);

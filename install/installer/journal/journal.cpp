@@ -2,8 +2,11 @@
 #include "installer/journal/journal.h"
 
 #include "files/atomic_file.h"
+#include "files/digest.h"
 #include "files/file_status.h"
 #include "files/folder_lock.h"
+#include "files/open_folders.h"
+#include "files/ownership.h"
 #include "files/temporary_name.h"
 #include "files/whole_file.h"
 #include "installer/journal/install_log.h"
@@ -17,10 +20,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace install {
 
@@ -68,6 +74,8 @@ static_assert(std::size(VerbNames) == TInstallJournal::vbCommit + 1, "VerbNames 
 
 constexpr std::string_view JournalHeader = "# install journal: each change recorded before it is made";
 constexpr std::string_view FormatLine = "journal 1";
+// The journal's name in the log folder.
+constexpr const char* JournalName = "journal";
 
 // How many of the fields before the path each verb has.
 std::size_t FieldCount(TVerb Verb) {
@@ -274,11 +282,72 @@ std::optional<std::vector<TRecord>> ParseJournal(std::string_view Text) {
     return Records;
 }
 
-std::optional<ino_t> InodeOf(const std::string& Path) {
+// The inode under the whole path Path, reached through Folders; nothing when no entry has that name.
+std::optional<ino_t> InodeOf(TOpenFolders& Folders, const std::string& Path) {
+    const TFolder& Dir = Folders.FolderOf(Path);
     struct stat Info {};
-    if (::lstat(Path.c_str(), &Info) != 0)
+    if (!Dir.IsOpen() ||
+        ::fstatat(Dir.Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return Info.st_ino;
+}
+
+bool Unlink(TOpenFolders& Folders, const std::string& Path) {
+    const TFolder& Dir = Folders.FolderOf(Path);
+    return Dir.IsOpen() && ::unlinkat(Dir.Fd(), std::string(NameOf(Path)).c_str(), 0) == 0;
+}
+
+// Renames the file From to To, both whole paths (Flags as for renameat2); false (errno) when that fails.
+// True when the entries From of FromFd and To of ToFd are the same file.
+bool SameFile(int FromFd, const char* From, int ToFd, const char* To) {
+    struct stat A {
+    }, B{};
+    return ::fstatat(FromFd, From, &A, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(ToFd, To, &B, AT_SYMLINK_NOFOLLOW) == 0 && A.st_dev == B.st_dev && A.st_ino == B.st_ino;
+}
+
+// Renames From to To unless To exists (EEXIST then). Where the file system has no flags of rename, a hard
+// link under the new name, which fails when the name is taken, then the old name removed; a To that is
+// From already is such a link of a run that was stopped, finished now. A folder, or a file on a file system
+// without links, is renamed once its new name was seen free.
+bool RenameNoReplace(int FromFd, const char* From, int ToFd, const char* To) {
+    if (::renameat2(FromFd, From, ToFd, To, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::linkat(FromFd, From, ToFd, To, 0) == 0 || (errno == EEXIST && SameFile(FromFd, From, ToFd, To))) {
+        if (::unlinkat(FromFd, From, 0) == 0)
+            return true;
+        const int Error = errno;
+        ::unlinkat(ToFd, To, 0);
+        errno = Error;
+        return false;
+    }
+    if (errno == EEXIST)
+        return false;
+    struct stat Taken {};
+    if (::fstatat(ToFd, To, &Taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(FromFd, From, ToFd, To) == 0;
+}
+
+bool Rename(TOpenFolders& Folders, const std::string& From, const std::string& To, unsigned Flags = 0) {
+    const TFolder& FromDir = Folders.FolderOf(From);
+    const TFolder& ToDir = Folders.FolderOf(To);
+    if (!FromDir.IsOpen() || !ToDir.IsOpen())
+        return false;
+    const std::string FromName(NameOf(From)), ToName(NameOf(To));
+    if (Flags == RENAME_NOREPLACE)
+        return RenameNoReplace(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str());
+    return ::renameat2(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str(), Flags) == 0;
+}
+
+void RemoveFolder(TOpenFolders& Folders, const std::string& Path) {
+    const TFolder& Dir = Folders.FolderOf(Path);
+    if (Dir.IsOpen())
+        RemoveEmptyFolder(Dir.Fd(), std::string(NameOf(Path))); // only when empty
 }
 
 // The temporary file of a record, in its path's folder; for move and exchange, the path moved from.
@@ -295,128 +364,185 @@ ECopyError WriteError(const std::string& Shown, int Error) {
     return ECopyError(Message);
 }
 
-std::runtime_error JournalError(const std::string& Folder, const char* What) {
-    return std::runtime_error("Cannot " + std::string(What) + " the journal \"" + JournalPathOf(Folder) +
-                              "\" of an interrupted run; nothing was changed");
+std::runtime_error JournalError(const std::string& Path, const std::string& What) {
+    return std::runtime_error("The journal \"" + Path + "\" of an interrupted run " + What +
+                              "; nothing was changed");
 }
 
-// Copies the regular file From to the new file To; true when To is complete and on disk.
-bool CopyFile(const std::string& From, const std::string& To) {
-    const TFd Source(::open(From.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    struct stat Info {};
-    if (!Source || ::fstat(Source.Get(), &Info) != 0)
-        return false;
-    TAtomicFile Copy;
-    if (!Copy.Create(To))
-        return false;
-    for (;;) {
-        const ssize_t Done = ::copy_file_range(Source.Get(), nullptr, Copy.Fd(), nullptr, 1 << 20, 0);
-        if (Done < 0 && errno == EINTR)
+// Copies the bytes of Source to Copy from their starts; false (errno) when a read or write fails.
+bool CopyBytes(int Source, int Copy) {
+    std::vector<char> Block(64 * 1024);
+    for (off_t Offset = 0;;) {
+        const ssize_t Got = ::pread(Source, Block.data(), Block.size(), Offset);
+        if (Got < 0 && errno == EINTR)
             continue;
-        if (Done < 0)
+        if (Got < 0)
             return false;
-        if (Done == 0)
-            break;
+        if (Got == 0)
+            return true;
+        if (!WriteAll(Copy, std::string_view(Block.data(), static_cast<std::size_t>(Got))))
+            return false;
+        Offset += Got;
     }
-    return Copy.Commit(Info.st_mode & 07777, TWriteMode::CreateNew);
 }
 
-// Makes the folders of Path that are missing, up to and below Top.
-void MakeParents(const std::string& Top, const std::string& Path) {
+// Copies the regular file Name of From to the new file Copy of To (a name the caller has recorded), with its
+// mode and times; true when the copy is complete and on disk. A copy that fails is removed.
+bool CopyFile(const TFolder& From, const std::string& Name, const TFolder& To, const std::string& Copy) {
+    const TFd Source(::openat(From.Fd(), Name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat Info {};
+    if (!Source || ::fstat(Source.Get(), &Info) != 0 || !S_ISREG(Info.st_mode))
+        return false;
+    TFd File = CreateNewFile(To.Fd(), Copy, 0600);
+    if (!File)
+        return false;
+    const timespec Times[2] = {Info.st_atim, Info.st_mtim};
+    if (CopyBytes(Source.Get(), File.Get()) && ::fchmod(File.Get(), Info.st_mode & 07777) == 0 &&
+        ::futimens(File.Get(), Times) == 0 && ::fsync(File.Get()) == 0 && File.Close())
+        return true;
+    ::unlinkat(To.Fd(), Copy.c_str(), 0);
+    return false;
+}
+
+// Makes the folders of Path that are missing, below the folder Top.
+void MakeParents(TOpenFolders& Folders, const std::string& Top, const std::string& Path) {
     std::vector<std::string> Missing;
-    for (std::string Each = FolderOf(Path); Each.size() > Top.size() && !PathExists(Each);
+    for (std::string Each = FolderOf(Path); Each.size() > Top.size() && !Folders.Open(Each).IsOpen();
          Each = FolderOf(Each))
         Missing.push_back(Each);
-    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each)
-        ::mkdir(Each->c_str(), 0777);
+    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+        const TFolder& Parent = Folders.FolderOf(*Each);
+        if (Parent.IsOpen())
+            ::mkdirat(Parent.Fd(), std::string(NameOf(*Each)).c_str(), 0777);
+    }
 }
 
 // A file of the user's that a copy replaced, kept in the replaced files; where that cannot be done, it stays
 // aside under its temporary name rather than being lost.
-void KeepOldFile(const std::string& Folder, const std::string& Temp, const std::string& Path) {
+void KeepOldFile(TOpenFolders& Folders, const std::string& Folder, const std::string& Temp,
+                 const std::string& Path) {
     const std::string Kept = ReplacedPathOf(Folder, Path);
-    MakeParents(LogFolderOf(Folder), Kept);
-    if (::rename(Temp.c_str(), Kept.c_str()) == 0)
+    MakeParents(Folders, LogFolderOf(Folder), Kept);
+    if (Rename(Folders, Temp, Kept, RENAME_NOREPLACE))
         return;
-    if (errno == EXDEV && CopyFile(Temp, Kept))
-        ::unlink(Temp.c_str());
+    const TFolder& From = Folders.FolderOf(Temp);
+    const TFolder& To = Folders.FolderOf(Kept);
+    if (errno == EXDEV && From.IsOpen() && To.IsOpen() &&
+        CopyFile(From, std::string(NameOf(Temp)), To, std::string(NameOf(Kept))))
+        Unlink(Folders, Temp);
 }
 
 // Restores a menu file or link as it was before the menu changed it.
-void RestoreMenuFile(const TRecord& Record) {
+void RestoreMenuFile(TOpenFolders& Folders, const TRecord& Record) {
+    const TFolder& Dir = Folders.FolderOf(Record.Path);
+    if (!Dir.IsOpen())
+        return;
+    const std::string Name(NameOf(Record.Path));
     switch (Record.Verb) {
     case TInstallJournal::vbMenuNew:
-        ::unlink(Record.Path.c_str());
+        ::unlinkat(Dir.Fd(), Name.c_str(), 0);
         break;
     case TInstallJournal::vbMenuWas:
-        WriteFileAtomically(Record.Path, Record.Text, Record.Mode);
+        WriteFileAtomically(Record.Path, Record.Text, Record.Mode, TWriteMode::Replace, &Dir);
         break;
     case TInstallJournal::vbMenuLink:
-        ::unlink(Record.Path.c_str());
-        ::symlink(Record.Text.c_str(), Record.Path.c_str());
+        ::unlinkat(Dir.Fd(), Name.c_str(), 0);
+        ::symlinkat(Record.Text.c_str(), Dir.Fd(), Name.c_str());
         break;
     default:
         break;
     }
 }
 
-// Removes the journal at JournalPath, the folders of Folders that do not hold it first (while the journal
-// still tells a later run what is left to do), those that do afterwards, each when empty, in order.
-void RemoveJournalAndFolders(const std::string& JournalPath, const std::vector<std::string>& Folders) {
+// What becomes of the folders that hold the journal, once it is gone.
+enum THeldFolders {
+    hfRemove,   // removed when empty: the run that made them ends here
+    hfHandOver, // left to the run that finishes this one's journal and goes on in them
+};
+
+// Removes the journal of the open log folder LogFolder and the folders of Folders, each when empty, in order:
+// those that do not hold the journal first (while it still tells a later run what is left to do), those that
+// do afterwards, or, with hfHandOver, not at all. Returns the folders that hold the journal and were not
+// removed, parents first.
+std::vector<std::string> RemoveJournalAndFolders(TOpenFolders& Open, const TFolder& LogFolder,
+                                                 const std::vector<std::string>& Folders, THeldFolders Held) {
     const auto HoldsJournal = [&](const std::string& Folder) {
-        return JournalPath.starts_with(Folder + "/");
+        return LogFolder.Path() == Folder || LogFolder.Path().starts_with(Folder + "/");
     };
     for (const std::string& Folder : Folders) {
         if (!HoldsJournal(Folder))
-            ::rmdir(Folder.c_str()); // only when empty
+            RemoveFolder(Open, Folder);
     }
-    ::unlink(JournalPath.c_str());
+    ::unlinkat(LogFolder.Fd(), JournalName, 0);
+    std::vector<std::string> Left;
     for (const std::string& Folder : Folders) {
-        if (HoldsJournal(Folder))
-            ::rmdir(Folder.c_str());
+        if (!HoldsJournal(Folder))
+            continue;
+        if (Held == hfRemove)
+            RemoveFolder(Open, Folder);
+        else if (std::find(Left.begin(), Left.end(), Folder) == Left.end())
+            Left.push_back(Folder);
     }
+    std::sort(Left.begin(), Left.end(),
+              [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
+    return Left;
 }
 
-// Undoes the changes of Records, last first, then removes the journal at JournalPath. Undoing is done again
-// from the start when a run that undoes is killed itself, so each step checks what is there. A temporary file
-// that holds an old file it could not put back is never deleted.
-void UndoRecords(const std::vector<TRecord>& Records, const std::string& JournalPath) {
+// Undoes the changes of Records, last first, then removes the journal. Undoing is done again from the start
+// when a run that undoes is killed itself, so each step checks what is there. A temporary file that holds an
+// old file it could not put back is never deleted.
+std::vector<std::string> UndoRecords(const std::vector<TRecord>& Records, TOpenFolders& Folders,
+                                     const TFolder& LogFolder, THeldFolders Held) {
     std::set<std::string> Holding; // temporary files that still hold an old file
-    std::vector<std::string> Folders;
+    std::vector<std::string> Made;
     for (auto Record = Records.rbegin(); Record != Records.rend(); ++Record) {
         const std::string Temp = Record->Temp.empty() ? std::string() : TempPathOf(*Record);
+        const auto At = [&](const std::string& Path) { return InodeOf(Folders, Path); };
         switch (Record->Verb) {
         case TInstallJournal::vbPlace:
-            if (InodeOf(Record->Path) == Record->Inode)
-                ::unlink(Record->Path.c_str());
-            else if (InodeOf(Temp) == Record->Inode)
-                ::unlink(Temp.c_str());
+            if (At(Record->Path) == Record->Inode)
+                Unlink(Folders, Record->Path);
+            else if (At(Temp) == Record->Inode)
+                Unlink(Folders, Temp);
             break;
         case TInstallJournal::vbSwap:
-            if (InodeOf(Record->Path) == Record->Inode && InodeOf(Temp) == Record->OldInode) {
-                if (::rename(Temp.c_str(), Record->Path.c_str()) != 0)
+            if (At(Record->Path) == Record->Inode && At(Temp) == Record->OldInode) {
+                if (!Rename(Folders, Temp, Record->Path))
                     Holding.insert(Temp);
-            } else if (InodeOf(Temp) == Record->Inode) {
-                ::unlink(Temp.c_str());
+            } else if (At(Temp) == Record->Inode) {
+                Unlink(Folders, Temp);
+            } else if (At(Temp) == Record->OldInode && At(Record->Path) == Record->OldInode) {
+                Unlink(Folders, Temp); // a second name of the old file, made where names cannot be exchanged
             }
             break;
         case TInstallJournal::vbAside:
-            if (InodeOf(Temp) == Record->Inode && ::rename(Temp.c_str(), Record->Path.c_str()) != 0)
+            if (At(Temp) != Record->Inode)
+                break;
+            if (At(Record->Path) == Record->Inode)
+                Unlink(Folders, Temp); // only the second name was made
+            else if (!Rename(Folders, Temp, Record->Path))
                 Holding.insert(Temp);
             break;
         case TInstallJournal::vbMove:
-            if (InodeOf(Record->Path) == Record->Inode)
-                ::rename(Record->Path.c_str(), Record->Temp.c_str());
+            if (At(Record->Path) != Record->Inode)
+                break;
+            if (At(Record->Temp) == Record->Inode)
+                Unlink(Folders, Record->Path); // only the link of a move without the extended rename was made
+            else
+                Rename(Folders, Record->Path, Record->Temp);
             break;
         case TInstallJournal::vbExchange:
-            if (InodeOf(Record->Path) == Record->Inode && InodeOf(Record->Temp) == Record->OldInode)
-                ::renameat2(AT_FDCWD, Record->Temp.c_str(), AT_FDCWD, Record->Path.c_str(), RENAME_EXCHANGE);
+            if (At(Record->Path) == Record->Inode && At(Record->Temp) == Record->OldInode)
+                Rename(Folders, Record->Temp, Record->Path, RENAME_EXCHANGE);
             break;
         case TInstallJournal::vbStage:
             if (!Holding.contains(Temp)) {
+                const TFolder& Dir = Folders.FolderOf(Temp);
                 struct stat Info {};
-                if (::lstat(Temp.c_str(), &Info) == 0 && S_ISREG(Info.st_mode))
-                    ::unlink(Temp.c_str());
+                if (Dir.IsOpen() &&
+                    ::fstatat(Dir.Fd(), Record->Temp.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(Info.st_mode))
+                    ::unlinkat(Dir.Fd(), Record->Temp.c_str(), 0);
             }
             break;
         case TInstallJournal::vbUnstage:
@@ -424,24 +550,24 @@ void UndoRecords(const std::vector<TRecord>& Records, const std::string& Journal
             break;
         case TInstallJournal::vbMkdir:
         case TInstallJournal::vbMenuFolder:
-            Folders.push_back(Record->Path);
+            Made.push_back(Record->Path);
             break;
         case TInstallJournal::vbMenuNew:
         case TInstallJournal::vbMenuWas:
         case TInstallJournal::vbMenuLink:
-            RestoreMenuFile(*Record);
+            RestoreMenuFile(Folders, *Record);
             break;
         default:
             break;
         }
     }
-    RemoveJournalAndFolders(JournalPath, Folders);
+    return RemoveJournalAndFolders(Folders, LogFolder, Made, Held);
 }
 
 // Completes a committed run: what was kept aside is deleted (or kept with the replaced files), then the
 // sources and files of cleanup and drop records; the journal goes before the folders of rmdir records.
-void CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Records,
-                     const std::string& JournalPath) {
+std::vector<std::string> CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Records,
+                                         TOpenFolders& Folders, const TFolder& LogFolder, THeldFolders Held) {
     std::set<std::string> Kept;
     for (const TRecord& Record : Records) {
         if (Record.Verb == TInstallJournal::vbKeep)
@@ -453,51 +579,49 @@ void CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Reco
         case TInstallJournal::vbAside: {
             const std::string Temp = TempPathOf(Record);
             const std::uint64_t Old = Record.Verb == TInstallJournal::vbSwap ? Record.OldInode : Record.Inode;
-            if (InodeOf(Temp) != Old)
+            if (InodeOf(Folders, Temp) != Old)
                 break;
             if (Kept.contains(Temp))
-                KeepOldFile(Folder, Temp, Record.Path);
+                KeepOldFile(Folders, Folder, Temp, Record.Path);
             else
-                ::unlink(Temp.c_str());
+                Unlink(Folders, Temp);
             break;
         }
         case TInstallJournal::vbExchange:
-            if (InodeOf(Record.Temp) == Record.OldInode)
-                ::unlink(Record.Temp.c_str()); // the file the exchange put out of the way
+            if (InodeOf(Folders, Record.Temp) == Record.OldInode)
+                Unlink(Folders, Record.Temp); // the file the exchange put out of the way
             break;
         case TInstallJournal::vbCleanup:
         case TInstallJournal::vbDrop:
-            ::unlink(Record.Path.c_str()); // a failed delete is not reported
+            Unlink(Folders, Record.Path); // a failed delete is not reported
             break;
         default:
             break;
         }
     }
-    std::vector<std::string> Folders;
+    std::vector<std::string> Removed;
     for (const TRecord& Record : Records) {
         if (Record.Verb == TInstallJournal::vbRmdir)
-            Folders.push_back(Record.Path);
+            Removed.push_back(Record.Path);
     }
-    RemoveJournalAndFolders(JournalPath, Folders);
+    return RemoveJournalAndFolders(Folders, LogFolder, Removed, Held);
 }
 
 // The temporary files of the menu's own writes in the folders the menu changed. The menu writes each file
 // under a temporary name and renames it at once; under the menu's lock nobody else writes there, so such a
 // file was left by a run that was killed, and never holds anything else.
-void RemoveMenuTemporaries(const std::vector<TRecord>& Records) {
-    std::set<std::string> Folders;
+void RemoveMenuTemporaries(const std::vector<TRecord>& Records, TOpenFolders& Folders) {
+    std::set<std::string> MenuFolders;
     for (const TRecord& Record : Records) {
         if (Record.Verb == TInstallJournal::vbMenuFolder)
-            Folders.insert(Record.Path);
+            MenuFolders.insert(Record.Path);
         else if (Record.Verb >= TInstallJournal::vbMenuNew && Record.Verb <= TInstallJournal::vbMenuLink)
-            Folders.insert(FolderOf(Record.Path));
+            MenuFolders.insert(FolderOf(Record.Path));
     }
-    for (const std::string& Folder : Folders) {
-        std::error_code Error;
-        for (const auto& Entry : std::filesystem::directory_iterator(Folder, Error)) {
-            if (IsTemporaryName(Entry.path().filename().string()) && Entry.is_regular_file(Error))
-                ::unlink(Entry.path().c_str());
-        }
+    for (const std::string& Path : MenuFolders) {
+        const TFolder& Dir = Folders.Open(Path);
+        if (Dir.IsOpen())
+            RemoveTemporaryFiles(Dir.Fd());
     }
 }
 
@@ -507,65 +631,45 @@ bool HasMenuRecords(const std::vector<TRecord>& Records) {
     });
 }
 
-// The menu folder's lock, while the menu's files are put back.
+// The menu's lock while its files are put back, when the user has a menu folder.
 std::optional<TFolderLock> LockMenu() {
-    std::optional<TFolderLock> Lock;
-    if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
-        const std::string Merged = progman::TMenuFolders(*Xdg).Merged.string();
-        if (PathExists(Merged))
-            Lock.emplace(Merged);
-    }
-    return Lock;
+    if (const auto Xdg = progman::TXdgFolders::FromEnvironment())
+        return progman::LockMenuFolder(progman::TMenuFolders(*Xdg), nullptr);
+    return std::nullopt;
 }
 
 } // namespace
 
 std::string JournalPathOf(const std::string& Folder) {
-    return LogFolderOf(Folder) + "/journal";
+    return LogFolderOf(Folder) + "/" + JournalName;
 }
 
-TInstallJournal::TInstallJournal(std::string InstallFolder, std::vector<std::string> Made)
-    : Folder(std::move(InstallFolder)), FoldersMade_(std::move(Made)) {}
+TInstallJournal::TInstallJournal(const TFolder& Install, const TFolder& Log, std::vector<std::string> Made)
+    : Folder(Install.Path()), LogFolder(Log), FoldersMade_(std::move(Made)), Folders(&Install) {}
 
 TInstallJournal::~TInstallJournal() {
     if (!Finished)
         Rollback();
 }
 
-// The journal's file, made with the log folder when that is missing, and the records of the folders made
-// before it.
+// The journal's file in the log folder, and the records of the folders made before it.
 void TInstallJournal::OpenJournal() {
-    const std::string LogFolder = LogFolderOf(Folder);
-    const bool LogFolderMade = ::mkdir(LogFolder.c_str(), 0777) == 0;
-    if (!LogFolderMade && errno != EEXIST)
+    Journal.Reset(::openat(LogFolder.Fd(), JournalName,
+                           O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!Journal)
         return;
-    Journal.Reset(::open(JournalPathOf(Folder).c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!Journal) {
-        const int Reason = errno;
-        if (LogFolderMade)
-            ::rmdir(LogFolder.c_str());
-        errno = Reason;
-        return;
-    }
     std::string Text = JournalStart();
     for (const std::string& Made : FoldersMade_)
         Text += RecordLine(TRecord{vbMkdir, Made, {}, 0, 0, 0, {}});
-    if (LogFolderMade)
-        Text += RecordLine(TRecord{vbMkdir, LogFolder, {}, 0, 0, 0, {}});
     if (!WriteAll(Journal.Get(), Text)) {
         const int Reason = errno;
         Journal.Reset();
-        ::unlink(JournalPathOf(Folder).c_str());
-        if (LogFolderMade)
-            ::rmdir(LogFolder.c_str());
+        ::unlinkat(LogFolder.Fd(), JournalName, 0);
         errno = Reason;
         return;
     }
     for (const std::string& Made : FoldersMade_)
         Records.push_back(TRecord{vbMkdir, Made, {}, 0, 0, 0, {}});
-    if (LogFolderMade)
-        Records.push_back(TRecord{vbMkdir, LogFolder, {}, 0, 0, 0, {}});
 }
 
 // Records are written before the change they announce; a journal that cannot take one stops the change
@@ -591,29 +695,26 @@ void TInstallJournal::Flush() {
     if (::fdatasync(Journal.Get()) != 0)
         throw WriteError(JournalPathOf(Folder), errno);
     if (!JournalLasts) {
-        const TFolder LogFolder = TFolder::Open(LogFolderOf(Folder));
-        if (!LogFolder.IsOpen() || !LogFolder.Sync())
+        if (!LogFolder.Sync())
             throw WriteError(JournalPathOf(Folder), errno);
         JournalLasts = true;
     }
 }
 
-// The open folder of Path, kept for the next copies into it.
 const TFolder& TInstallJournal::FolderFor(const std::string& Path) {
-    const std::string Name = FolderOf(Path);
-    auto Found = OpenFolders.find(Name);
-    if (Found == OpenFolders.end()) {
-        constexpr std::size_t MaxOpenFolders = 64; // each holds a descriptor
-        if (OpenFolders.size() >= MaxOpenFolders)
-            OpenFolders.clear();
-        Found = OpenFolders.emplace(Name, TFolder::Open(Name)).first;
-    }
-    return Found->second;
+    return Folders.FolderOf(Path);
 }
 
 bool TInstallJournal::MakeFolder(const std::string& Path) {
-    if (Path.empty() || PathExists(Path)) {
-        errno = Path.empty() ? ENOENT : EEXIST;
+    if (Path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    const TFolder& Parent = FolderFor(Path);
+    const std::string Name(NameOf(Path));
+    struct stat Info {};
+    if (!Parent.IsOpen() || ::fstatat(Parent.Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = Parent.IsOpen() ? EEXIST : errno;
         return false;
     }
     try {
@@ -621,7 +722,8 @@ bool TInstallJournal::MakeFolder(const std::string& Path) {
     } catch (const ECopyError&) {
         return false;
     }
-    if (::mkdir(Path.c_str(), 0777) != 0)
+    // Never writable by group or others, so that the folder stays the user's alone.
+    if (::mkdirat(Parent.Fd(), Name.c_str(), 0755) != 0)
         return false;
     FoldersMade_.push_back(Path);
     return true;
@@ -650,8 +752,11 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
     std::vector<TAside> Planned;
     std::vector<TRecord> Batch;
     for (const std::string& Path : Paths) {
+        const TFolder& Dir = FolderFor(Path);
         struct stat Info {};
-        if (::lstat(Path.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) {
+        if (!Dir.IsOpen() ||
+            ::fstatat(Dir.Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(Info.st_mode)) {
             Failed.push_back({Path, S_ISDIR(Info.st_mode) ? EISDIR : errno});
             continue;
         }
@@ -664,8 +769,7 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
         const TFolder& Dir = FolderFor(File.Path);
         const std::string Name(NameOf(File.Path));
         for (int Attempt = 0;; ++Attempt) {
-            if (Dir.IsOpen() &&
-                ::renameat2(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str(), RENAME_NOREPLACE) == 0)
+            if (Dir.IsOpen() && RenameNoReplace(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str()))
                 break;
             if (!Dir.IsOpen() || errno != EEXIST || Attempt == 100) {
                 Failed.push_back({File.Path, errno});
@@ -718,18 +822,31 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     WritebackStarted = 0;
     // The log folder's files (the installer's own copies, the log) are never listed with a digest.
     WritingDigested = !IsLogFolderPath(Folder, DstPath);
-    if (!WritingDigested)
-        return true;
-    if (!Digests)
-        Digests = std::make_unique<TCopyDigests>();
-    const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (Fd >= 0)
-        Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+    DigestBeside = false;
+    SameBytes = -1;
+    SameBytesShown.clear();
     return true;
 }
 
-void TInstallJournal::Written(TAtomicFile& /*File*/, std::uint64_t Bytes) {
-    if (WritingDigested)
+void TInstallJournal::SameBytesAs(TAtomicFile& /*File*/, int Source, const std::string& SrcPath) {
+    SameBytes = Source;
+    SameBytesShown = SrcPath;
+}
+
+void TInstallJournal::Written(TAtomicFile& File, std::uint64_t Bytes) {
+    // A large copy is hashed by the digest threads while it is written; a small one by Take, at once.
+    // It reads the plain source where there is one, which a cloned copy does not bring into memory; the
+    // source must then stay as it is until it has been read.
+    if (WritingDigested && !DigestBeside && Bytes > DigestAtOnceLimit) {
+        if (!Digests)
+            Digests = std::make_unique<TCopyDigests>();
+        const int Fd = ::fcntl(SameBytes >= 0 ? SameBytes : File.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (Fd >= 0)
+            Digests->Begin(Fd,
+                           SameBytes >= 0); // without a descriptor Take finds no job and the copy fails there
+        DigestBeside = true;
+    }
+    if (DigestBeside)
         Digests->Written(Bytes);
     // The disk starts writing each stretch of a large copy while the rest is copied, so that the one flush
     // at the end has little left to wait for.
@@ -748,10 +865,19 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (::fstat(File.Fd(), &Info) != 0)
         return false;
     std::optional<std::size_t> Job;
-    if (WritingDigested) {
+    std::string Digest;
+    if (WritingDigested && DigestBeside) {
         Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
         if (!Job)
             return false;
+    } else if (WritingDigested) {
+        // Read back from the page cache, as the digest threads read a large copy.
+        std::optional<std::string> Small = Sha256OfFd(File.Fd(), static_cast<std::uint64_t>(Info.st_size));
+        if (!Small || Small->empty()) { // unreadable, or libcrypto could not be opened
+            errno = EIO;
+            return false;
+        }
+        Digest = std::move(*Small);
     }
     // The disk starts writing the rest of a large copy now; the one flush of the file system later has that
     // much less to wait for. Small files are left to that flush, which writes them together.
@@ -763,9 +889,11 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (TempPath.empty())
         return false;
     DropStaged(Path);
-    Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
-                             TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
-                             Job, Replaces});
+    Staged.push_back(
+        TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
+                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, Digest}, Job,
+                Job && SameBytes >= 0 ? SameBytesShown : std::string(), Replaces});
+    StagedByPath.emplace(Path, std::prev(Staged.end()));
     return true;
 }
 
@@ -786,27 +914,35 @@ void TInstallJournal::KeepReplaced(const std::string& Path) {
 }
 
 bool TInstallJournal::MoveFile(const std::string& From, const std::string& To) {
-    const std::optional<ino_t> Inode = InodeOf(From);
+    const std::optional<ino_t> Inode = InodeOf(Folders, From);
     if (!Inode)
         return false;
     Append(TRecord{vbMove, To, From, *Inode, 0, 0, {}});
     Flush();
-    return ::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_NOREPLACE) == 0;
+    return Rename(Folders, From, To, RENAME_NOREPLACE);
 }
 
 bool TInstallJournal::ExchangeFiles(const std::string& From, const std::string& To) {
-    const std::optional<ino_t> Inode = InodeOf(From);
-    const std::optional<ino_t> OldInode = InodeOf(To);
+    const std::optional<ino_t> Inode = InodeOf(Folders, From);
+    const std::optional<ino_t> OldInode = InodeOf(Folders, To);
     if (!Inode || !OldInode)
         return false;
     Append(TRecord{vbExchange, To, From, *Inode, *OldInode, 0, {}});
     Flush();
-    if (::renameat2(AT_FDCWD, From.c_str(), AT_FDCWD, To.c_str(), RENAME_EXCHANGE) == 0)
+    if (Rename(Folders, From, To, RENAME_EXCHANGE))
         return true;
     if (errno != EINVAL && errno != ENOSYS)
         return false;
-    // No exchange on this file system: the file goes aside first, then the other takes its name.
-    return PutAside(To) && MoveFile(From, To);
+    // No exchange on this file system: the file keeps a second name, the hidden one, while the other is
+    // renamed over its name, so that the name holds one of the two at every moment.
+    const TFolder& Dir = FolderFor(To);
+    const std::string Aside = NewTemporaryName();
+    Append(TRecord{vbAside, To, Aside, *OldInode, 0, 0, {}});
+    Append(TRecord{vbMove, To, From, *Inode, 0, 0, {}});
+    Flush();
+    if (!Dir.IsOpen() || ::linkat(Dir.Fd(), std::string(NameOf(To)).c_str(), Dir.Fd(), Aside.c_str(), 0) != 0)
+        return PutAside(To) && MoveFile(From, To); // a file system without links: a moment with neither
+    return Rename(Folders, From, To);
 }
 
 void TInstallJournal::DropAtCommit(const std::string& Path) {
@@ -823,14 +959,19 @@ void TInstallJournal::BeforeChange(const std::filesystem::path& MenuPath) {
     const std::string Path = MenuPath.string();
     if (!MenuPathsSeen.insert(Path).second)
         return;
+    const TFolder& Dir = FolderFor(Path);
+    const std::string Name(NameOf(Path));
     struct stat Info {};
     TRecord Record{vbMenuNew, Path, {}, 0, 0, 0, {}};
-    if (::lstat(Path.c_str(), &Info) == 0) {
+    if (Dir.IsOpen() && ::fstatat(Dir.Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(Info.st_mode)) {
-            std::error_code Error;
+            std::vector<char> Target(static_cast<std::size_t>(Info.st_size) + 2);
+            const ssize_t Length = ::readlinkat(Dir.Fd(), Name.c_str(), Target.data(), Target.size());
+            if (Length < 0)
+                throw WriteError(Path, errno);
             Record.Verb = vbMenuLink;
-            Record.Text = std::filesystem::read_symlink(MenuPath, Error).string();
-        } else if (auto Text = ReadWholeFile(Path)) {
+            Record.Text.assign(Target.data(), static_cast<std::size_t>(Length));
+        } else if (auto Text = ReadWholeFileAt(Dir.Fd(), Name, Info)) {
             Record.Verb = vbMenuWas;
             Record.Mode = Info.st_mode & 07777;
             Record.Text = std::move(*Text);
@@ -848,13 +989,16 @@ void TInstallJournal::BeforeFolder(const std::filesystem::path& Path) {
 }
 
 void TInstallJournal::DropStaged(const std::string& Path) {
-    const auto Found =
-        std::find_if(Staged.begin(), Staged.end(), [&](const TStaged& Each) { return Each.Path == Path; });
-    if (Found == Staged.end())
+    const auto Found = StagedByPath.find(Path);
+    if (Found == StagedByPath.end())
         return;
-    ::unlink(JoinPath(FolderOf(Found->Path), Found->Temp).c_str());
-    Append(TRecord{vbUnstage, Found->Path, Found->Temp, 0, 0, 0, {}});
-    Staged.erase(Found);
+    const TStaged& File = *Found->second;
+    const TFolder& Dir = FolderFor(File.Path);
+    if (Dir.IsOpen())
+        ::unlinkat(Dir.Fd(), File.Temp.c_str(), 0);
+    Append(TRecord{vbUnstage, File.Path, File.Temp, 0, 0, 0, {}});
+    Staged.erase(Found->second);
+    StagedByPath.erase(Found);
 }
 
 void TInstallJournal::DigestsDone() {
@@ -862,7 +1006,9 @@ void TInstallJournal::DigestsDone() {
         if (!File.Written.Sha256.empty() || !File.DigestJob)
             continue;
         const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
-        if (!Digest)
+        if (!Digest && !File.DigestSource.empty())
+            throw ECopyError("Error reading source file \"" + File.DigestSource + "\""); // it changed
+        if (!Digest || Digest->empty()) // unreadable, or libcrypto could not be opened
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;
     }
@@ -895,13 +1041,15 @@ void TInstallJournal::PutInPlace() {
         return;
     // Every rename is recorded, with the inodes that show afterwards whether it was made, and the records
     // flushed, before the first is made: with the staged data when the journal shares their file system.
+    // A name that held nothing when its copy was made is not looked up again: a file that appeared since
+    // makes the rename fail, and is then replaced like any other.
     std::vector<TRecord> Batch;
     for (TStaged& File : Staged) {
         const TFolder& Dir = FolderFor(File.Path);
         struct stat Existing {};
-        File.Replaces = (Dir.IsOpen() ? ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing,
-                                                  AT_SYMLINK_NOFOLLOW)
-                                      : ::lstat(File.Path.c_str(), &Existing)) == 0;
+        File.Replaces =
+            File.Replaces && Dir.IsOpen() &&
+            ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (File.Replaces && S_ISDIR(Existing.st_mode))
             throw WriteError(File.Shown, EISDIR); // a folder made meanwhile under the file's name
         if (File.Replaces) {
@@ -919,26 +1067,24 @@ void TInstallJournal::PutInPlace() {
     DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is flushed once.
     std::vector<std::vector<TStaged*>> ByFolder;
+    std::unordered_map<std::string, std::size_t> FolderIndex;
     for (TStaged& File : Staged) {
-        auto Entry = std::find_if(ByFolder.begin(), ByFolder.end(), [&](const std::vector<TStaged*>& Files) {
-            return FolderOf(Files.front()->Path) == FolderOf(File.Path);
-        });
-        if (Entry == ByFolder.end())
-            ByFolder.push_back({&File});
-        else
-            Entry->push_back(&File);
+        const auto [Entry, New] = FolderIndex.try_emplace(FolderOf(File.Path), ByFolder.size());
+        if (New)
+            ByFolder.emplace_back();
+        ByFolder[Entry->second].push_back(&File);
     }
     for (const std::vector<TStaged*>& Files : ByFolder)
         PutFolderInPlace(Files);
     for (const TStaged& File : Staged)
         Placed.push_back(File.Written);
     Staged.clear();
+    StagedByPath.clear();
 }
 
 // Renames each staged file of one folder over its destination, then flushes the folder. An existing
 // destination is exchanged with the staged file in one step, so its name always holds a complete file and the
-// old one stays under the temporary name; where the file system cannot exchange, the old file is renamed
-// aside first.
+// old one stays under the temporary name.
 void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
     const TFolder& Dir = FolderFor(Files.front()->Path);
     if (!Dir.IsOpen())
@@ -946,7 +1092,7 @@ void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
     for (const TStaged* File : Files) {
         const std::string Name(NameOf(File->Path));
         if (!File->Replaces) {
-            if (::renameat2(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_NOREPLACE) == 0)
+            if (RenameNoReplace(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str()))
                 continue;
             struct stat Appeared {};
             if (errno != EEXIST || ::fstatat(Dir.Fd(), Name.c_str(), &Appeared, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -960,22 +1106,37 @@ void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
             continue;
         if (errno != EINVAL && errno != ENOSYS)
             throw WriteError(File->Shown, errno);
-        // No exchange on this file system: the old file goes aside, then the new one takes its name.
-        struct stat Existing {};
-        if (::fstatat(Dir.Fd(), Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) != 0)
-            throw WriteError(File->Shown, errno);
-        const std::string Aside = NewTemporaryName();
-        Append(TRecord{vbAside, File->Path, Aside, Existing.st_ino, 0, 0, {}});
-        if (KeepReplacedPaths.contains(File->Path))
-            Append(TRecord{vbKeep, File->Path, Aside, 0, 0, 0, {}});
-        Append(TRecord{vbPlace, File->Path, File->Temp, File->Inode, 0, 0, {}});
-        Flush();
-        if (::renameat2(Dir.Fd(), Name.c_str(), Dir.Fd(), Aside.c_str(), RENAME_NOREPLACE) != 0 ||
-            ::renameat2(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_NOREPLACE) != 0)
-            throw WriteError(File->Shown, errno);
+        ReplaceWithoutExchange(Dir, *File);
     }
     if (!Dir.Sync())
         throw WriteError(Files.front()->Shown, errno);
+}
+
+// Where the file system cannot exchange two names, the old file gets a second name, the hidden one (a hard
+// link, or a copy where links cannot be made) before the new file is renamed over its name: the name holds
+// the old file or the new one at every moment, and the old one stays under the hidden name until Commit.
+void TInstallJournal::ReplaceWithoutExchange(const TFolder& Dir, const TStaged& File) {
+    const std::string Name(NameOf(File.Path));
+    struct stat Existing {};
+    if (::fstatat(Dir.Fd(), Name.c_str(), &Existing, AT_SYMLINK_NOFOLLOW) != 0)
+        throw WriteError(File.Shown, errno);
+    TStaged Aside = File;
+    Aside.Temp = NewTemporaryName();
+    ino_t Old = Existing.st_ino;
+    Append(SwapRecords(Aside, Old));
+    Flush();
+    if (::linkat(Dir.Fd(), Name.c_str(), Dir.Fd(), Aside.Temp.c_str(), 0) != 0) {
+        Append(TRecord{vbStage, File.Path, Aside.Temp, 0, 0, 0, {}});
+        struct stat Copied {};
+        if (!CopyFile(Dir, Name, Dir, Aside.Temp) ||
+            ::fstatat(Dir.Fd(), Aside.Temp.c_str(), &Copied, AT_SYMLINK_NOFOLLOW) != 0)
+            throw WriteError(File.Shown, errno);
+        Old = Copied.st_ino;
+        Append(SwapRecords(Aside, Old));
+        Flush();
+    }
+    if (::renameat(Dir.Fd(), File.Temp.c_str(), Dir.Fd(), Name.c_str()) != 0)
+        throw WriteError(File.Shown, errno);
 }
 
 std::vector<TInstallJournal::TRecord> TInstallJournal::SwapRecords(const TStaged& File,
@@ -1000,7 +1161,7 @@ void TInstallJournal::Commit() {
 void TInstallJournal::Finish() {
     Journal.Reset();
     Digests.reset();
-    CompleteRecords(Folder, Records, JournalPathOf(Folder));
+    CompleteRecords(Folder, Records, Folders, LogFolder, hfRemove);
     Finished = true;
 }
 
@@ -1008,7 +1169,8 @@ void TInstallJournal::Rollback() {
     Writing = -1;
     Digests.reset();
     Staged.clear(); // their stage records remove them
-    OpenFolders.clear();
+    StagedByPath.clear();
+    Folders.Clear();
     std::optional<TFolderLock> MenuLock;
     try {
         if (HasMenuRecords(Records))
@@ -1016,54 +1178,68 @@ void TInstallJournal::Rollback() {
     } catch (const EFolderBusy&) {
         // The menu's files are put back all the same: the lock only keeps other installs out.
     }
+    if (!Journal && Records.empty()) {
+        // Nothing was recorded: the folders made before the pass are all there is to take back.
+        for (const std::string& Made : FoldersMade_)
+            Records.push_back(TRecord{vbMkdir, Made, {}, 0, 0, 0, {}});
+    }
     Journal.Reset();
     if (MenuLock)
-        RemoveMenuTemporaries(Records);
-    UndoRecords(Records, JournalPathOf(Folder));
+        RemoveMenuTemporaries(Records, Folders);
+    UndoRecords(Records, Folders, LogFolder, hfRemove);
     Records.clear();
     Finished = true;
 }
 
 std::vector<TWrittenFile> TInstallJournal::WrittenFiles() {
     DigestsDone();
-    std::vector<TWrittenFile> Files;
-    const auto Add = [&](const TWrittenFile& File) {
-        std::erase_if(Files, [&](const TWrittenFile& Each) { return Each.Path == File.Path; });
-        Files.push_back(File);
-    };
+    std::vector<const TWrittenFile*> Versions;
     for (const TWrittenFile& File : Placed)
-        Add(File);
+        Versions.push_back(&File);
     for (const TStaged& File : Staged)
-        Add(File.Written);
+        Versions.push_back(&File.Written);
+    // A path written more than once is listed where its last version stands.
+    std::unordered_map<std::string_view, std::size_t> Last;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each)
+        Last[Versions[Each]->Path] = Each;
+    std::vector<TWrittenFile> Files;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each) {
+        if (Last[Versions[Each]->Path] == Each)
+            Files.push_back(*Versions[Each]);
+    }
     return Files;
 }
 
-void RecoverInterruptedRun(const std::string& Folder) {
-    const std::string Path = JournalPathOf(Folder);
-    const std::optional<std::string> Text = ReadWholeFile(Path);
+std::vector<std::string> RecoverInterruptedRun(const TFolder& Install, const TFolder& LogFolder) {
+    const std::string Path = JournalPathOf(Install.Path());
+    struct stat Info {};
+    const std::optional<std::string> Text = ReadWholeFileAt(LogFolder.Fd(), JournalName, Info);
     if (!Text) {
         if (errno == ENOENT)
-            return;
-        throw JournalError(Folder, "read");
+            return {};
+        throw JournalError(Path, "cannot be read");
     }
+    // A journal that another user could have written would undo and delete whatever it names.
+    if (!IsPrivateToUser(Info))
+        throw JournalError(Path, ChangeableByOthers);
     const std::optional<std::vector<TRecord>> Records = ParseJournal(*Text);
     if (!Records)
-        throw JournalError(Folder, "read");
+        throw JournalError(Path, "cannot be read");
+    TOpenFolders Folders(&Install);
     const bool Committed = std::any_of(Records->begin(), Records->end(), [](const TRecord& Record) {
         return Record.Verb == TInstallJournal::vbCommit;
     });
-    if (Committed) {
-        CompleteRecords(Folder, *Records, Path);
-        return;
-    }
+    if (Committed)
+        return CompleteRecords(Install.Path(), *Records, Folders, LogFolder, hfHandOver);
     std::optional<TFolderLock> MenuLock;
     if (HasMenuRecords(*Records))
         MenuLock = LockMenu();
     if (MenuLock)
-        RemoveMenuTemporaries(*Records);
-    UndoRecords(*Records, Path);
-    if (PathExists(Path))
-        throw JournalError(Folder, "remove");
+        RemoveMenuTemporaries(*Records, Folders);
+    std::vector<std::string> Left = UndoRecords(*Records, Folders, LogFolder, hfHandOver);
+    if (::fstatat(LogFolder.Fd(), JournalName, &Info, AT_SYMLINK_NOFOLLOW) == 0)
+        throw JournalError(Path, "cannot be removed");
+    return Left;
 }
 
 } // namespace install

@@ -4,12 +4,14 @@
 
 #include "files/descriptor.h"
 #include "files/folder.h"
+#include "files/open_folders.h"
 #include "files/written_file.h"
 #include "installer/journal/copy_digests.h"
 #include "installer/journal/file_changes.h"
 #include "progman/desktop_menu.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace install {
@@ -35,15 +38,19 @@ std::string JournalPathOf(const std::string& Folder);
 // Copies are staged: they stay under temporary names beside their destinations until PutInPlace, which
 // flushes them to disk together (one flush per file system), records the renames and flushes the journal,
 // then renames each over its destination and flushes each folder once. An existing destination is exchanged
-// with the staged file in one step, so its name always holds a complete file, and the old one stays under
+// with the staged file in one step (where the file system cannot exchange, the old file first gets the
+// temporary name as a second one), so its name always holds a complete file, and the old one stays under
 // the temporary name until Commit; a deleted file is renamed aside the same way. Records are flushed only
-// where a change of a real name follows, so the journal puts no flush per file back.
+// where a change of a real name follows, so the journal puts no flush per file back. Every folder inside the
+// install folder is reached from its descriptor without following a link, the undoing included.
 class TInstallJournal final : public TFileChanges, public TCopyStaging, public progman::TMenuWatcher {
 public:
-    // Folder is the install folder (a whole file-system path), locked by the caller, with no journal in it;
-    // FoldersMade are the folders the run made before (the install folder and its parents), parents first.
-    // The journal's file is made with the first change.
-    explicit TInstallJournal(std::string Folder, std::vector<std::string> FoldersMade = {});
+    // Install is the open install folder, LogFolder its open log folder, locked by the caller, with no
+    // journal in it; both must outlive the journal. FoldersMade are the folders the run made before (the
+    // install folder, its parents and the log folder), parents first. The journal's file is made with the
+    // first change.
+    TInstallJournal(const TFolder& Install, const TFolder& LogFolder,
+                    std::vector<std::string> FoldersMade = {});
     ~TInstallJournal() override;
     TInstallJournal(const TInstallJournal&) = delete;
     TInstallJournal& operator=(const TInstallJournal&) = delete;
@@ -58,6 +65,7 @@ public:
 
     bool Create(TAtomicFile& File, const std::string& DstPath) override;
     void Written(TAtomicFile& File, std::uint64_t Bytes) override;
+    void SameBytesAs(TAtomicFile& File, int Source, const std::string& SrcPath) override;
     bool Take(TAtomicFile& File, mode_t Permissions, const std::string& Shown) override;
     void RemoveSourceLater(const std::string& Path) override;
 
@@ -117,7 +125,8 @@ private:
         ino_t Inode = 0;
         TWrittenFile Written; // its digest once DigestsDone has run, but for the log folder's files
         std::optional<std::size_t> DigestJob;
-        bool Replaces = false; // a file stands under its name (when staged; PutInPlace looks again)
+        std::string DigestSource; // the source its digest job reads, as shown; empty when it reads the copy
+        bool Replaces = false;    // a file stood under its name when staged (PutInPlace then looks again)
     };
 
     void Append(const TRecord& Record);
@@ -133,17 +142,21 @@ private:
     // records last as well.
     bool FlushFileSystems();
     void PutFolderInPlace(const std::vector<TStaged*>& Files);
+    void ReplaceWithoutExchange(const TFolder& Dir, const TStaged& File);
     // The records of an exchange of File with the file Existing under its name.
     std::vector<TRecord> SwapRecords(const TStaged& File, ino_t Existing) const;
     void Finish();
 
     std::string Folder;
+    const TFolder& LogFolder;
     std::vector<std::string> FoldersMade_;
     std::vector<TRecord> Records;
     TFd Journal;
     bool JournalLasts = false; // the journal's own name has been flushed
-    std::map<std::string, TFolder> OpenFolders;
-    std::vector<TStaged> Staged;
+    TOpenFolders Folders;
+    std::list<TStaged> Staged;
+    // Each staged file by its destination: an install of many files looks each one up once, not among all.
+    std::unordered_map<std::string, std::list<TStaged>::iterator> StagedByPath;
     std::vector<TWrittenFile> Placed;
     std::set<std::string> KeepReplacedPaths;
     std::set<std::string> MenuPathsSeen;
@@ -152,13 +165,21 @@ private:
     static constexpr std::uint64_t WritebackStretch = 8 << 20;
     int Writing = -1;
     bool WritingDigested = false;
+    // Copies up to this size are hashed at once when complete, without a thread's round trip for each.
+    static constexpr std::uint64_t DigestAtOnceLimit = 64 << 10;
+    bool DigestBeside = false; // the digest threads hash the copy being written
+    int SameBytes = -1;        // the plain source of the copy being written, which its digest may read
+    std::string SameBytesShown;
     std::uint64_t WritebackStarted = 0;
     bool Finished = false;
 };
 
-// Finishes the run whose journal is in the install folder Folder, if there is one: undone, or completed when
-// it had committed. Call it under the folder's lock before anything else is done there; the menu is locked
-// here while its files are restored. Raises an error naming the journal when it cannot be read or removed.
-void RecoverInterruptedRun(const std::string& Folder);
+// Finishes the run whose journal is in the log folder LogFolder of the open install folder Install, if there
+// is one: undone, or completed when it had committed. Call it under the folder's lock before anything else
+// is done there; the menu is locked here while its files are restored. Raises an error naming the journal
+// when it cannot be read or removed, or when other users can change it (it is then not obeyed). The folders
+// that run made and that hold the log folder (the log folder, the install folder, its parents) are left to
+// the caller, who goes on in them: returned, parents first, for its own run to take back or keep.
+std::vector<std::string> RecoverInterruptedRun(const TFolder& Install, const TFolder& LogFolder);
 
 } // namespace install

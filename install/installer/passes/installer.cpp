@@ -6,6 +6,7 @@
 #include "files/digest.h"
 #include "files/file_status.h"
 #include "files/folder_lock.h"
+#include "files/ownership.h"
 #include "files/whole_file.h"
 #include "installer/copy/lz_file.h"
 #include "installer/journal/journal.h"
@@ -76,7 +77,7 @@ void MakeInstallFolder(const std::string& Folder, std::vector<std::string>& Made
         const std::string Each = FileSystemPath(Path);
         if (Each.empty())
             return;
-        if (::mkdir(Each.c_str(), 0777) == 0)
+        if (::mkdir(Each.c_str(), 0755) == 0) // the user's alone: never writable by group or others
             Made.push_back(Each);
         else if (errno != EEXIST && Reason == 0)
             Reason = errno;
@@ -168,23 +169,69 @@ private:
     progman::TProgramGroupManager* Manager;
 };
 
-// The lock of the user's menu folder, made when it is missing (each folder made told to Watcher first); none
-// without a home folder.
+// The lock of the user's menu, its folder made when it is missing (each folder made told to Watcher first);
+// none without a home folder.
 std::optional<TFolderLock> LockMenuFolder(progman::TMenuWatcher& Watcher) {
-    std::optional<TFolderLock> Lock;
-    if (const auto Xdg = progman::TXdgFolders::FromEnvironment()) {
-        const std::filesystem::path Folder = progman::TMenuFolders(*Xdg).Merged;
-        std::vector<std::filesystem::path> Missing;
-        for (std::filesystem::path Each = Folder; Each != Each.parent_path() && !PathExists(Each.string());
-             Each = Each.parent_path())
-            Missing.push_back(Each);
-        for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
-            Watcher.BeforeFolder(*Each);
-            ::mkdir(Each->c_str(), 0777);
-        }
-        Lock.emplace(Folder.string());
+    if (const auto Xdg = progman::TXdgFolders::FromEnvironment())
+        return progman::LockMenuFolder(progman::TMenuFolders(*Xdg), &Watcher);
+    return std::nullopt;
+}
+
+// The folder Path resolved as far as it exists (a link the user typed is fine): the resolved path of its
+// nearest folder that exists, followed by the parts that do not exist yet.
+std::string ResolvedFolder(const std::string& Path) {
+    const std::filesystem::path Whole = std::filesystem::path(Path).lexically_normal();
+    std::filesystem::path Existing = Whole;
+    while (Existing.has_relative_path() && !PathExists(Existing.string()))
+        Existing = Existing.parent_path();
+    const std::optional<std::string> Resolved = ResolvedPath(Existing.string());
+    if (!Resolved)
+        return Path;
+    std::string Folder =
+        (std::filesystem::path(*Resolved) / Whole.lexically_relative(Existing)).lexically_normal();
+    while (Folder.size() > 1 && Folder.back() == '/')
+        Folder.pop_back();
+    return Folder;
+}
+
+// Raises "The folder "%s" can be changed by other users; choose a folder of your own" when Folder (resolved),
+// or the nearest folder of it that exists, lies in a folder that another user can change: they could rename
+// or swap what the install makes.
+void RequireFolderOfUser(const std::string& Folder) {
+    std::filesystem::path Existing(Folder);
+    while (Existing.has_relative_path() && !PathExists(Existing.string()))
+        Existing = Existing.parent_path();
+    const TOpenedFolder Opened = OpenFolderOfUser(Existing.string());
+    if (!Opened.Unsafe.empty())
+        throw std::runtime_error("The folder \"" + Opened.Unsafe + "\" " + ChangeableByOthers +
+                                 "; choose a folder of your own");
+}
+
+// The install folder Folder (resolved) opened from the root without following a link, once it is made.
+TFolder OpenInstallFolder(const std::string& Folder) {
+    TOpenedFolder Opened = OpenFolderOfUser(Folder);
+    if (!Opened.Unsafe.empty())
+        throw std::runtime_error("The folder \"" + Opened.Unsafe + "\" " + ChangeableByOthers +
+                                 "; choose a folder of your own");
+    if (!Opened.Folder.IsOpen())
+        throw std::runtime_error("Error creating folder \"" + Folder + "\": " + std::strerror(errno));
+    return std::move(Opened.Folder);
+}
+
+// The log of the install in the folder Folder (resolved), when there is one that can be read; a log folder or
+// log that other users can change is refused.
+std::optional<TInstallLog> FoundLog(const std::string& Folder) {
+    const TFolder Install = OpenFolderOfUser(Folder).Folder;
+    if (!Install.IsOpen())
+        return std::nullopt;
+    const TFolder LogFolder = OpenLogFolder(Install, NothingInstalled);
+    if (!LogFolder.IsOpen())
+        return std::nullopt;
+    try {
+        return ReadInstallLog(LogFolder, NothingInstalled);
+    } catch (const ELogUnreadable&) {
+        return std::nullopt; // replaced by the log of this install
     }
-    return Lock;
 }
 
 // The parts of a list value written "a;b;c": blanks around each part and empty parts dropped.
@@ -219,24 +266,53 @@ std::uint64_t FileSize(const std::string& Path) {
     return ::stat(Path.c_str(), &Info) == 0 ? static_cast<std::uint64_t>(Info.st_size) : 0;
 }
 
-// The log of the install in Folder once the run an interrupted install left there is finished.
-std::optional<TInstallLog> LogAfterRecovery(const std::string& Folder) {
-    RecoverInterruptedRun(Folder);
-    return ReadInstallLog(Folder);
+// The log of the install in the open log folder, once the run an interrupted install left there is finished.
+std::optional<TInstallLog> LogOfFolder(const TFolder& LogFolder) {
+    try {
+        return ReadInstallLog(LogFolder, NothingInstalled);
+    } catch (const ELogUnreadable&) {
+        return std::nullopt;
+    }
+}
+
+// The log folder of the open install folder, made when it is missing (Made tells whether it was).
+TFolder LogFolderOfPass(const TFolder& Install, bool& Made) {
+    TFolder Folder = MakeLogFolder(Install, NothingInstalled, Made);
+    if (!Folder.IsOpen())
+        throw std::runtime_error("Error creating folder \"" + Folder.Path() + "\": " + std::strerror(errno));
+    return Folder;
+}
+
+// The folders the pass takes back when it fails: those made before it, the log folder when the pass made it,
+// and those an interrupted run made and left to it; parents first, each once.
+std::vector<std::string> FoldersOfPass(std::vector<std::string> Made, const TFolder& LogFolder, bool LogMade,
+                                       const std::vector<std::string>& Adopted) {
+    if (LogMade)
+        Made.push_back(LogFolder.Path());
+    for (const std::string& Folder : Adopted) {
+        if (std::find(Made.begin(), Made.end(), Folder) == Made.end())
+            Made.push_back(Folder);
+    }
+    std::stable_sort(Made.begin(), Made.end(),
+                     [](const std::string& A, const std::string& B) { return A.size() < B.size(); });
+    return Made;
 }
 
 } // namespace
 
-// One install pass in the file system: the folder's lock, taken before the run an interrupted install left
-// there is finished, the log found then, the journal the pass's changes go through, the rule that keeps the
-// user's files, the installer's own program and form library opened as the pass starts, and the menu's lock
-// once the menu is changed. While it lives the installer's commands act through it.
+// One install pass in the file system: the install folder, opened once, its log folder and the lock in it,
+// taken before the run an interrupted install left there is finished, the log found then, the journal the
+// pass's changes go through, the rule that keeps the user's files, the installer's own program and form
+// library opened as the pass starts, and the menu's lock once the menu is changed. While it lives the
+// installer's commands act through it.
 class TInstaller::TPass {
 public:
-    TPass(TInstaller& Owner, const std::string& Folder, std::vector<std::string> Made,
-          const std::string& Shown)
-        : Installer(Owner), Lock(Folder), OldLog(LogAfterRecovery(Folder)), Journal(Folder, std::move(Made)),
-          Rule(Folder, OldLog, Journal), Program(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)),
+    TPass(TInstaller& Owner, TFolder Folder, std::vector<std::string> Made, const std::string& Shown)
+        : Installer(Owner), Install(std::move(Folder)), LogFolder(LogFolderOfPass(Install, LogMade)),
+          Lock(LogFolder, Install.Path()), Adopted(RecoverInterruptedRun(Install, LogFolder)),
+          OldLog(LogOfFolder(LogFolder)),
+          Journal(Install, LogFolder, FoldersOfPass(std::move(Made), LogFolder, LogMade, Adopted)),
+          Rule(Install.Path(), OldLog, Journal), Program(::open("/proc/self/exe", O_RDONLY | O_CLOEXEC)),
           FormLibrary(::open(FormLibraryPath().c_str(), O_RDONLY | O_CLOEXEC)) {
         RequireSameProduct(OldLog, Installer.Variable("name").value_or(""), Shown);
         Installer.Changes = &Journal;
@@ -252,7 +328,11 @@ public:
     TPass& operator=(const TPass&) = delete;
 
     TInstaller& Installer;
+    TFolder Install;
+    bool LogMade = false;
+    TFolder LogFolder;
     TFolderLock Lock;
+    std::vector<std::string> Adopted; // folders an interrupted run made and left to this pass
     std::optional<TInstallLog> OldLog;
     TInstallJournal Journal;
     TUpdateRule Rule;
@@ -271,9 +351,10 @@ std::string ProgramFolder() {
 }
 
 TUninstallResult Uninstall(const std::string& Folder) {
-    return CarryOutUninstall(Folder, [](const std::string& ScriptFolder, const TInstallLog& Log) {
-        TInstaller Script;
-        Script.RunUninstallSection(ScriptFolder, Log);
+    return CarryOutUninstall(Folder, [](const std::string& ScriptFolder,
+                                        const std::optional<std::string>& Script, const TInstallLog& Log) {
+        TInstaller Installer;
+        Installer.RunUninstallSection(ScriptFolder, Script, Log);
     });
 }
 
@@ -319,7 +400,8 @@ void TInstaller::Restart() {
     ProgMan_.programItems.clear();
 }
 
-void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log) {
+void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const std::optional<std::string>& Bytes,
+                                     const install::TInstallLog& Log) {
     SourceDir = ScriptFolder;
     VarTab.PutVar("srcdir", SourceDir);
     VarTab.PutVar("home", TypedPathText(HomeFolder().value_or("")));
@@ -328,7 +410,7 @@ void TInstaller::RunUninstallSection(const std::string& ScriptFolder, const inst
     InstallState.InstallDir = Log.Folder;
     InstallState.MakeIcons = false;
     // Without its script the install has no uninstall section to carry out.
-    if (const auto Bytes = ReadWholeFile(FileSystemPath(SourceDir + "manifest")))
+    if (Bytes)
         Lexer.OpenSource(std::make_unique<TStringLineSource>(Utf8FromLegacyText(*Bytes)));
     TLzSeries Series;
     Script.ReadConfig(ssUninstall);
@@ -339,11 +421,24 @@ std::string TInstaller::TargetFolder(const std::string& Folder) const {
     // A source folder on a drive lends its drive to a destination that names none.
     if (SourceDir.size() > 1 && SourceDir[1] == ':' && !(Target.size() > 1 && Target[1] == ':'))
         Target = CutText(SourceDir.substr(0, 2) + Target);
-    return Target;
+    // Resolved once, as far as it exists, so that every path of the install names the folder it will use; a
+    // folder that resolves to itself keeps the spelling it was given.
+    if (Target.empty() || !IsPathSeparator(Target.front()))
+        return Target;
+    std::string Spelt = FileSystemPath(Target);
+    while (Spelt.size() > 1 && Spelt.back() == '/')
+        Spelt.pop_back();
+    const std::string Resolved = ResolvedFolder(Spelt);
+    return Resolved == Spelt ? Target : Resolved;
 }
 
 std::optional<TInstallLog> TInstaller::LogOfThisProduct(const std::string& Folder) const {
-    auto Old = ReadInstallLog(FileSystemPath(Folder));
+    std::optional<TInstallLog> Old;
+    try {
+        Old = FoundLog(FileSystemPath(Folder));
+    } catch (const std::runtime_error&) {
+        return std::nullopt; // refused: the install itself says why
+    }
     if (!Old || Utf8FromLegacyText(Old->Product) != Variable("name").value_or(""))
         return std::nullopt;
     return Old;
@@ -410,15 +505,16 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
         CheckGroupName(ChosenGroup);
     Estimate = Ahead.Copies;
     const std::string InstallFolder = FileSystemPath(InstallState.InstallDir);
-    const std::optional<TInstallLog> FoundLog = ReadInstallLog(InstallFolder);
-    RequireSameProduct(FoundLog, Variable("name").value_or(""), InstallState.InstallDir);
+    RequireFolderOfUser(InstallFolder);
+    const std::optional<TInstallLog> Found = FoundLog(InstallFolder);
+    RequireSameProduct(Found, Variable("name").value_or(""), InstallState.InstallDir);
     // Programs it runs, and those its menu items start, would not run from there.
     if (Ahead.Runs > 0 || (WantIcons && Ahead.Items > 0))
         CheckProgramsCanRun(InstallState.InstallDir);
     const std::uint64_t OwnCopies =
         ScriptBytes.size() + FileSize("/proc/self/exe") + FileSize(FormLibraryPath());
     CheckFreeSpace(Estimate, InstallState.InstallDir, LogSpaceNeeded(OwnCopies));
-    if (FoundLog && UpdateNotice)
+    if (Found && UpdateNotice)
         UpdateNotice(UpdateText(InstallState.InstallDir));
     CheckStop();
 
@@ -427,7 +523,7 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     ProgramsRan = false;
     std::vector<std::string> Made;
     MakeInstallFolder(InstallState.InstallDir, Made);
-    TPass Pass(*this, InstallFolder, std::move(Made), InstallState.InstallDir);
+    TPass Pass(*this, OpenInstallFolder(InstallFolder), std::move(Made), InstallState.InstallDir);
     {
         TLzSeries Series;
         Script.ReadConfig(ssInstall);
@@ -475,7 +571,6 @@ std::optional<progman::TProgramItem> TInstaller::UninstallItem() const {
 void TInstaller::WriteInstallLog(TPass& Pass) {
     const std::string Folder = FileSystemPath(InstallState.InstallDir);
     const std::string LogFolder = LogFolderOf(Folder);
-    Pass.Journal.MakeFolder(LogFolder);
     // The installer, its form library and the script as they were when the pass began: a script may delete
     // or replace its own. The copy of the installer there shows its uninstall form through the library
     // beside it; without one (a silent install does without), an older library there would not fit.

@@ -108,9 +108,11 @@ public:
     // Gets ready for another install pass: the script's place and the variables as the start-up pass left
     // them.
     void Restart();
-    // The uninstall section: carries out the script's uninstall commands for the install described by Log,
-    // with InstallDir the installed folder. Copies and deletions act at once.
-    void RunUninstallSection(const std::string& ScriptFolder, const install::TInstallLog& Log);
+    // The uninstall section: carries out the uninstall commands of Bytes (the script's bytes; nothing when
+    // there is none) for the install described by Log, with InstallDir the installed folder. Copies and
+    // deletions act at once.
+    void RunUninstallSection(const std::string& ScriptFolder, const std::optional<std::string>& Bytes,
+                             const install::TInstallLog& Log);
 
     // Asked before each statement and during copies; true stops the install, which is then undone.
     void SetStopRequest(std::function<bool()> Request) { StopRequested = std::move(Request); }

@@ -11,15 +11,6 @@ namespace install {
 
 namespace {
 
-bool HoldsControlCharacter(std::string_view Text, bool TabAllowed) {
-    for (const char C : Text) {
-        const auto U = static_cast<unsigned char>(C);
-        if ((U < 0x20 && !(TabAllowed && C == '\t')) || U == 0x7F)
-            return true;
-    }
-    return false;
-}
-
 void RequireUsable(std::string_view Part, bool IsName, std::string_view What) {
     if (const auto Why = UnusablePart(Part, IsName))
         throw std::runtime_error(std::string(What) + " \"" + std::string(Part) +

@@ -39,11 +39,16 @@ public:
             return; // a program run before may make what is missing now
         }
         for (const TCopyEntry& Entry : Plan) {
-            if (const auto Source = LZOpenFile(FileSystemPath(Entry.SrcPath)))
-                Found.Copies.Add(WholeScriptPath(Folder, Current), Source->Length());
-            else if (!AfterRun)
+            const auto Source = LZOpenFile(FileSystemPath(Entry.SrcPath));
+            if (AfterRun && (!Source || Source->HeaderError() != 0))
+                continue;
+            if (!Source)
                 throw ECopyError("Error opening source file \"" + Entry.SrcPath +
                                  "\": " + std::strerror(errno));
+            if (Source->HeaderError() != 0)
+                throw ECopyError("Error reading source file \"" + Entry.SrcPath +
+                                 "\": " + std::strerror(Source->HeaderError()));
+            Found.Copies.Add(WholeScriptPath(Folder, Current), Source->Length());
         }
     }
     void MakeFolder(const std::string& /*Path*/) override {}

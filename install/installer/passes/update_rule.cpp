@@ -96,10 +96,13 @@ TInstallLog TUpdateRule::RemoveLeftovers(const std::vector<TWrittenFile>& Writte
         if (Path.ends_with(".menu"))
             Menus.push_back(TWrittenFile{Path, 0, 0, {}});
     }
-    std::vector<std::string> Failed;
-    const std::vector<TWrittenFile> StillThere = progman::RemoveMenuFiles(Menus, &Journal, Failed);
+    const auto Xdg = progman::TXdgFolders::FromEnvironment();
+    if (!Xdg)
+        return Left;
+    const progman::TMenuRemoval Removal =
+        progman::RemoveMenuFiles(progman::TMenuFolders(*Xdg), Menus, &Journal);
     std::erase_if(Left.MenuFiles, [&](const TWrittenFile& File) {
-        return Lists(Stale, File.Path) && !Lists(StillThere, File.Path);
+        return Lists(Stale, File.Path) && !Lists(Removal.Left, File.Path);
     });
     return Left;
 }

@@ -470,14 +470,15 @@ TEST_F(DesktopInstallTest, TwoInstallsAtOnce) {
     EXPECT_EQ(Groups[0].Items.size(), 2u); // the program and its uninstall
 
     fs::remove_all(Folder);
-    fs::create_directory(Folder);
-    const int Lock = ::open(Folder.c_str(), O_RDONLY | O_DIRECTORY);
+    fs::create_directories(Folder + "/.install");
+    const int Lock = ::open((Folder + "/.install/.install.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(::flock(Lock, LOCK_EX), 0);
     const TProgramResult Blocked = Install({"--dir", Folder});
     ::close(Lock);
     EXPECT_EQ(Blocked.ExitCode, 1);
     EXPECT_EQ(Blocked.Err, "Another install is using the folder \"" + Folder + "\"\n");
-    EXPECT_TRUE(fs::is_empty(Folder));
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(Folder), fs::recursive_directory_iterator()), 2)
+        << "only the log folder and its lock file";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -135,6 +136,36 @@ std::map<std::string, std::string> TInstallFixture::Everything() const {
             All[std::string(Folder) + "/" + Name] = Entry;
     }
     return All;
+}
+
+const TOtherUser& OtherUser() {
+    static const TOtherUser User = [] {
+        TOtherUser Other;
+        Other.Name = "kelvarn-intruder";
+        if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0) {
+            Other.Unavailable = "a second user needs root and setpriv";
+            return Other;
+        }
+        // Made once on this machine; a second test program making it at the same moment finds it made.
+        RunProgram({"/usr/sbin/useradd", "--system", "--no-create-home", "--shell", "/usr/sbin/nologin",
+                    Other.Name});
+        const passwd* Entry = ::getpwnam(Other.Name.c_str());
+        if (Entry == nullptr) {
+            Other.Unavailable = "the user " + Other.Name + " cannot be made";
+            return Other;
+        }
+        Other.Uid = Entry->pw_uid;
+        Other.Gid = Entry->pw_gid;
+        return Other;
+    }();
+    return User;
+}
+
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& Argv) {
+    std::vector<std::string> Args = {"/usr/bin/setpriv", "--reuid=" + OtherUser().Name,
+                                     "--regid=" + OtherUser().Name, "--clear-groups"};
+    Args.insert(Args.end(), Argv.begin(), Argv.end());
+    return Args;
 }
 
 bool HaveMenuReader() {

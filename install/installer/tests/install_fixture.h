@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace install {
@@ -32,6 +33,18 @@ struct TMenuGroup {
 
 // Whether /usr/bin/python3 with the xdg module is there to read menus back.
 bool HaveMenuReader();
+
+// A second user for the tests that need one, made (without a home folder or login shell) when this process
+// runs as root; the reason it cannot be had otherwise. Run a program as that user with AsOtherUser.
+struct TOtherUser {
+    std::string Name;
+    uid_t Uid = 0;
+    gid_t Gid = 0;
+    std::string Unavailable; // empty when the user is there
+};
+const TOtherUser& OtherUser();
+// Argv run as OtherUser().
+std::vector<std::string> AsOtherUser(const std::vector<std::string>& Argv);
 
 // Every entry below Folder with its kind, mode and content (a file's modification time and a hash of its
 // bytes, a link's target), by its path below Folder: what "as before" compares.

@@ -491,6 +491,43 @@ TEST(MainCategoryNamedTest, AGroupNamingAMainCategoryGetsIt) {
     EXPECT_EQ(progman::MainCategoryNamed(""), std::nullopt);
 }
 
+// The one rule for what uninstall may touch in the menu: this product's names, each directly in a folder of
+// its kind (every merge folder, the group's own launcher folder, the icon theme's folder of each size).
+TEST(MenuFoldersTest, KindOfNamesOnlyThisProductsFilesInTheirFolders) {
+    const TMenuFolders Folders(TXdgFolders{"/h/data", "/h/config", {}, {}, "xfce-"});
+    struct TCase {
+        const char* Path;
+        std::optional<TMenuFileKind> Kind;
+    };
+    const TCase Cases[] = {
+        {"/h/data/applications/install-games-kelvarn.desktop", mkLauncher},
+        {"/h/data/install-applications/install-games-uninstall.desktop", mkLauncher},
+        {"/h/data/desktop-directories/install-games.directory", mkDirectory},
+        {"/h/config/menus/applications-merged/install-games.menu", mkGroupMenu},
+        {"/h/config/menus/xfce-applications-merged/install-games.menu", mkGroupMenu},
+        {"/h/config/menus/gnome-applications-merged/install-games.menu", mkGroupMenu},
+        {"/h/data/icons/hicolor/48x48/apps/install-games-kelvarn.png", mkPicture},
+        {"/h/data/applications/other.desktop", std::nullopt},
+        {"/h/data/applications/install-Games.desktop", std::nullopt},
+        {"/h/data/applications/install-.desktop", std::nullopt},
+        {"/h/data/applications/sub/install-games.desktop", std::nullopt},
+        {"/h/data/applications/install-games.menu", std::nullopt},
+        {"/h/config/menus/other-applications-merged/install-games.menu", std::nullopt},
+        {"/h/data/icons/hicolor/48x32/apps/install-games-kelvarn.png", std::nullopt},
+        {"/h/data/icons/hicolor/48x48/install-games-kelvarn.png", std::nullopt},
+        {"/h/data/icons/hicolor/48x48/apps/notes.png", std::nullopt},
+        {"/h/thesis.txt", std::nullopt},
+    };
+    for (const TCase& Case : Cases)
+        EXPECT_EQ(Folders.KindOf(Case.Path), Case.Kind) << Case.Path;
+    for (const char* Made :
+         {"/h/data/icons", "/h/data/icons/hicolor/48x48", "/h/data/icons/hicolor/48x48/apps",
+          "/h/config/menus/xfce-applications-merged", "/h/data/install-applications"})
+        EXPECT_TRUE(Folders.MayMake(Made)) << Made;
+    for (const char* Other : {"/h/Desktop", "/h/data/icons/hicolor/48x48/apps/extra", "/h/config/autostart"})
+        EXPECT_FALSE(Folders.MayMake(Other)) << Other;
+}
+
 } // namespace
 
 } // namespace install::progman

@@ -3,6 +3,7 @@
 #include "installer/copy/lz_file.h"
 #include "temp_folder.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mspack.h>
@@ -368,8 +369,16 @@ TEST_F(ExpandCopyTest, FailedWriteKeepsTheOldDestination) {
 
 namespace {
 
+// The last byte of the file at Path changed in place, its size kept.
+void RewriteInPlace(const std::string& Path) {
+    std::fstream File(Path, std::ios::binary | std::ios::in | std::ios::out);
+    File.seekp(-1, std::ios::end);
+    File.put('#');
+}
+
 // A source that changes while it is copied is no copy of either version: the copy fails with a read error
-// and leaves the destination as it was. The change is made from the progress hook, after the first block.
+// and leaves the destination as it was. The change is made from the progress hook, after the first block;
+// the source's modification time lies in the past, so that a change in place shows in the same clock tick.
 TEST_F(ExpandCopyTest, SourceThatChangesWhileItIsCopiedFails) {
     struct TCase {
         const char* Name;
@@ -383,10 +392,14 @@ TEST_F(ExpandCopyTest, SourceThatChangesWhileItIsCopiedFails) {
          [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
         {"compressed grows", true,
          [](const std::string& P) { std::ofstream(P, std::ios::binary | std::ios::app) << "more"; }},
+        {"plain rewritten in place, same size", false, RewriteInPlace},
+        {"compressed rewritten in place, same size", true, RewriteInPlace},
     };
     for (const TCase& Case : Cases) {
         SCOPED_TRACE(Case.Name);
         WriteFile(SrcPath, Case.Compressed ? Compressed(Src, Data) : Data);
+        std::filesystem::last_write_time(SrcPath,
+                                         std::filesystem::last_write_time(SrcPath) - std::chrono::hours(1));
         WriteFile(DstPath, "old content");
         bool Changed = false;
         std::string Error;

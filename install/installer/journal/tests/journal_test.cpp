@@ -18,6 +18,16 @@
 namespace install {
 namespace {
 
+// The install folder Folder and its log folder (made when missing), open as a run has them.
+struct TRunFolders {
+    explicit TRunFolders(const std::string& Folder) : Install(TFolder::Open(Folder)) {
+        std::filesystem::create_directories(Folder + "/.install");
+        Log = TFolder::Open(Folder + "/.install");
+    }
+    TFolder Install;
+    TFolder Log;
+};
+
 class JournalTest : public ::testing::Test {
 protected:
     TTempFolder Src;
@@ -51,7 +61,8 @@ TEST_F(JournalTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
     constexpr std::size_t MiB = 1 << 20;
     const std::vector<std::size_t> Sizes{0,       1,       4096,        64 * 1024 + 1,
                                          MiB - 1, 2 * MiB, 2 * MiB + 1, 17 * MiB + 3};
-    TInstallJournal Work(Dst.Path());
+    const TRunFolders Run(Dst.Path());
+    TInstallJournal Work(Run.Install, Run.Log);
     std::vector<std::string> Copies;
     for (const std::size_t Size : Sizes) {
         const std::string Name = "plain-" + std::to_string(Size);
@@ -82,6 +93,32 @@ TEST_F(JournalTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
     }
 }
 
+// A file written again after its first version was put in place (as before a run statement) is listed once,
+// where its last version stands, with that version's digest; a staged copy dropped by a delete is not listed.
+TEST_F(JournalTest, EachPathIsListedOnceAsItsLastVersion) {
+    const TRunFolders Run(Dst.Path());
+    TInstallJournal Work(Run.Install, Run.Log);
+    for (const char* Name : {"a", "b", "c", "d"}) {
+        WriteFile(Src / Name, Name);
+        ExpandCopy(Dst / Name, Src / Name, {}, Work);
+    }
+    Work.PutInPlace();
+    WriteFile(Src / "a", Noise(5000));
+    ExpandCopy(Dst / "a", Src / "a", {}, Work);
+    ExpandCopy(Dst / "e", Src / "b", {}, Work);
+    Work.DeleteFile(Dst / "e");
+    ExpandCopy(Dst / "c", Src / "c", {}, Work);
+
+    const std::vector<TWrittenFile> Written = Work.WrittenFiles();
+    Work.Commit();
+    std::vector<std::string> Paths;
+    for (const TWrittenFile& File : Written)
+        Paths.push_back(File.Path);
+    EXPECT_EQ(Paths, (std::vector<std::string>{Dst / "b", Dst / "d", Dst / "a", Dst / "c"}));
+    EXPECT_EQ(Written[2].Sha256, Sha256Sum(Dst / "a"));
+    EXPECT_FALSE(std::filesystem::exists(Dst / "e"));
+}
+
 // A run killed part-way, as its journal and its files stand; RecoverInterruptedRun finishes it.
 struct TKilledRun {
     const char* What;
@@ -105,7 +142,8 @@ TEST_P(KilledRunTest, IsFinishedFromItsRecords) {
     std::filesystem::create_directory(Folder / ".install");
     const std::string Records = GetParam().Make(Folder.Path());
     WriteFile(JournalPathOf(Folder.Path()), "# install journal\njournal 1\n" + Records);
-    RecoverInterruptedRun(Folder.Path());
+    const TRunFolders Run(Folder.Path());
+    RecoverInterruptedRun(Run.Install, Run.Log);
     EXPECT_FALSE(Exists(JournalPathOf(Folder.Path())));
     std::set<std::string> Names = Listing(Folder.Path());
     Names.erase(".install");
@@ -199,20 +237,20 @@ INSTANTIATE_TEST_SUITE_P(Records, KilledRunTest,
 // A journal that cannot be read stops the next run before it changes anything.
 TEST(KilledRunTest, AJournalThatCannotBeReadIsAnError) {
     TTempFolder Folder;
-    std::filesystem::create_directory(Folder / ".install");
+    const TRunFolders Run(Folder.Path());
     WriteFile(Folder / "a", "a");
     for (const std::string& Text :
          std::vector<std::string>{"journal 2\n", "journal 1\nswap x y .install-Staged " + Folder / "a\n",
                                   "journal 1\nplace 1 not-temporary " + Folder / "a\n", "nothing\n"}) {
         SCOPED_TRACE(Text);
         WriteFile(JournalPathOf(Folder.Path()), Text);
-        EXPECT_THROW(RecoverInterruptedRun(Folder.Path()), std::runtime_error);
+        EXPECT_THROW(RecoverInterruptedRun(Run.Install, Run.Log), std::runtime_error);
         EXPECT_EQ(ReadFile(JournalPathOf(Folder.Path())), Text);
         EXPECT_EQ(ReadFile(Folder / "a"), "a");
     }
     // Killed before its first line was whole, a journal recorded nothing.
     WriteFile(JournalPathOf(Folder.Path()), "# install jour");
-    RecoverInterruptedRun(Folder.Path());
+    RecoverInterruptedRun(Run.Install, Run.Log);
     EXPECT_FALSE(Exists(JournalPathOf(Folder.Path())));
 }
 

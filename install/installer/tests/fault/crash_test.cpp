@@ -1,10 +1,12 @@
 // Crash consistency: install --silent and --uninstall killed with SIGKILL at moments spread over their whole
 // run. After each kill every real name of the folder holds its old file or its new one, complete, and the
 // menu's files are whole; an install and an uninstall then leave the folder and the menu folders exactly as
-// they were at the start. KELVARN_CRASH_KILLS=N sets the number of kills of each (100 unless set). As root
-// the folders lie on a tmpfs of the test's own, so that the flushes of the many runs cost nothing: a kill
-// does to a run what it does on any file system.
+// they were at the start. Each runs on the temporary folder's file system and on a FUSE file system without
+// the extended rename, where the installer cannot exchange two names. KELVARN_CRASH_KILLS=N sets the number
+// of kills of each (100 unless set, 20 on FUSE). As root the folders lie on a tmpfs of the test's own, so
+// that the flushes of the many runs cost nothing: a kill does to a run what it does on any file system.
 #include "install_fixture.h"
+#include "no_exchange_mount.h"
 #include "scratch_mounts.h"
 
 #include <algorithm>
@@ -31,10 +33,14 @@ namespace fs = std::filesystem;
 using TClock = std::chrono::steady_clock;
 
 const std::string InstallProgram = INSTALL_PROGRAM;
+const std::string NoExchangeFs = NO_EXCHANGE_FS;
 
-int KillCount() {
+enum TFileSystem { fsTemporary, fsNoExchange };
+
+// KELVARN_CRASH_KILLS, else Default.
+int KillCount(int Default) {
     const char* Count = std::getenv("KELVARN_CRASH_KILLS");
-    return Count != nullptr && std::atoi(Count) > 0 ? std::atoi(Count) : 100;
+    return Count != nullptr && std::atoi(Count) > 0 ? std::atoi(Count) : Default;
 }
 
 // Bytes that repeat nowhere, so that a file made of two versions shows.
@@ -55,27 +61,42 @@ std::chrono::microseconds Moment(std::chrono::microseconds StartUp, std::chrono:
     return std::chrono::microseconds(First + (Last - First) * Index / std::max(1, Count - 1));
 }
 
-class CrashTest : public TInstallFixture {
+class CrashTest : public TInstallFixture, public ::testing::WithParamInterface<TFileSystem> {
 protected:
     fs::path Dst;
     std::map<std::string, std::string> Old; // the real names of Dst at the start, and their content
     std::map<std::string, std::string> New; // what the install writes under them
     std::map<std::string, std::string> Start;
     std::optional<TScratchMount> Scratch;
+    std::optional<TNoExchangeMount> NoExchange;
     std::string ScratchFolder;
     std::optional<std::string> OldTmpdir;
+    bool FixtureSetUp = false;
 
     void SetUp() override {
-        if (MountsUnavailable().empty()) {
+        const bool OnNoExchange = GetParam() == fsNoExchange;
+        if (OnNoExchange) {
+            if (const std::string Why = NoExchangeUnavailable(NoExchangeFs); !Why.empty())
+                GTEST_SKIP() << "no file system without the extended rename: " << Why;
+        }
+        if (MountsUnavailable().empty() || OnNoExchange) {
             std::string Folder = (fs::temp_directory_path() / "crash-XXXXXX").string();
             ASSERT_NE(::mkdtemp(Folder.data()), nullptr);
-            Scratch.emplace(TScratchMount::Tmpfs(Folder, 256 << 20));
             ScratchFolder = Folder;
+            if (MountsUnavailable().empty())
+                Scratch.emplace(TScratchMount::Tmpfs(Folder, 256 << 20));
+            if (OnNoExchange) {
+                fs::create_directory(Folder + "/backing");
+                fs::create_directory(Folder + "/mounted");
+                NoExchange.emplace(NoExchangeFs, Folder + "/backing", Folder + "/mounted");
+                Folder += "/mounted";
+            }
             const char* Tmpdir = std::getenv("TMPDIR");
             OldTmpdir = Tmpdir != nullptr ? std::optional<std::string>(Tmpdir) : std::nullopt;
             ::setenv("TMPDIR", Folder.c_str(), 1);
         }
         TInstallFixture::SetUp();
+        FixtureSetUp = true;
         Dst = Path("dst");
         fs::copy_file(InstallProgram, Path("src/install"));
         New["large.dat"] = Noise(6 << 20, 1);
@@ -100,15 +121,18 @@ protected:
     }
 
     void TearDown() override {
-        TInstallFixture::TearDown();
-        if (!Scratch)
+        if (FixtureSetUp)
+            TInstallFixture::TearDown();
+        if (ScratchFolder.empty())
             return;
         if (OldTmpdir)
             ::setenv("TMPDIR", OldTmpdir->c_str(), 1);
         else
             ::unsetenv("TMPDIR");
+        NoExchange.reset();
         Scratch.reset();
-        ::rmdir(ScratchFolder.c_str());
+        std::error_code Error;
+        fs::remove_all(ScratchFolder, Error);
     }
 
     std::vector<std::string> InstallArgs() const {
@@ -242,7 +266,8 @@ protected:
         const std::chrono::microseconds Run = Duration(Args, Undo);
         const std::chrono::microseconds StartUp =
             Duration({Path("src/install").string(), "--version"}, [] {});
-        const int Kills = KillCount();
+        // Every run on the FUSE file system costs several times what it costs elsewhere.
+        const int Kills = KillCount(GetParam() == fsNoExchange ? 20 : 100);
         int UnderWay = 0, Failures = 0;
         for (int I = 0; I < Kills; ++I) {
             const std::chrono::microseconds Delay = Moment(StartUp, Run, I, Kills);
@@ -268,15 +293,20 @@ protected:
     }
 };
 
-TEST_F(CrashTest, AnInstallKilledAtAnyMomentIsUndoneByTheNextRun) {
+TEST_P(CrashTest, AnInstallKilledAtAnyMomentIsUndoneByTheNextRun) {
     KillAtEveryMoment(
         "install", InstallArgs(), [this] { EXPECT_EQ(RunProgram(UninstallArgs()).ExitCode, 0); }, [] {});
 }
 
-TEST_F(CrashTest, AnUninstallKilledAtAnyMomentIsUndoneByTheNextRun) {
+TEST_P(CrashTest, AnUninstallKilledAtAnyMomentIsUndoneByTheNextRun) {
     const auto Install = [this] { EXPECT_EQ(RunProgram(InstallArgs()).ExitCode, 0); };
     KillAtEveryMoment("uninstall", UninstallArgs(), Install, Install);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, CrashTest, ::testing::Values(fsTemporary, fsNoExchange),
+                         [](const ::testing::TestParamInfo<TFileSystem>& Info) {
+                             return Info.param == fsTemporary ? "Temporary" : "NoExchange";
+                         });
 
 } // namespace
 } // namespace install

@@ -1,16 +1,22 @@
 // The install program in silent mode when copies fail: a full destination, a kill in the middle of a large
 // file, a source it may not read, a read-only destination. Each ends with status 1 and the error on standard
 // error, and loses nothing.
+#include "files/digest.h"
 #include "install_fixture.h"
 #include "scratch_mounts.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -86,6 +92,31 @@ protected:
     std::vector<std::string> SilentInstall() const {
         return {Path("src/install").string(), "--silent", "--dir", Dst.string(), "--no-icons"};
     }
+    // strace in front of a program: its calls Calls that touch one of Paths (or a folder open as one of them)
+    // fail with Error. LeakSanitizer, which cannot run under ptrace, is off in a sanitizer build.
+    static std::vector<std::string> Failing(const std::string& Calls, const std::string& Error,
+                                            const std::vector<std::string>& Paths) {
+        const char* Sanitizer = std::getenv("ASAN_OPTIONS");
+        std::vector<std::string> Args = {
+            "/usr/bin/strace",
+            "--quiet=attach,exit,path-resolution",
+            "-f",
+            "-o",
+            "/dev/null",
+            "-E",
+            "ASAN_OPTIONS=" + (Sanitizer != nullptr ? std::string(Sanitizer) + ":" : std::string()) +
+                "detect_leaks=0",
+            "-e",
+            "trace=" + Calls,
+            "-e",
+            "inject=" + Calls + ":error=" + Error};
+        for (const std::string& Path : Paths)
+            Args.insert(Args.end(), {"-P", Path});
+        return Args;
+    }
+    std::vector<std::string> SilentUninstall() const {
+        return {(Dst / ".install" / "install").string(), "--uninstall", Dst.string(), "--silent"};
+    }
 
     // Runs the silent install and expects it to fail with Message alone on standard error.
     void ExpectFailure(const std::string& Message, const std::vector<std::string>& Before = {}) const {
@@ -122,6 +153,65 @@ TEST_F(InstallFaultsTest, TooLittleSpaceStopsTheInstallBeforeItWrites) {
     EXPECT_EQ(Listing(Dst), std::set<std::string>{});
     EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"a.dat", "b.dat", "install", "manifest"}));
     EXPECT_EQ(ReadFile(Path("src/b.dat")), Large);
+}
+
+// --- a file system that clones
+// -------------------------------------------------------------------------------
+
+// True when every extent of the file Path shares its blocks with another file: a clone.
+bool SharesAllItsData(const fs::path& Path) {
+    constexpr std::size_t MaxExtents = 64;
+    std::vector<std::uint64_t> Storage((sizeof(fiemap) + MaxExtents * sizeof(fiemap_extent)) / 8 + 1);
+    auto* Map = reinterpret_cast<fiemap*>(Storage.data());
+    Map->fm_length = FIEMAP_MAX_OFFSET;
+    Map->fm_flags = FIEMAP_FLAG_SYNC;
+    Map->fm_extent_count = MaxExtents;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool Mapped = Fd >= 0 && ::ioctl(Fd, FS_IOC_FIEMAP, Map) == 0;
+    if (Fd >= 0)
+        ::close(Fd);
+    if (!Mapped || Map->fm_mapped_extents == 0)
+        return false;
+    for (std::uint32_t Each = 0; Each < Map->fm_mapped_extents; ++Each) {
+        if ((Map->fm_extents[Each].fe_flags & FIEMAP_EXTENT_SHARED) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the file system clones (XFS with reflinks), the copy shares the source's data instead of writing it
+// again, and the log records the digest of its bytes all the same.
+TEST_F(InstallFaultsTest, OnAFileSystemThatClonesTheCopyIsACloneWithItsDigestLogged) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no XFS image: " << MountsUnavailable();
+    fs::create_directory(Path("xfs"));
+    std::optional<TScratchMount> Xfs;
+    try {
+        Xfs.emplace(TScratchMount::XfsWithReflinks(Path("xfs").string(), Path("xfs.img").string()));
+    } catch (const std::runtime_error& Error) {
+        GTEST_SKIP() << Error.what();
+    }
+    fs::create_directories(Path("xfs/src"));
+    fs::copy_file(InstallProgram, Path("xfs/src/install"));
+    const std::string Small = LargeData(3000, 's');
+    const std::string Large = LargeData(8 << 20, 'l');
+    WriteFile(Path("xfs/src/small.dat"), Small);
+    WriteFile(Path("xfs/src/large.dat"), Large);
+    WriteFile(Path("xfs/src/manifest"),
+              "defaults\n$name = Clones\nend\ninstall\ncopy small.dat\ncopy large.dat\nend\n");
+
+    const TProgramResult Run = RunProgram(
+        {Path("xfs/src/install").string(), "--silent", "--dir", Path("xfs/dst").string(), "--no-icons"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+
+    EXPECT_TRUE(HoldsExactly(Path("xfs/dst/large.dat"), Large));
+    EXPECT_TRUE(SharesAllItsData(Path("xfs/dst/large.dat"))) << "the copy was written, not cloned";
+    const std::string Log = ReadFile(Path("xfs/dst/.install/log"));
+    for (const auto& [Name, Data] : {std::pair{"small.dat", Small}, std::pair{"large.dat", Large}}) {
+        const std::string Entry = std::to_string(Data.size()) + " " + Sha256OfText(Data) + " " +
+                                  Path("xfs/dst").string() + "/" + Name + "\n";
+        EXPECT_NE(Log.find(Entry), std::string::npos) << Name << " is not logged with its digest:\n" << Log;
+    }
 }
 
 // --- the installer killed in the middle of a large file
@@ -268,7 +358,8 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
     WriteManifest("defaults\n$cleanup = yes\nend\ninstall\ncopy a.txt\nend\n");
     const TScratchMount ReadOnly = TScratchMount::ReadOnly(Dst.string());
 
-    ExpectFailure("Error opening destination file " + Quoted(Dst / "a.txt") + ": Read-only file system");
+    // The log folder, which holds the install's lock, is the first thing the install makes there.
+    ExpectFailure("Error creating folder " + Quoted(Dst / ".install") + ": Read-only file system");
 
     EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
@@ -282,33 +373,97 @@ TEST_F(InstallFaultsTest, ReadOnlyDestinationStopsTheInstall) {
 namespace install {
 namespace {
 
-// An uninstall that cannot remove some files keeps a log of exactly those; once they can be removed, a
-// second uninstall finishes the work.
+// An uninstall that cannot remove some files keeps a log of exactly those, and of the user's files the
+// install had replaced among them (the installed file stays in the place of such a file); once they can be
+// removed, a second uninstall finishes the work and puts the user's files back.
 TEST_F(InstallFaultsTest, UninstallStoppedPartWayIsFinishedByTheNextOne) {
     if (!MountsUnavailable().empty())
         GTEST_SKIP() << "no read-only folder: " << MountsUnavailable();
     WriteFile(Path("src/a.txt"), "alpha");
     WriteFile(Path("src/data/b.txt"), "beta");
+    WriteFile(Dst / "data/b.txt", "the user's beta");
     WriteManifest(
         "defaults\nend\ninstall\ncopy a.txt\nmkdir $dstdir/data\ncopy data/b.txt $dstdir/data\nend\n");
     const TProgramResult Installed = RunProgram(SilentInstall());
     ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
-    const std::vector<std::string> Uninstall = {(Dst / ".install" / "install").string(), "--uninstall",
-                                                Dst.string(), "--silent"};
+    const std::vector<std::string> Uninstall = SilentUninstall();
     {
         const TScratchMount ReadOnly = TScratchMount::ReadOnly((Dst / "data").string());
         const TProgramResult Stopped = RunProgram(Uninstall);
         EXPECT_EQ(Stopped.ExitCode, 1);
+        // The read-only bind mount is a mount of its own: the exchange with the kept file fails with EXDEV.
         EXPECT_EQ(Stopped.Err,
-                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Read-only file system\n");
+                  "Cannot remove \"" + (Dst / "data" / "b.txt").string() + "\": Invalid cross-device link\n");
         EXPECT_EQ(Listing(Dst), (std::set<std::string>{".install", "data"}));
         const std::string Log = ReadFile(Dst / ".install" / "log");
         EXPECT_NE(Log.find("/data/b.txt\n"), std::string::npos);
+        EXPECT_NE(Log.find("replaced " + (Dst / "data/b.txt").string() + "\n"), std::string::npos);
         EXPECT_EQ(Log.find("/a.txt\n"), std::string::npos);
+        EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "beta");
     }
     const TProgramResult Finished = RunProgram(Uninstall);
     EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
-    EXPECT_FALSE(fs::exists(Dst));
+    EXPECT_EQ(ReadFile(Dst / "data/b.txt"), "the user's beta");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"data"});
+}
+
+// When libcrypto cannot be opened (here strace makes its open fail, as a process out of descriptors would
+// see it), no digest can be taken: the install fails and is undone instead of writing a log without digests,
+// which no uninstall could read.
+TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make libcrypto's open fail";
+    WriteFile(Path("src/a.txt"), "new alpha");
+    WriteFile(Dst / "a.txt", "old alpha");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
+    std::vector<std::string> Paths;
+    for (const char* Folder : {"/lib/", "/usr/lib/", "/lib64/", "/usr/lib64/"}) {
+        for (const char* Arch : {"", "x86_64-linux-gnu/", "aarch64-linux-gnu/"})
+            Paths.push_back(std::string(Folder) + Arch + "libcrypto.so.3");
+    }
+    const std::vector<std::string> Strace = Failing("openat,open", "EMFILE", Paths);
+    ExpectFailure("Error writing destination file " + Quoted(Dst / "a.txt") + ": Input/output error", Strace);
+    EXPECT_EQ(ReadFile(Dst / "a.txt"), "old alpha");
+    EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+}
+
+// A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
+// user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
+// its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
+// stops the uninstall before it removes anything.
+TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the opens in a folder fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const fs::path Launcher = Path("data/applications/install-faults-alpha.desktop");
+    struct TCase {
+        fs::path Folder; // where every open of the traced calls fails
+        const char* Calls;
+        fs::path Named;
+    };
+    for (const TCase& Case :
+         {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher},
+          TCase{Path("config/menus/xfce-applications-merged"), "openat",
+                Path("config/menus/xfce-applications-merged/install-faults.menu")}}) {
+        SCOPED_TRACE(Case.Named.string());
+        std::vector<std::string> Install = SilentInstall();
+        Install.pop_back(); // with the menu
+        ASSERT_EQ(RunProgram(Install).ExitCode, 0);
+        ASSERT_TRUE(fs::exists(Launcher));
+        const std::vector<std::string> Uninstall = SilentUninstall();
+        std::vector<std::string> Traced = Failing(Case.Calls, "EIO", {Case.Folder.string()});
+        Traced.insert(Traced.end(), Uninstall.begin(), Uninstall.end());
+        const TProgramResult Stopped = RunProgram(Traced);
+        EXPECT_EQ(Stopped.ExitCode, 1);
+        EXPECT_EQ(Stopped.Err, "Cannot remove " + Quoted(Case.Named) + ": Input/output error\n");
+        EXPECT_TRUE(fs::exists(Case.Named));
+        EXPECT_NE(ReadFile(Dst / ".install/log").find(Case.Named.string() + "\n"), std::string::npos);
+        const TProgramResult Finished = RunProgram(Uninstall);
+        EXPECT_EQ(Finished.ExitCode, 0) << Finished.Err;
+        EXPECT_FALSE(fs::exists(Dst));
+        EXPECT_FALSE(MenuFilesWritten()) << "the group stayed";
+    }
 }
 
 } // namespace
