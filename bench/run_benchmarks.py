@@ -82,8 +82,10 @@ def say(text):
 
 
 def private_runtime_folder():
-    # Qt wants a runtime folder of mode 0700; mkdtemp makes it so.
-    return tempfile.mkdtemp(prefix="bench-runtime-")
+    # Qt wants a runtime folder of mode 0700; mkdtemp makes it so. On a memory file system where there is one,
+    # as a desktop session's /run/user/UID is: kelvarn-setup unpacks there.
+    memory = "/dev/shm" if os.path.isdir("/dev/shm") and os.access("/dev/shm", os.W_OK) else None
+    return tempfile.mkdtemp(prefix="bench-runtime-", dir=memory)
 
 
 _config_folder = None
@@ -1165,10 +1167,88 @@ def silent_install(table, build, bench_dir, args):
         table.add(f"install --silent, {what}", ours_s, format_time(ours_s), peer, theirs_s, format_time(theirs_s))
 
 
+# ------------------------------------------------------------------------------------------------ setup
+
+
+def zstd_tar_bytes(folder):
+    """Bytes of the folder as tar --zstd -19 makes it."""
+    tar = subprocess.run(
+        ["tar", "-C", str(folder), "-I", "zstd -19", "-cf", "-", "."], check=True, capture_output=True
+    )
+    return len(tar.stdout)
+
+
+def setup_file(table, build, bench_dir, args):
+    table.section("kelvarn-setup against the distribution folder (build/dist)")
+    setup = build / "kelvarn-setup"
+    dist = build / "dist"
+    if not setup.exists() or not (dist / "install").exists():
+        table.missing("kelvarn-setup", "build/kelvarn-setup not built (the setup target)")
+        return
+    if not shutil.which("zstd"):
+        table.missing("kelvarn-setup size", "zstd is needed for the peer")
+    else:
+        peer = zstd_tar_bytes(dist) + (dist / "install").stat().st_size
+        size = setup.stat().st_size
+        table.add(
+            "kelvarn-setup, size", size, f"{size / 1024:.0f} KiB", "tar --zstd -19 of build/dist + its installer",
+            peer, f"{peer / 1024:.0f} KiB",
+        )
+
+    work = Path(tempfile.mkdtemp(prefix="bench-setup-", dir=bench_dir))
+    runtime = private_runtime_folder()
+    try:
+        env = quiet_env(
+            HOME=str(work / "home"), XDG_DATA_HOME=str(work / "data"), XDG_CONFIG_HOME=str(work / "config"),
+            XDG_RUNTIME_DIR=runtime,
+        )
+        platforms = [("offscreen", None, 0.0)]
+        if shutil.which("Xvfb"):
+            platforms.append(("xcb", "Xvfb", args.xvfb_pause))
+        programs = [setup, dist / "install"]
+        for platform, server, pause in platforms:
+            say(f"== setup: start-up to the form's first paint, {platform}")
+            form_env = dict(env, QT_QPA_PLATFORM=platform)
+            if server:
+                with Xvfb() as x:
+                    medians = first_paint_times(programs, dict(form_env, DISPLAY=x.display), args.runs, pause)
+            else:
+                medians = first_paint_times(programs, form_env, args.runs, pause)
+            where = server or "offscreen"
+            if pause:
+                where += f", {pause:g} s between runs"
+            (wall, cpu), (peer_wall, peer_cpu) = medians[setup], medians[dist / "install"]
+            table.add(
+                f"kelvarn-setup, start to the form's first paint, {where}", wall,
+                f"{format_time(wall)} ({format_time(cpu)} processor)", "build/dist/install", peer_wall,
+                f"{format_time(peer_wall)} ({format_time(peer_cpu)} processor)",
+            )
+
+        say(f"== setup: --silent, {args.copy_runs} runs each")
+        ours, theirs = [], []
+        for run in range(args.copy_runs):
+            for program, times in ((setup, ours), (dist / "install", theirs)):
+                dest = work / f"dest-{run}-{program.name}"
+                times.append(timed_run([str(program), "--silent", "--dir", str(dest)], env, timeout=600))
+                shutil.rmtree(dest)
+                shutil.rmtree(work / "data", ignore_errors=True)
+        ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
+        # Each setup run beside the folder's run after it: steadier than the medians on a busy machine.
+        pairs = statistics.median(a / b for a, b in zip(ours, theirs))
+        table.add(
+            "kelvarn-setup --silent (menu entries included)", ours_s,
+            f"{format_time(ours_s)} (pairs' median ratio {pairs:.2f})",
+            "build/dist/install --silent", theirs_s, format_time(theirs_s),
+        )
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
 # ------------------------------------------------------------------------------------------------- main
 
 
-SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "sound", "installer", "silent")
+SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "sound", "installer", "silent", "setup")
 
 
 def main():
@@ -1236,6 +1316,7 @@ def main():
         "sound": lambda: sound_latency(table, build, bench_dir, args),
         "installer": lambda: installer(table, bench_dir, args),
         "silent": lambda: silent_install(table, build, bench_dir, args),
+        "setup": lambda: setup_file(table, build, bench_dir, args),
     }
     failed = False
     for name in SECTIONS:

@@ -1,24 +1,25 @@
-# Fills the distribution folder: the installer and its form library without their debug information (every
-# install keeps a copy of both), Kelvarn and the script as they are, each data file compressed when that makes
-# it smaller. A compressed file keeps its own name: the installer expands whatever holds compressed data.
+# Fills the distribution folder: the installer, its form library and Kelvarn without their symbols and debug
+# information (every install keeps a copy of the installer and its library), the script, README and icons as
+# they are, each data file compressed when that makes it smaller. A compressed file keeps its own name: the installer
+# expands whatever holds compressed data.
 #
-# Variables: DIST_FOLDER, INSTALL_PROGRAM, FORM_LIBRARY (which the installer opens beside itself), STRIP (may be
-# empty: the installer then ships as built), KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's
-# picture kelvarn.png, may be empty), KELVARN_ICON_FOLDER (the icons kelvarn-<size>.png, which the installer
-# puts into the user's icon theme; may be empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, MSCOMPRESS
-# (may be empty: the data then ships uncompressed).
+# Variables: DIST_FOLDER, INSTALL_PROGRAM, FORM_LIBRARY (which the installer opens beside itself),
+# KELVARN_PROGRAM (may be empty), KELVARN_ICON (the launcher's picture kelvarn.png, may be empty),
+# KELVARN_ICON_FOLDER (the icons kelvarn-<size>.png, which the installer puts into the user's icon theme; may be
+# empty), DATA_FOLDER (holding tutor/ and sound/), MANIFEST, README, MSCOMPRESS (may be empty: the data then
+# ships uncompressed), STRIP (may be empty: the programs then ship as built).
 cmake_minimum_required(VERSION 3.25)
 
 set(work_folder ${DIST_FOLDER}.work)
 file(MAKE_DIRECTORY ${DIST_FOLDER})
 
-# A program or the script: copied with its permission bits and time stamp, only when it changed.
+# The script, the README and the icon: copied with their permission bits and time stamps, only when changed.
 function(ship_as_is source)
     file(COPY ${source} DESTINATION ${DIST_FOLDER})
 endfunction()
 
-# A part of the installer, written as target without its symbols and debug information (strip's options
-# OPTION) only when the source is newer.
+# A program or library, written as target without its symbols and debug information (strip's options OPTION)
+# only when the source is newer.
 function(ship_stripped source target option)
     if(EXISTS ${target} AND NOT ${source} IS_NEWER_THAN ${target})
         return()
@@ -26,12 +27,15 @@ function(ship_stripped source target option)
     if(STRIP)
         execute_process(COMMAND ${STRIP} ${option} -o ${target}.part ${source} RESULT_VARIABLE result)
         if(NOT result EQUAL 0)
-            message(FATAL_ERROR "strip failed on ${source}")
+            message(FATAL_ERROR "${STRIP} failed on ${source}")
         endif()
     else()
         file(COPY_FILE ${source} ${target}.part)
     endif()
+    file(CHMOD ${target}.part PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+         WORLD_READ WORLD_EXECUTE)
     file(RENAME ${target}.part ${target})
+    file(TOUCH_NOCREATE ${target}) # newer than its source from now on
 endfunction()
 
 # One data file: the smaller of its compressed form and itself, written only when the source is newer.
@@ -85,8 +89,9 @@ get_filename_component(form_library_name ${FORM_LIBRARY} NAME)
 ship_stripped(${INSTALL_PROGRAM} ${DIST_FOLDER}/install --strip-all)
 ship_stripped(${FORM_LIBRARY} ${DIST_FOLDER}/${form_library_name} --strip-unneeded)
 ship_as_is(${MANIFEST})
+ship_as_is(${README})
 if(KELVARN_PROGRAM)
-    ship_as_is(${KELVARN_PROGRAM})
+    ship_stripped(${KELVARN_PROGRAM} ${DIST_FOLDER}/kelvarn --strip-all)
 endif()
 if(KELVARN_ICON)
     ship_as_is(${KELVARN_ICON}) # a PNG is compressed already

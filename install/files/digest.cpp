@@ -81,13 +81,7 @@ std::optional<std::string> FinishDigest(EVP_MD_CTX* Digest) {
     unsigned int Length = 0;
     if (Crypto().DigestFinal(Digest, Value.data(), &Length) != 1)
         return std::nullopt;
-    constexpr char Hex[] = "0123456789abcdef";
-    std::string Text;
-    for (unsigned int I = 0; I < Length; ++I) {
-        Text += Hex[Value[I] >> 4];
-        Text += Hex[Value[I] & 15];
-    }
-    return Text;
+    return DigestText(Value.data(), Length);
 }
 
 } // namespace
@@ -139,6 +133,20 @@ std::optional<std::string> Sha256OfFile(const std::string& Path) {
     if (!File)
         return std::nullopt;
     return Sha256OfFd(File.Get());
+}
+
+void PrepareDigests() {
+    Crypto();
+}
+
+std::string DigestText(const unsigned char* Value, std::size_t Size) {
+    constexpr char Hex[] = "0123456789abcdef";
+    std::string Text;
+    for (std::size_t I = 0; I < Size; ++I) {
+        Text += Hex[Value[I] >> 4];
+        Text += Hex[Value[I] & 15];
+    }
+    return Text;
 }
 
 std::string Sha256OfText(std::string_view Text) {

@@ -18,7 +18,7 @@ public:
     TSha256& operator=(const TSha256&) = delete;
 
     void Update(const void* Data, std::size_t Size);
-    // The digest of everything given; empty when the library failed. Call once.
+    // The digest of everything given. Call once.
     std::string Finish();
 
 private:
@@ -32,5 +32,11 @@ std::optional<std::string> Sha256OfFd(int Fd);
 // The digest of the file at Path (a file-system path); nothing when it cannot be opened or read.
 std::optional<std::string> Sha256OfFile(const std::string& Path);
 std::string Sha256OfText(std::string_view Text);
+
+// Opens the digest library now, for a caller about to wait anyway: the first digest then starts at once.
+void PrepareDigests();
+
+// A digest's Size bytes as lower-case hex digits, two a byte.
+std::string DigestText(const unsigned char* Value, std::size_t Size);
 
 } // namespace install

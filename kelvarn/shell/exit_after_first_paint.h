@@ -1,4 +1,5 @@
-// The end after the first paint that the start-up benchmark times: kelvarn's and its two peers'.
+// The end after the first paint that the start-up benchmark times: kelvarn's, its two peers' and the install
+// form's.
 #pragma once
 
 #include <QEvent>

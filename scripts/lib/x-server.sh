@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# An X server of the calling script's own, and its windows, for the scripts that run the window: sourced, not
-# run.
+# An X server of the calling script's own, its windows and a desktop user's folders, for the scripts that run
+# the window: sourced, not run.
 #
 #   start_xvfb FOLDER || <fail or skip>
 #
@@ -20,6 +20,17 @@ start_xvfb() {
     [ -s "$folder/display" ] || return 1
     number=$(cat "$folder/display")
     export DISPLAY=":$number"
+}
+
+# private_desktop FOLDER: the home, XDG folders and runtime folder of a desktop user of the caller's own, all
+# below FOLDER, exported and made (the runtime folder of mode 0700, as a session's is); sounds go nowhere.
+private_desktop() {
+    local folder=$1
+    export HOME="$folder/home" XDG_DATA_HOME="$folder/home/data" XDG_CONFIG_HOME="$folder/home/config"
+    export XDG_DATA_DIRS="$folder/system-data" XDG_CONFIG_DIRS="$folder/system-config"
+    export XDG_RUNTIME_DIR="$folder/runtime" SDL_AUDIODRIVER=dummy
+    mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
 }
 
 # wait_for_window NAME [PID]: waits up to 10 seconds for a window whose name matches NAME and puts its id into

@@ -1,6 +1,7 @@
 // The installer's work: the start-up and install passes and the commands of the script.
 #include "installer/passes/installer.h"
 
+#include "dist/distribution_check.h"
 #include "files/descriptor.h"
 #include "files/digest.h"
 #include "files/file_status.h"
@@ -496,6 +497,8 @@ void TInstaller::Install(const std::string& Folder, const std::string& Group, bo
     VarTab.PutVar("dstdir", InstallState.InstallDir);
     VarTab.PutVar("group", ChosenGroup);
 
+    // A copy or download of the distribution that lost or changed a file installs nothing.
+    CheckDistribution(FileSystemPath(SourceDir));
     // Before anything is written: what the pass will do and copy, whether it fits, whose folder this is.
     const TReadAhead Ahead = ReadAhead({ScriptText, DefaultsEnd, VarTab, InstallState, SourceDir});
     if (WantIcons && Ahead.Items > 0)

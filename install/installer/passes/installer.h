@@ -88,16 +88,17 @@ public:
 
     // The install pass: takes the folder and group (also as the variables dstdir and group; "~" and "~/" in
     // the folder name the home folder, and a relative folder is made absolute). Before anything is written it
-    // refuses an empty folder, a folder or group longer than 255 characters, a folder whose log names another
-    // product, a folder on a file system that does not allow running programs when the script runs a program
-    // or makes a menu item, and whatever the read-ahead finds that a statement would fail with (ReadAhead;
-    // with icons wanted and an item to make, also a group the menu cannot make), and checks the free space.
-    // Then it makes the folder, locks it, finishes a run that was interrupted there, and carries out the
-    // install section through the install's journal: files the user changed since the last install are kept
-    // (their new versions beside them as NAME.new), files of the user's that a copy replaces are kept in the
-    // log folder, files of the last install that this one does not write are removed when unchanged. Then it
-    // makes the program group under the lock of the user's menu folder, writes the install log and commits.
-    // Any failure and a stop (EInstallStopped) undo every change; Restart prepares another try.
+    // refuses an empty folder, a folder or group longer than 255 characters, a distribution that differs from
+    // its list of files (EDistributionDamaged), a folder whose log names another product, a folder on a file
+    // system that does not allow running programs when the script runs a program or makes a menu item, and
+    // whatever the read-ahead finds that a statement would fail with (ReadAhead; with icons wanted and an
+    // item to make, also a group the menu cannot make), and checks the free space. Then it makes the folder,
+    // locks it, finishes a run that was interrupted there, and carries out the install section through the
+    // install's journal: files the user changed since the last install are kept (their new versions beside
+    // them as NAME.new), files of the user's that a copy replaces are kept in the log folder, files of the
+    // last install that this one does not write are removed when unchanged. Then it makes the program group
+    // under the lock of the user's menu folder, writes the install log and commits. Any failure and a stop
+    // (EInstallStopped) undo every change; Restart prepares another try.
     void Install(const std::string& Folder, const std::string& Group, bool WantIcons);
     // The program of the first menu item the last successful install made, offered by the product's name
     // (else its file name); nothing when it made no menu item.

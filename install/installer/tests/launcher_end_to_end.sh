@@ -6,13 +6,16 @@
 # (gio launch), and Kelvarn's window must come up on a private X server from the installed program. Uninstall
 # then leaves no menu file.
 #
-#   launcher_end_to_end.sh <distribution folder>
+#   launcher_end_to_end.sh <distribution folder> [<installer>]
+#
+# The installer is the folder's own by default; a setup file that carries the folder installs the same.
 set -euo pipefail
 shopt -s nullglob
 # shellcheck source=SCRIPTDIR/../../../scripts/lib/x-server.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib/x-server.sh"
 
 dist=$1
+installer=${2:-$dist/install}
 reader="$(dirname "${BASH_SOURCE[0]}")/../../progman/tests/read_desktop_menu.py"
 gnome_menu=/etc/xdg/menus/gnome-applications.menu
 for tool in Xvfb xdotool gio desktop-file-validate; do
@@ -38,11 +41,9 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CONFIG_HOME="$work/home/config"
-export XDG_DATA_DIRS="$work/system-data" XDG_CONFIG_DIRS="$work/system-config" XDG_MENU_PREFIX=gnome-
-export XDG_RUNTIME_DIR="$work/runtime" SDL_AUDIODRIVER=dummy
-mkdir -p "$HOME" "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS/menus" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+private_desktop "$work"
+export XDG_MENU_PREFIX=gnome-
+mkdir -p "$XDG_CONFIG_DIRS/menus"
 cp "$gnome_menu" "$XDG_CONFIG_DIRS/menus/"
 
 from_hex() { printf '%b' "$(echo "$1" | sed 's/../\\x&/g')"; }
@@ -72,7 +73,7 @@ names=("My Games" "100% done" "100%=all" "Games, old" "say \"hi\"" "it's mine" "
 for name in "${names[@]}"; do
     name=$(printf '%b' "$name")
     folder="$work/home/$name/kelvarn"
-    "$dist/install" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
+    "$installer" --silent --dir "$folder" >"$work/install.log" 2>&1 || fail "the install failed: $(cat "$work/install.log")"
     for each in "$XDG_DATA_HOME"/applications/*.desktop "$XDG_DATA_HOME"/install-applications/*.desktop; do
         # Its hints are suggestions: the one it gives, no registered main category, keeps the item out of
         # the category menus.

@@ -176,6 +176,7 @@ TEST_F(PromiseTest, AnIncompleteDistributionDoesNotInstall) {
         SCOPED_TRACE(Case.Name);
         fs::remove_all(Path("dist"));
         fs::copy(DistFolder, Path("dist"), fs::copy_options::recursive);
+        fs::remove(Path("dist/.contents")); // without its list of files, the script's own copies must tell
         if (!fs::exists(Path("dist") / Case.Name))
             GTEST_SKIP() << Case.Name << " is not part of this build's distribution";
         fs::remove(Path("dist") / Case.Name);
