@@ -400,7 +400,9 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
     for (const TCase& Case :
          {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher},
           TCase{Path("config/menus/xfce-applications-merged"), "openat",
-                Path("config/menus/xfce-applications-merged/install-faults.menu")}}) {
+                Path("config/menus/xfce-applications-merged/install-faults.menu")},
+          TCase{Path("data/desktop-directories"), "openat",
+                Path("data/desktop-directories/install-faults.directory")}}) {
         SCOPED_TRACE(Case.Named.string());
         std::vector<std::string> Install = SilentInstall();
         Install.pop_back(); // with the menu
