@@ -7,6 +7,7 @@ output and to build/bench/results.md. Test files for the installer are made once
 """
 
 import argparse
+import ctypes
 import json
 import os
 import random
@@ -22,6 +23,9 @@ from pathlib import Path
 MIB = 1 << 20
 FRAME_SECONDS = 1 / 60  # one frame of a 60 Hz screen: what a key press or a lesson change should fit in
 DATA_VERSION = 1  # bump when the test file content changes, so that cached files are made again
+LIBC = ctypes.CDLL(None, use_errno=True)
+LINEAR_BASE_FILES = 5000  # the small-file install whose processor time the largest is compared with
+LINEAR_ALLOWANCE = 9  # 8x the files within 9x the processor time
 
 
 # ---------------------------------------------------------------------------------------------- the table
@@ -1066,14 +1070,189 @@ def silent_dist_folder(install, work, source):
     return dist / "install"
 
 
-def cp_with_flush_of_each_file(source, dest):
-    """cp of the folder, then an fsync of every copied file and of the folder: the copy is on disk."""
+def syncfs(path):
+    """Flushes the file system that holds path to disk, as the installer does once for all its copies."""
+    fd = os.open(path, os.O_RDONLY)
+    try:
+        if LIBC.syncfs(fd) != 0:
+            raise OSError(ctypes.get_errno(), f"syncfs {path}")
+    finally:
+        os.close(fd)
+
+
+def timed_commands(commands, flushed):
+    """Wall seconds of the commands run one after another, then a syncfs of flushed: a copy on disk."""
     start = time.perf_counter()
-    timed_run(["cp", "-r", str(source), str(dest)], quiet_env(), timeout=1200)
-    for name in os.listdir(dest):
-        fsync_file(dest / name)
-    fsync_file(dest)
+    for argv in commands:
+        timed_run(argv, quiet_env(), timeout=3600)
+    syncfs(flushed)
     return time.perf_counter() - start
+
+
+def tar_with_sync(tarball, dest):
+    """tar -x of the files into dest, then sync, as the issue's peer has it."""
+    dest.mkdir()
+    start = time.perf_counter()
+    timed_run(["tar", "-C", str(dest), "-xf", str(tarball)], quiet_env(), timeout=3600)
+    timed_run(["sync"], quiet_env(), timeout=3600)
+    return time.perf_counter() - start
+
+
+def tarball_of(folder):
+    """An uncompressed tar file of folder's files, made once beside it."""
+    tarball = folder.with_name(folder.name + ".tar")
+    if not tarball.exists():
+        partial = tarball.with_name(tarball.name + ".partial")
+        subprocess.run(["tar", "-C", str(folder), "-cf", str(partial), "."], check=True)
+        partial.rename(tarball)
+    return tarball
+
+
+def one_file_folder(data, mib):
+    """A folder holding one plain file of mib MiB (a hard link to the kept test file)."""
+    big = make_plain_file(data / f"plain-v{DATA_VERSION}-{mib}M", mib * MIB)
+    folder = data / f"one-v{DATA_VERSION}-{mib}M"
+    if not folder.is_dir():
+        folder.mkdir()
+        os.link(big, folder / "big.dat")
+    return folder
+
+
+def silent_install_run(install, work, source):
+    """One whole install --silent of every file of source into work/dest: wall and processor seconds."""
+    program = silent_dist_folder(install, work, source)
+    env = quiet_env(HOME=str(work), XDG_DATA_HOME=str(work / "share"), XDG_CONFIG_HOME=str(work / "config"))
+    wall, cpu = measured_run([str(program), "--silent", "--no-icons", "--dir", str(work / "dest")], env, timeout=3600)
+    installed = sorted(name for name in os.listdir(work / "dest") if name != ".install")  # its log
+    if installed != sorted(os.listdir(source)):
+        raise RuntimeError("install --silent did not copy every file")
+    return wall, cpu
+
+
+def alternate(runs, folder, ours, peers):
+    """ours(work) and each peer(work) run alternately in a fresh folder of folder, runs times; the median wall
+    seconds of ours, its median processor seconds and the median of each peer."""
+    walls, cpus, theirs = [], [], [[] for _ in peers]
+    for _ in range(runs):
+        work = Path(tempfile.mkdtemp(prefix="bench-install-", dir=folder))
+        try:
+            wall, cpu = ours(work)
+            walls.append(wall)
+            cpus.append(cpu)
+            for figures, peer in zip(theirs, peers):
+                figures.append(peer(work))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+    return statistics.median(walls), statistics.median(cpus), [statistics.median(f) for f in theirs]
+
+
+def small_file_installs(table, install, data, args):
+    """Installs of many 4 KiB files beside cp -r + syncfs and tar -x + sync; the processor time of the
+    largest beside that of 5,000 files, which must grow no faster than the files."""
+    cpu_of = {}
+    for count in args.small_files:
+        source = small_files_folder(data, count, 4096)
+        tarball = tarball_of(source)
+        say(f"== install --silent, {count} files of 4 KiB, {args.copy_runs} runs each")
+        wall, cpu_of[count], (cp_s, tar_s) = alternate(
+            args.copy_runs,
+            data,
+            lambda work: silent_install_run(install, work, source),
+            [
+                lambda work: timed_commands([["cp", "-r", str(source), str(work / "cp")]], work / "cp"),
+                lambda work: tar_with_sync(tarball, work / "tar"),
+            ],
+        )
+        what = f"install --silent, {count} files of 4 KiB ({format_time(cpu_of[count])} processor)"
+        table.add(what, wall, format_time(wall), "cp -r + syncfs", cp_s, format_time(cp_s))
+        table.add(what, wall, format_time(wall), "tar -x + sync", tar_s, format_time(tar_s))
+    largest = max(args.small_files)
+    base = LINEAR_BASE_FILES
+    if largest <= base:
+        return
+    if base not in cpu_of:
+        source = small_files_folder(data, base, 4096)
+        say(f"== install --silent, {base} files of 4 KiB, {args.copy_runs} runs")
+        _, cpu_of[base], _ = alternate(args.copy_runs, data, lambda work: silent_install_run(install, work, source), [])
+    allowed = LINEAR_ALLOWANCE * largest / (8 * base)
+    table.add(
+        f"install --silent, processor time of {largest} files",
+        cpu_of[largest],
+        format_time(cpu_of[largest]),
+        f"{allowed:.3g} x that of {base} files (the goal: {LINEAR_ALLOWANCE}x for 8x the files)",
+        allowed * cpu_of[base],
+        format_time(allowed * cpu_of[base]),
+    )
+
+
+def large_file_installs(table, install, data, args):
+    """Installs of one large file beside cp + syncfs and beside cp + openssl dgst -sha256 + syncfs, a copy that
+    also records a SHA-256 (Debian's sha256sum has no SHA instructions)."""
+    for mib in args.large_files:
+        source = one_file_folder(data, mib)
+        big = source / "big.dat"
+        say(f"== install --silent, one {mib} MiB file, {args.copy_runs} runs each")
+        wall, cpu, (cp_s, digest_s) = alternate(
+            args.copy_runs,
+            data,
+            lambda work: silent_install_run(install, work, source),
+            [
+                lambda work: timed_commands([["cp", str(big), str(work / "cp.dat")]], work),
+                lambda work: timed_commands(
+                    [["cp", str(big), str(work / "dgst.dat")], ["openssl", "dgst", "-sha256", str(big)]], work
+                ),
+            ],
+        )
+        what = f"install --silent, one {mib} MiB file ({format_time(cpu)} processor)"
+        table.add(what, wall, format_time(wall), "cp + syncfs", cp_s, format_time(cp_s))
+        table.add(what, wall, format_time(wall), "cp + openssl dgst -sha256 + syncfs", digest_s, format_time(digest_s))
+
+
+def reflink_installs(table, install, data, args):
+    """On an XFS image with reflinks, mounted through a loop device: the install of one large file, which the
+    file system clones, beside cp --reflink + syncfs + the digest of the source."""
+    mib = args.reflink_mib
+    what = f"install --silent, one {mib} MiB file, XFS with reflinks"
+    if os.geteuid() != 0 or not shutil.which("mkfs.xfs"):
+        table.missing(what, "needs root and mkfs.xfs (Debian package xfsprogs) for a loop-mounted image")
+        return
+    image, mount = data / "xfs-reflink.img", data / "xfs-reflink"
+    mount.mkdir(exist_ok=True)
+    with open(image, "wb") as out:
+        out.truncate(2 * mib * MIB + 1024 * MIB)  # sparse: the source, and room for a copy the check asks for
+    subprocess.run(["mkfs.xfs", "-q", "-f", "-m", "reflink=1", str(image)], check=True)
+    if subprocess.run(["mount", "-o", "loop", str(image), str(mount)]).returncode != 0:
+        table.missing(what, "the image could not be mounted (no loop devices here)")
+        return
+    try:
+        source = mount / "one"
+        source.mkdir()
+        shutil.copyfile(make_plain_file(data / f"plain-v{DATA_VERSION}-{mib}M", mib * MIB), source / "big.dat")
+        big = source / "big.dat"
+        syncfs(big)  # the source on disk before the first timed run, which would flush it otherwise
+        say(f"== install --silent, one {mib} MiB file on XFS with reflinks, {args.copy_runs} runs each")
+        wall, cpu, (peer_s,) = alternate(
+            args.copy_runs,
+            mount,
+            lambda work: silent_install_run(install, work, source),
+            [
+                lambda work: timed_commands(
+                    [["cp", "--reflink=always", str(big), str(work / "cp.dat")], ["openssl", "dgst", "-sha256", str(big)]],
+                    work,
+                )
+            ],
+        )
+        table.add(
+            f"{what} ({format_time(cpu)} processor)",
+            wall,
+            format_time(wall),
+            "cp --reflink + syncfs + openssl dgst -sha256 of the source",
+            peer_s,
+            format_time(peer_s),
+        )
+    finally:
+        subprocess.run(["umount", str(mount)], check=False)
+        image.unlink(missing_ok=True)
 
 
 EMPTY_INSTALL_GOAL_SECONDS = 0.005
@@ -1136,35 +1315,14 @@ def silent_install(table, build, bench_dir, args):
     if memory.is_dir() and os.access(memory, os.W_OK):
         # Where flushing to disk costs nothing: what is left is the installer's own work.
         empty_install(table, install, memory, "in a memory file system", args.empty_runs)
-    cases = [
-        (f"{args.small_files} files of 4 KiB", small_files_folder(data, args.small_files, 4096), "cp with a flush of each file"),
-        (f"one {args.big_mib} MiB file", None, "cp + fsync"),
-    ]
-    big = make_plain_file(data / f"plain-v{DATA_VERSION}-{args.big_mib}M", args.big_mib * MIB)
-    big_folder = data / f"one-v{DATA_VERSION}-{args.big_mib}M"
-    if not big_folder.is_dir():
-        big_folder.mkdir()
-        os.link(big, big_folder / "big.dat")
-    cases[1] = (cases[1][0], big_folder, cases[1][2])
-    for what, source, peer in cases:
-        say(f"== install --silent, {what}, {args.copy_runs} runs each")
-        ours, theirs = [], []
-        for _ in range(args.copy_runs):
-            work = Path(tempfile.mkdtemp(prefix="bench-install-", dir=data))
-            try:
-                program = silent_dist_folder(install, work, source)
-                env = quiet_env(HOME=str(work), XDG_DATA_HOME=str(work / "share"), XDG_CONFIG_HOME=str(work / "config"))
-                ours.append(
-                    timed_run([str(program), "--silent", "--no-icons", "--dir", str(work / "dest")], env, timeout=1200)
-                )
-                theirs.append(cp_with_flush_of_each_file(source, work / "peer"))
-                installed = sorted(name for name in os.listdir(work / "dest") if name != ".install")  # its log
-                if installed != sorted(os.listdir(source)):
-                    raise RuntimeError("install --silent did not copy every file")
-            finally:
-                shutil.rmtree(work, ignore_errors=True)
-        ours_s, theirs_s = statistics.median(ours), statistics.median(theirs)
-        table.add(f"install --silent, {what}", ours_s, format_time(ours_s), peer, theirs_s, format_time(theirs_s))
+    small_file_installs(table, install, data, args)
+    large_file_installs(table, install, data, args)
+    reflink_installs(table, install, data, args)
+    table.note(
+        "Silent installs and their peers run alternately, each in a fresh folder of the build tree (the XFS rows "
+        "in the image); every copy ends on disk: the peers end with a syncfs of their folder's file system, or "
+        "tar with a sync. The sources are in the page cache."
+    )
 
 
 # ------------------------------------------------------------------------------------------------ setup
@@ -1251,6 +1409,14 @@ def setup_file(table, build, bench_dir, args):
 SECTIONS = ("rules", "solver", "drawing", "startup", "idle", "sound", "installer", "silent", "setup")
 
 
+def counts(text):
+    """A comma-separated list of positive whole numbers."""
+    numbers = [int(item) for item in text.split(",")]
+    if not numbers or min(numbers) <= 0:
+        raise argparse.ArgumentTypeError(f"not a list of positive numbers: {text}")
+    return numbers
+
+
 def main():
     source = Path(__file__).resolve().parent.parent
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -1262,7 +1428,21 @@ def main():
         "--xvfb-pause", type=float, default=0.3, help="seconds between two start-up runs under Xvfb (default 0.3)"
     )
     parser.add_argument("--idle-seconds", type=float, default=10, help="length of each idle count (default 10)")
-    parser.add_argument("--small-files", type=int, default=2000, help="files of the small-file install (default 2000)")
+    parser.add_argument(
+        "--small-files",
+        type=counts,
+        default=[2000, 20000, 40000],
+        help="files of each small-file install, comma-separated (default 2000,20000,40000)",
+    )
+    parser.add_argument(
+        "--large-files",
+        type=counts,
+        default=[200, 2048],
+        help="MiB of each one-file install, comma-separated (default 200,2048)",
+    )
+    parser.add_argument(
+        "--reflink-mib", type=int, default=2048, help="MiB of the one-file install on XFS with reflinks (default 2048)"
+    )
     parser.add_argument("--sound-runs", type=int, default=10, help="runs of each sound latency case (default 10)")
     parser.add_argument("--kelvarn", type=Path, help="time this kelvarn instead of the build's (peers stay the build's)")
     parser.add_argument("--install", type=Path, help="time this installer instead of the build's")

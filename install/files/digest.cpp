@@ -4,10 +4,12 @@
 
 #include "files/descriptor.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/opensslv.h>
@@ -108,13 +110,18 @@ std::string TSha256::Finish() {
     return FinishDigest(State->Digest.get()).value_or(std::string());
 }
 
-std::optional<std::string> Sha256OfFd(int Fd) {
+namespace {
+
+// The digest of Fd's bytes from its start up to Limit, or up to its end when that comes first, and in Read
+// how many there were; nothing when a read fails.
+std::optional<std::string> Sha256OfStart(int Fd, std::uint64_t Limit, std::uint64_t& Read) {
     const TDigest Digest = StartDigest();
     if (!Digest)
         return std::nullopt;
     std::array<unsigned char, 64 * 1024> Block{};
-    for (off_t Offset = 0;;) {
-        const ssize_t Got = ::pread(Fd, Block.data(), Block.size(), Offset);
+    for (Read = 0; Read < Limit;) {
+        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(Block.size(), Limit - Read));
+        const ssize_t Got = ::pread(Fd, Block.data(), Want, static_cast<off_t>(Read));
         if (Got < 0 && errno == EINTR)
             continue;
         if (Got < 0)
@@ -123,9 +130,24 @@ std::optional<std::string> Sha256OfFd(int Fd) {
             break;
         if (!UpdateDigest(Digest.get(), Block.data(), static_cast<std::size_t>(Got)))
             return std::nullopt;
-        Offset += Got;
+        Read += static_cast<std::uint64_t>(Got);
     }
     return FinishDigest(Digest.get());
+}
+
+} // namespace
+
+std::optional<std::string> Sha256OfFd(int Fd) {
+    std::uint64_t Read = 0;
+    return Sha256OfStart(Fd, std::numeric_limits<std::uint64_t>::max(), Read);
+}
+
+std::optional<std::string> Sha256OfFd(int Fd, std::uint64_t Size) {
+    std::uint64_t Read = 0;
+    std::optional<std::string> Digest = Sha256OfStart(Fd, Size, Read);
+    if (Read != Size)
+        return std::nullopt;
+    return Digest;
 }
 
 std::optional<std::string> Sha256OfFile(const std::string& Path) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ private:
 // The digest of the whole file open as Fd, read from its start without moving its offset; nothing when it
 // cannot be read.
 std::optional<std::string> Sha256OfFd(int Fd);
+// The digest of the first Size bytes of the file open as Fd, read the same way; nothing when it cannot be
+// read or holds fewer.
+std::optional<std::string> Sha256OfFd(int Fd, std::uint64_t Size);
 // The digest of the file at Path (a file-system path); nothing when it cannot be opened or read.
 std::optional<std::string> Sha256OfFile(const std::string& Path);
 std::string Sha256OfText(std::string_view Text);

@@ -89,6 +89,9 @@ void CopyFrom(TLzFile& Source, const std::string& SrcPath, const std::string& Ds
     if (!Staging.Create(Dest, FileSystemPath(DstPath))) {
         throw CopyError("Error opening destination file", DstPath, errno);
     }
+    if (!Source.Compressed()) {
+        Staging.SameBytesAs(Dest, Source.Descriptor(), SrcPath);
+    }
     TCopyProgress Step{SrcPath, DstPath, 0, Source.Length()};
     if (Progress) {
         Progress(Step);

@@ -41,6 +41,10 @@ public:
     virtual bool Create(TAtomicFile& File, const std::string& DstPath) = 0;
     // File holds Bytes bytes of the copy so far.
     virtual void Written(TAtomicFile& File, std::uint64_t Bytes) = 0;
+    // The copy File is writing will hold exactly the bytes of Source, the open plain file SrcPath, which
+    // stays open until Take: a digest may read them there instead of reading the copy back (on a file
+    // system that clones, the copy's data is not in memory).
+    virtual void SameBytesAs(TAtomicFile& /*File*/, int /*Source*/, const std::string& /*SrcPath*/) {}
     // Takes the complete copy File, gives it the permission bits Permissions and puts it in place, now or
     // later. Shown is the destination as the caller gave it. False, with the reason in errno, when that
     // fails; File is then discarded.

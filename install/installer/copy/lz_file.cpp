@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <mspack.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -76,12 +77,15 @@ bool WriteAll(int Fd, const void* Data, std::size_t Size) {
     return true;
 }
 
-// Reads up to Size bytes, short only at the end of the file; -1 on a failed read.
-ssize_t ReadFull(int Fd, void* Data, std::size_t Size) {
+// Reads up to Size bytes, short only at the end of the file; -1 on a failed read. From the file's offset, or
+// from Offset without moving it.
+ssize_t ReadFull(int Fd, void* Data, std::size_t Size, std::optional<off_t> Offset = std::nullopt) {
     auto* Bytes = static_cast<unsigned char*>(Data);
     std::size_t Total = 0;
     while (Total < Size) {
-        const ssize_t Done = ::read(Fd, Bytes + Total, Size - Total);
+        const ssize_t Done =
+            Offset ? ::pread(Fd, Bytes + Total, Size - Total, *Offset + static_cast<off_t>(Total))
+                   : ::read(Fd, Bytes + Total, Size - Total);
         if (Done < 0 && errno == EINTR) {
             continue;
         }
@@ -240,7 +244,7 @@ enum THeader { hdPlain, hdCompressed, hdUnreadable };
 // read: a read error is never taken for a plain file.
 THeader ReadSzddHeader(int Fd, std::uint64_t& Length) {
     std::array<unsigned char, SzddHeaderSize> Header{};
-    const ssize_t Got = ReadFull(Fd, Header.data(), Header.size());
+    const ssize_t Got = ReadFull(Fd, Header.data(), Header.size(), 0);
     if (Got < 0) {
         return hdUnreadable;
     }
@@ -272,46 +276,42 @@ bool Unchanged(int Fd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen)
 
 // A plain source gives exactly the bytes of its size at open: a file that grows or shrinks while it is read
 // would install as neither its old nor its new content.
-// Copies up to Size bytes inside the kernel, which passes them from file to file without this process's
-// memory, or shares the data where the file system can (a reflink). Returns the bytes copied; it stops
-// quietly at the first failure, at an early end or where the file systems cannot copy between them, and the
-// block copy goes on from there and tells what went wrong.
+// Copies up to Size bytes from the source's start inside the kernel, which passes them from file to file
+// without this process's memory, or shares the data where the file system can (a reflink). Returns the bytes
+// copied; it stops quietly at the first failure, at an early end or where the file systems cannot copy
+// between them, and the block copy goes on from there and tells what went wrong.
 std::uint64_t CopyInKernel(int SourceFd, std::uint64_t Size, int DestFd, const TLzProgress& Progress) {
-    std::uint64_t Copied = 0;
-    while (Copied < Size) {
-        const auto Want = static_cast<std::size_t>(std::min<std::uint64_t>(KernelChunk, Size - Copied));
-        const ssize_t Done = ::copy_file_range(SourceFd, nullptr, DestFd, nullptr, Want, 0);
+    off_t Copied = 0;
+    while (static_cast<std::uint64_t>(Copied) < Size) {
+        const auto Want = static_cast<std::size_t>(
+            std::min<std::uint64_t>(KernelChunk, Size - static_cast<std::uint64_t>(Copied)));
+        const ssize_t Done = ::copy_file_range(SourceFd, &Copied, DestFd, nullptr, Want, 0);
         if (Done < 0 && errno == EINTR) {
             continue;
         }
         if (Done <= 0) {
             break;
         }
-        Copied += static_cast<std::uint64_t>(Done);
         if (Progress) {
-            Progress(Copied);
+            Progress(static_cast<std::uint64_t>(Copied));
         }
     }
-    return Copied;
+    return static_cast<std::uint64_t>(Copied);
 }
 
+// The source is read at explicit offsets, whatever its descriptor's offset.
 std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, const timespec& ModifiedAtOpen, int DestFd,
                        const TLzProgress& Progress) {
-    // The block copy reads on to the end, so that a source that grew is seen.
     std::uint64_t Written = CopyInKernel(SourceFd, SizeAtOpen, DestFd, Progress);
-    std::vector<unsigned char> Block(BlockSize);
-    for (;;) {
-        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size());
+    // What the kernel did not copy goes in blocks, read on to the end so that a source that grew is seen;
+    // after a complete copy the size and time it has now tell that.
+    std::vector<unsigned char> Block(Written < SizeAtOpen ? BlockSize : 0);
+    while (Written < SizeAtOpen) {
+        const ssize_t Got = ReadFull(SourceFd, Block.data(), Block.size(), static_cast<off_t>(Written));
         if (Got < 0) {
             return Failure(LzErrorRead, errno);
         }
-        if (Got == 0) {
-            if (Written != SizeAtOpen || !Unchanged(SourceFd, SizeAtOpen, ModifiedAtOpen)) {
-                return Failure(LzErrorRead, 0);
-            }
-            return static_cast<std::int64_t>(Written);
-        }
-        if (Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
+        if (Got == 0 || Written + static_cast<std::uint64_t>(Got) > SizeAtOpen) {
             return Failure(LzErrorRead, 0);
         }
         if (!WriteAll(DestFd, Block.data(), static_cast<std::size_t>(Got))) {
@@ -322,6 +322,10 @@ std::int64_t CopyPlain(int SourceFd, std::uint64_t SizeAtOpen, const timespec& M
             Progress(Written);
         }
     }
+    if (!Unchanged(SourceFd, SizeAtOpen, ModifiedAtOpen)) {
+        return Failure(LzErrorRead, 0);
+    }
+    return static_cast<std::int64_t>(Written);
 }
 
 std::int64_t CopyExpanded(TCopyState& State) {
@@ -406,11 +410,11 @@ std::int64_t LZCopy(TLzFile& Source, int DestFd, const TLzProgress& Progress) {
     if (Source.HeaderError_ != 0) {
         return Failure(LzErrorRead, Source.HeaderError_);
     }
-    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
-        return Failure(LzErrorRead, errno);
-    }
     if (!Source.Compressed_) {
         return CopyPlain(Source.Fd, Source.SizeAtOpen, Source.ModifiedAtOpen, DestFd, Progress);
+    }
+    if (::lseek(Source.Fd, 0, SEEK_SET) != 0) {
+        return Failure(LzErrorRead, errno);
     }
     TCopyState State;
     State.SourceFd = Source.Fd;

@@ -35,6 +35,8 @@ public:
     mode_t Permissions() const { return Permissions_; }
     // The system's reason when the file's header could not be read, else 0.
     int HeaderError() const { return HeaderError_; }
+    // The open file, for a reader of its bytes beside the copy.
+    int Descriptor() const { return Fd; }
 
 private:
     friend std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path);

@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -41,12 +43,17 @@ public:
     TWork& operator=(const TWork&) = delete;
 
     // A new job over Fd, which it takes; a job begun before and not completed is dropped.
-    void Begin(int Fd) {
+    void Begin(int Fd, bool MustStay) {
+        std::optional<TFileState> Before;
+        if (MustStay)
+            Before = StateOf(Fd);
         std::unique_lock<std::mutex> Lock(Mutex);
         DropCurrent();
         DoneChanged.wait(Lock, [this] { return Waiting < MaxWaiting; });
         TJob Job;
         Job.Fd = Fd;
+        Job.MustStay = MustStay;
+        Job.Before = Before;
         Jobs.push_back(std::move(Job));
         ++Waiting;
         Current = Jobs.size() - 1;
@@ -87,8 +94,24 @@ private:
     static constexpr std::size_t MaxWaiting = 64; // each holds a descriptor
     static constexpr std::uint64_t WakeStep = 1 << 20;
     static constexpr std::size_t NoWorker = static_cast<std::size_t>(-1);
+    struct TFileState {
+        off_t Size;
+        timespec Modified;
+        bool operator==(const TFileState& Other) const {
+            return Size == Other.Size && Modified.tv_sec == Other.Modified.tv_sec &&
+                   Modified.tv_nsec == Other.Modified.tv_nsec;
+        }
+    };
+    static std::optional<TFileState> StateOf(int Fd) {
+        struct stat Info {};
+        if (::fstat(Fd, &Info) != 0)
+            return std::nullopt;
+        return TFileState{Info.st_size, Info.st_mtim};
+    }
     struct TJob {
         int Fd = -1;
+        bool MustStay = false;
+        std::optional<TFileState> Before; // with MustStay: the file's state when the job began
         std::uint64_t Available = 0;
         std::uint64_t Announced = 0; // Available when its worker was last woken
         std::size_t Worker = NoWorker;
@@ -174,7 +197,8 @@ private:
             }
             std::optional<std::string> Result;
             const bool JobDone = Dropped || Failed || Complete;
-            if (JobDone && !Dropped && !Failed)
+            if (JobDone && !Dropped && !Failed &&
+                (!Job.MustStay || (Job.Before && StateOf(Job.Fd) == Job.Before)))
                 Result = Digest.Finish();
             Lock.lock();
             if (!JobDone)
@@ -220,8 +244,8 @@ TCopyDigests::TCopyDigests() : Work(std::make_unique<TWork>()) {}
 
 TCopyDigests::~TCopyDigests() = default;
 
-void TCopyDigests::Begin(int Fd) {
-    Work->Begin(Fd);
+void TCopyDigests::Begin(int Fd, bool MustStay) {
+    Work->Begin(Fd, MustStay);
 }
 
 void TCopyDigests::Written(std::uint64_t Bytes) {

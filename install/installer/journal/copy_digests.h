@@ -1,6 +1,6 @@
-// The digests of the copies of an install, computed by threads of their own while the copies are written:
-// each reads a copy's data back from the page cache as soon as it is written, so that digests cost no time of
-// the copies themselves.
+// The digests of the large copies of an install, computed by threads of their own while the copies are
+// written: each reads a copy's data as soon as it is written (back from the page cache, or the same bytes
+// from a plain source), so that digests cost no time of the copies themselves.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,10 @@ public:
     TCopyDigests(const TCopyDigests&) = delete;
     TCopyDigests& operator=(const TCopyDigests&) = delete;
 
-    // A new job over Fd (a descriptor of the copy, which the job takes and closes); a job begun before and
-    // not completed is dropped.
-    void Begin(int Fd);
+    // A new job over Fd (a descriptor of the copy or of its plain source, which the job takes and closes); a
+    // job begun before and not completed is dropped. With MustStay, the file's size and modification time
+    // must stay as they are now until the job has read it, or the job fails.
+    void Begin(int Fd, bool MustStay);
     // The current job's copy holds Bytes bytes so far.
     void Written(std::uint64_t Bytes);
     // The current job's copy is complete at Size bytes; its number, or nothing without a current job.

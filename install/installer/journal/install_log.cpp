@@ -14,8 +14,10 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace install {
 
@@ -270,9 +272,15 @@ std::optional<TInstallLog> ReadInstallLog(const TFolder& LogFolder, std::string_
 }
 
 TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer) {
-    const auto Written = [](const std::vector<TWrittenFile>& Files, const std::string& Path) {
-        return std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& F) { return F.Path == Path; });
+    // The paths of each list, looked up once per older record.
+    const auto PathsOf = [](const std::vector<TWrittenFile>& Files) {
+        std::unordered_set<std::string_view> Paths;
+        for (const TWrittenFile& File : Files)
+            Paths.insert(File.Path);
+        return Paths;
     };
+    const std::unordered_set<std::string_view> NewerFiles = PathsOf(Newer.Files);
+    const std::unordered_set<std::string_view> NewerMenuFiles = PathsOf(Newer.MenuFiles);
     std::vector<std::string> Folders = Older.FoldersMade;
     for (std::string& Folder : Newer.FoldersMade) {
         if (std::find(Folders.begin(), Folders.end(), Folder) == Folders.end())
@@ -281,11 +289,11 @@ TInstallLog MergeInstallLogs(const TInstallLog& Older, TInstallLog Newer) {
     Newer.FoldersMade = std::move(Folders);
     std::vector<TWrittenFile> Files, MenuFiles;
     for (const TWrittenFile& File : Older.Files) {
-        if (!Written(Newer.Files, File.Path))
+        if (!NewerFiles.contains(File.Path))
             Files.push_back(File);
     }
     for (const TWrittenFile& File : Older.MenuFiles) {
-        if (!Written(Newer.MenuFiles, File.Path))
+        if (!NewerMenuFiles.contains(File.Path))
             MenuFiles.push_back(File);
     }
     Files.insert(Files.end(), Newer.Files.begin(), Newer.Files.end());

@@ -2,6 +2,7 @@
 #include "installer/journal/journal.h"
 
 #include "files/atomic_file.h"
+#include "files/digest.h"
 #include "files/file_status.h"
 #include "files/folder_lock.h"
 #include "files/open_folders.h"
@@ -19,11 +20,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace install {
 
@@ -819,18 +822,31 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     WritebackStarted = 0;
     // The log folder's files (the installer's own copies, the log) are never listed with a digest.
     WritingDigested = !IsLogFolderPath(Folder, DstPath);
-    if (!WritingDigested)
-        return true;
-    if (!Digests)
-        Digests = std::make_unique<TCopyDigests>();
-    const int Fd = ::fcntl(File.Fd(), F_DUPFD_CLOEXEC, 0);
-    if (Fd >= 0)
-        Digests->Begin(Fd); // without a descriptor Take finds no job and the copy fails there
+    DigestBeside = false;
+    SameBytes = -1;
+    SameBytesShown.clear();
     return true;
 }
 
-void TInstallJournal::Written(TAtomicFile& /*File*/, std::uint64_t Bytes) {
-    if (WritingDigested)
+void TInstallJournal::SameBytesAs(TAtomicFile& /*File*/, int Source, const std::string& SrcPath) {
+    SameBytes = Source;
+    SameBytesShown = SrcPath;
+}
+
+void TInstallJournal::Written(TAtomicFile& File, std::uint64_t Bytes) {
+    // A large copy is hashed by the digest threads while it is written; a small one by Take, at once.
+    // It reads the plain source where there is one, which a cloned copy does not bring into memory; the
+    // source must then stay as it is until it has been read.
+    if (WritingDigested && !DigestBeside && Bytes > DigestAtOnceLimit) {
+        if (!Digests)
+            Digests = std::make_unique<TCopyDigests>();
+        const int Fd = ::fcntl(SameBytes >= 0 ? SameBytes : File.Fd(), F_DUPFD_CLOEXEC, 0);
+        if (Fd >= 0)
+            Digests->Begin(Fd,
+                           SameBytes >= 0); // without a descriptor Take finds no job and the copy fails there
+        DigestBeside = true;
+    }
+    if (DigestBeside)
         Digests->Written(Bytes);
     // The disk starts writing each stretch of a large copy while the rest is copied, so that the one flush
     // at the end has little left to wait for.
@@ -849,10 +865,19 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (::fstat(File.Fd(), &Info) != 0)
         return false;
     std::optional<std::size_t> Job;
-    if (WritingDigested) {
+    std::string Digest;
+    if (WritingDigested && DigestBeside) {
         Job = Digests->Complete(static_cast<std::uint64_t>(Info.st_size));
         if (!Job)
             return false;
+    } else if (WritingDigested) {
+        // Read back from the page cache, as the digest threads read a large copy.
+        std::optional<std::string> Small = Sha256OfFd(File.Fd(), static_cast<std::uint64_t>(Info.st_size));
+        if (!Small || Small->empty()) { // unreadable, or libcrypto could not be opened
+            errno = EIO;
+            return false;
+        }
+        Digest = std::move(*Small);
     }
     // The disk starts writing the rest of a large copy now; the one flush of the file system later has that
     // much less to wait for. Small files are left to that flush, which writes them together.
@@ -864,9 +889,11 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     if (TempPath.empty())
         return false;
     DropStaged(Path);
-    Staged.push_back(TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
-                             TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, {}},
-                             Job, Replaces});
+    Staged.push_back(
+        TStaged{Path, Shown, std::string(NameOf(TempPath)), Info.st_ino,
+                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Permissions, Digest}, Job,
+                Job && SameBytes >= 0 ? SameBytesShown : std::string(), Replaces});
+    StagedByPath.emplace(Path, std::prev(Staged.end()));
     return true;
 }
 
@@ -962,15 +989,16 @@ void TInstallJournal::BeforeFolder(const std::filesystem::path& Path) {
 }
 
 void TInstallJournal::DropStaged(const std::string& Path) {
-    const auto Found =
-        std::find_if(Staged.begin(), Staged.end(), [&](const TStaged& Each) { return Each.Path == Path; });
-    if (Found == Staged.end())
+    const auto Found = StagedByPath.find(Path);
+    if (Found == StagedByPath.end())
         return;
-    const TFolder& Dir = FolderFor(Found->Path);
+    const TStaged& File = *Found->second;
+    const TFolder& Dir = FolderFor(File.Path);
     if (Dir.IsOpen())
-        ::unlinkat(Dir.Fd(), Found->Temp.c_str(), 0);
-    Append(TRecord{vbUnstage, Found->Path, Found->Temp, 0, 0, 0, {}});
-    Staged.erase(Found);
+        ::unlinkat(Dir.Fd(), File.Temp.c_str(), 0);
+    Append(TRecord{vbUnstage, File.Path, File.Temp, 0, 0, 0, {}});
+    Staged.erase(Found->second);
+    StagedByPath.erase(Found);
 }
 
 void TInstallJournal::DigestsDone() {
@@ -978,6 +1006,8 @@ void TInstallJournal::DigestsDone() {
         if (!File.Written.Sha256.empty() || !File.DigestJob)
             continue;
         const std::optional<std::string> Digest = Digests->Result(*File.DigestJob);
+        if (!Digest && !File.DigestSource.empty())
+            throw ECopyError("Error reading source file \"" + File.DigestSource + "\""); // it changed
         if (!Digest || Digest->empty()) // unreadable, or libcrypto could not be opened
             throw WriteError(File.Shown, EIO);
         File.Written.Sha256 = *Digest;
@@ -1011,12 +1041,15 @@ void TInstallJournal::PutInPlace() {
         return;
     // Every rename is recorded, with the inodes that show afterwards whether it was made, and the records
     // flushed, before the first is made: with the staged data when the journal shares their file system.
+    // A name that held nothing when its copy was made is not looked up again: a file that appeared since
+    // makes the rename fail, and is then replaced like any other.
     std::vector<TRecord> Batch;
     for (TStaged& File : Staged) {
         const TFolder& Dir = FolderFor(File.Path);
         struct stat Existing {};
-        File.Replaces = Dir.IsOpen() && ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing,
-                                                  AT_SYMLINK_NOFOLLOW) == 0;
+        File.Replaces =
+            File.Replaces && Dir.IsOpen() &&
+            ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (File.Replaces && S_ISDIR(Existing.st_mode))
             throw WriteError(File.Shown, EISDIR); // a folder made meanwhile under the file's name
         if (File.Replaces) {
@@ -1034,20 +1067,19 @@ void TInstallJournal::PutInPlace() {
     DigestsDone();
     // Folder by folder, in the order of their first file, so that each folder is flushed once.
     std::vector<std::vector<TStaged*>> ByFolder;
+    std::unordered_map<std::string, std::size_t> FolderIndex;
     for (TStaged& File : Staged) {
-        auto Entry = std::find_if(ByFolder.begin(), ByFolder.end(), [&](const std::vector<TStaged*>& Files) {
-            return FolderOf(Files.front()->Path) == FolderOf(File.Path);
-        });
-        if (Entry == ByFolder.end())
-            ByFolder.push_back({&File});
-        else
-            Entry->push_back(&File);
+        const auto [Entry, New] = FolderIndex.try_emplace(FolderOf(File.Path), ByFolder.size());
+        if (New)
+            ByFolder.emplace_back();
+        ByFolder[Entry->second].push_back(&File);
     }
     for (const std::vector<TStaged*>& Files : ByFolder)
         PutFolderInPlace(Files);
     for (const TStaged& File : Staged)
         Placed.push_back(File.Written);
     Staged.clear();
+    StagedByPath.clear();
 }
 
 // Renames each staged file of one folder over its destination, then flushes the folder. An existing
@@ -1137,6 +1169,7 @@ void TInstallJournal::Rollback() {
     Writing = -1;
     Digests.reset();
     Staged.clear(); // their stage records remove them
+    StagedByPath.clear();
     Folders.Clear();
     std::optional<TFolderLock> MenuLock;
     try {
@@ -1160,15 +1193,20 @@ void TInstallJournal::Rollback() {
 
 std::vector<TWrittenFile> TInstallJournal::WrittenFiles() {
     DigestsDone();
-    std::vector<TWrittenFile> Files;
-    const auto Add = [&](const TWrittenFile& File) {
-        std::erase_if(Files, [&](const TWrittenFile& Each) { return Each.Path == File.Path; });
-        Files.push_back(File);
-    };
+    std::vector<const TWrittenFile*> Versions;
     for (const TWrittenFile& File : Placed)
-        Add(File);
+        Versions.push_back(&File);
     for (const TStaged& File : Staged)
-        Add(File.Written);
+        Versions.push_back(&File.Written);
+    // A path written more than once is listed where its last version stands.
+    std::unordered_map<std::string_view, std::size_t> Last;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each)
+        Last[Versions[Each]->Path] = Each;
+    std::vector<TWrittenFile> Files;
+    for (std::size_t Each = 0; Each < Versions.size(); ++Each) {
+        if (Last[Versions[Each]->Path] == Each)
+            Files.push_back(*Versions[Each]);
+    }
     return Files;
 }
 

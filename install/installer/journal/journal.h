@@ -11,6 +11,7 @@
 #include "progman/desktop_menu.h"
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace install {
@@ -63,6 +65,7 @@ public:
 
     bool Create(TAtomicFile& File, const std::string& DstPath) override;
     void Written(TAtomicFile& File, std::uint64_t Bytes) override;
+    void SameBytesAs(TAtomicFile& File, int Source, const std::string& SrcPath) override;
     bool Take(TAtomicFile& File, mode_t Permissions, const std::string& Shown) override;
     void RemoveSourceLater(const std::string& Path) override;
 
@@ -122,7 +125,8 @@ private:
         ino_t Inode = 0;
         TWrittenFile Written; // its digest once DigestsDone has run, but for the log folder's files
         std::optional<std::size_t> DigestJob;
-        bool Replaces = false; // a file stands under its name (when staged; PutInPlace looks again)
+        std::string DigestSource; // the source its digest job reads, as shown; empty when it reads the copy
+        bool Replaces = false;    // a file stood under its name when staged (PutInPlace then looks again)
     };
 
     void Append(const TRecord& Record);
@@ -150,7 +154,9 @@ private:
     TFd Journal;
     bool JournalLasts = false; // the journal's own name has been flushed
     TOpenFolders Folders;
-    std::vector<TStaged> Staged;
+    std::list<TStaged> Staged;
+    // Each staged file by its destination: an install of many files looks each one up once, not among all.
+    std::unordered_map<std::string, std::list<TStaged>::iterator> StagedByPath;
     std::vector<TWrittenFile> Placed;
     std::set<std::string> KeepReplacedPaths;
     std::set<std::string> MenuPathsSeen;
@@ -159,6 +165,11 @@ private:
     static constexpr std::uint64_t WritebackStretch = 8 << 20;
     int Writing = -1;
     bool WritingDigested = false;
+    // Copies up to this size are hashed at once when complete, without a thread's round trip for each.
+    static constexpr std::uint64_t DigestAtOnceLimit = 64 << 10;
+    bool DigestBeside = false; // the digest threads hash the copy being written
+    int SameBytes = -1;        // the plain source of the copy being written, which its digest may read
+    std::string SameBytesShown;
     std::uint64_t WritebackStarted = 0;
     bool Finished = false;
 };

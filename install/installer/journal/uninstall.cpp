@@ -16,8 +16,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace install {
 
@@ -164,9 +166,8 @@ TUninstallResult CarryOutUninstall(const std::string& FolderTyped, const TUninst
             FirstError = errno;
         Failed.push_back(Path);
     };
-    const auto Removed = [&](const std::string& Path) {
-        return std::find(Plan.Remove.begin(), Plan.Remove.end(), Path) != Plan.Remove.end();
-    };
+    const std::unordered_set<std::string_view> ToRemove(Plan.Remove.begin(), Plan.Remove.end());
+    const auto Removed = [&](const std::string& Path) { return ToRemove.contains(Path); };
     std::vector<std::string> Replaced;
     for (const std::string& Path : Plan.Log.Replaced) {
         if (IsInstalledPath(Folder, Path))
@@ -176,9 +177,9 @@ TUninstallResult CarryOutUninstall(const std::string& FolderTyped, const TUninst
     }
     // A file of the user's that the install replaced comes back in the place of the installed file in one
     // step; the others are put aside until the uninstall has succeeded.
+    const std::unordered_set<std::string_view> ReplacedPaths(Replaced.begin(), Replaced.end());
     const auto HasReplaced = [&](const std::string& Path) {
-        return std::find(Replaced.begin(), Replaced.end(), Path) != Replaced.end() &&
-               ExistsInstalled(Open, ReplacedPathOf(Folder, Path));
+        return ReplacedPaths.contains(Path) && ExistsInstalled(Open, ReplacedPathOf(Folder, Path));
     };
     std::vector<std::string> Aside;
     for (const TWrittenFile& File : Plan.Log.Files) {

@@ -31,6 +31,9 @@ public:
 
     bool Create(TAtomicFile& File, const std::string& DstPath) override;
     void Written(TAtomicFile& File, std::uint64_t Bytes) override { Journal.Written(File, Bytes); }
+    void SameBytesAs(TAtomicFile& File, int Source, const std::string& SrcPath) override {
+        Journal.SameBytesAs(File, Source, SrcPath);
+    }
     bool Take(TAtomicFile& File, mode_t Permissions, const std::string& Shown) override {
         return Journal.Take(File, Permissions, Shown);
     }

@@ -93,6 +93,32 @@ TEST_F(JournalTest, StagedCopiesCarryTheDigestOfWhatTheyWrote) {
     }
 }
 
+// A file written again after its first version was put in place (as before a run statement) is listed once,
+// where its last version stands, with that version's digest; a staged copy dropped by a delete is not listed.
+TEST_F(JournalTest, EachPathIsListedOnceAsItsLastVersion) {
+    const TRunFolders Run(Dst.Path());
+    TInstallJournal Work(Run.Install, Run.Log);
+    for (const char* Name : {"a", "b", "c", "d"}) {
+        WriteFile(Src / Name, Name);
+        ExpandCopy(Dst / Name, Src / Name, {}, Work);
+    }
+    Work.PutInPlace();
+    WriteFile(Src / "a", Noise(5000));
+    ExpandCopy(Dst / "a", Src / "a", {}, Work);
+    ExpandCopy(Dst / "e", Src / "b", {}, Work);
+    Work.DeleteFile(Dst / "e");
+    ExpandCopy(Dst / "c", Src / "c", {}, Work);
+
+    const std::vector<TWrittenFile> Written = Work.WrittenFiles();
+    Work.Commit();
+    std::vector<std::string> Paths;
+    for (const TWrittenFile& File : Written)
+        Paths.push_back(File.Path);
+    EXPECT_EQ(Paths, (std::vector<std::string>{Dst / "b", Dst / "d", Dst / "a", Dst / "c"}));
+    EXPECT_EQ(Written[2].Sha256, Sha256Sum(Dst / "a"));
+    EXPECT_FALSE(std::filesystem::exists(Dst / "e"));
+}
+
 // A run killed part-way, as its journal and its files stand; RecoverInterruptedRun finishes it.
 struct TKilledRun {
     const char* What;

@@ -1,17 +1,22 @@
 // The install program in silent mode when copies fail: a full destination, a kill in the middle of a large
 // file, a source it may not read, a read-only destination. Each ends with status 1 and the error on standard
 // error, and loses nothing.
+#include "files/digest.h"
 #include "install_fixture.h"
 #include "scratch_mounts.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -148,6 +153,65 @@ TEST_F(InstallFaultsTest, TooLittleSpaceStopsTheInstallBeforeItWrites) {
     EXPECT_EQ(Listing(Dst), std::set<std::string>{});
     EXPECT_EQ(Listing(Path("src")), (std::set<std::string>{"a.dat", "b.dat", "install", "manifest"}));
     EXPECT_EQ(ReadFile(Path("src/b.dat")), Large);
+}
+
+// --- a file system that clones
+// -------------------------------------------------------------------------------
+
+// True when every extent of the file Path shares its blocks with another file: a clone.
+bool SharesAllItsData(const fs::path& Path) {
+    constexpr std::size_t MaxExtents = 64;
+    std::vector<std::uint64_t> Storage((sizeof(fiemap) + MaxExtents * sizeof(fiemap_extent)) / 8 + 1);
+    auto* Map = reinterpret_cast<fiemap*>(Storage.data());
+    Map->fm_length = FIEMAP_MAX_OFFSET;
+    Map->fm_flags = FIEMAP_FLAG_SYNC;
+    Map->fm_extent_count = MaxExtents;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool Mapped = Fd >= 0 && ::ioctl(Fd, FS_IOC_FIEMAP, Map) == 0;
+    if (Fd >= 0)
+        ::close(Fd);
+    if (!Mapped || Map->fm_mapped_extents == 0)
+        return false;
+    for (std::uint32_t Each = 0; Each < Map->fm_mapped_extents; ++Each) {
+        if ((Map->fm_extents[Each].fe_flags & FIEMAP_EXTENT_SHARED) == 0)
+            return false;
+    }
+    return true;
+}
+
+// Where the file system clones (XFS with reflinks), the copy shares the source's data instead of writing it
+// again, and the log records the digest of its bytes all the same.
+TEST_F(InstallFaultsTest, OnAFileSystemThatClonesTheCopyIsACloneWithItsDigestLogged) {
+    if (!MountsUnavailable().empty())
+        GTEST_SKIP() << "no XFS image: " << MountsUnavailable();
+    fs::create_directory(Path("xfs"));
+    std::optional<TScratchMount> Xfs;
+    try {
+        Xfs.emplace(TScratchMount::XfsWithReflinks(Path("xfs").string(), Path("xfs.img").string()));
+    } catch (const std::runtime_error& Error) {
+        GTEST_SKIP() << Error.what();
+    }
+    fs::create_directories(Path("xfs/src"));
+    fs::copy_file(InstallProgram, Path("xfs/src/install"));
+    const std::string Small = LargeData(3000, 's');
+    const std::string Large = LargeData(8 << 20, 'l');
+    WriteFile(Path("xfs/src/small.dat"), Small);
+    WriteFile(Path("xfs/src/large.dat"), Large);
+    WriteFile(Path("xfs/src/manifest"),
+              "defaults\n$name = Clones\nend\ninstall\ncopy small.dat\ncopy large.dat\nend\n");
+
+    const TProgramResult Run = RunProgram(
+        {Path("xfs/src/install").string(), "--silent", "--dir", Path("xfs/dst").string(), "--no-icons"});
+    ASSERT_EQ(Run.ExitCode, 0) << Run.Err;
+
+    EXPECT_TRUE(HoldsExactly(Path("xfs/dst/large.dat"), Large));
+    EXPECT_TRUE(SharesAllItsData(Path("xfs/dst/large.dat"))) << "the copy was written, not cloned";
+    const std::string Log = ReadFile(Path("xfs/dst/.install/log"));
+    for (const auto& [Name, Data] : {std::pair{"small.dat", Small}, std::pair{"large.dat", Large}}) {
+        const std::string Entry = std::to_string(Data.size()) + " " + Sha256OfText(Data) + " " +
+                                  Path("xfs/dst").string() + "/" + Name + "\n";
+        EXPECT_NE(Log.find(Entry), std::string::npos) << Name << " is not logged with its digest:\n" << Log;
+    }
 }
 
 // --- the installer killed in the middle of a large file

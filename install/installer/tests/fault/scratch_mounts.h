@@ -1,7 +1,9 @@
-// Test helpers that need root: small tmpfs mounts and read-only bind mounts in a mount namespace of our own.
+// Test helpers that need root: small tmpfs mounts, read-only bind mounts and an XFS image that clones, in a
+// mount namespace of our own.
 #pragma once
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sched.h>
 #include <stdexcept>
@@ -47,6 +49,16 @@ public:
         return Mount;
     }
 
+    // An XFS file system that clones (reflink=1) over Folder, made by mkfs.xfs in the sparse image file Image
+    // and mounted through a loop device. Raises an error naming the step that failed (mkfs.xfs missing, no
+    // loop device).
+    static TScratchMount XfsWithReflinks(const std::string& Folder, const std::string& Image) {
+        Run("truncate -s 320M '" + Image + "' && mkfs.xfs -q -m reflink=1 '" + Image + "' 2>/dev/null",
+            "mkfs.xfs");
+        Run("mount -o loop '" + Image + "' '" + Folder + "' 2>/dev/null", "loop");
+        return TScratchMount(Folder);
+    }
+
     TScratchMount(TScratchMount&& Other) noexcept : MountPoint(std::move(Other.MountPoint)) {
         Other.MountPoint.clear();
     }
@@ -64,6 +76,11 @@ private:
         if (Result != 0)
             throw std::runtime_error(std::string("cannot make a ") + What +
                                      " mount: " + std::strerror(errno));
+    }
+
+    static void Run(const std::string& Command, const char* What) {
+        if (std::system(Command.c_str()) != 0)
+            throw std::runtime_error(std::string("cannot make an XFS ") + What + " mount");
     }
 
     std::string MountPoint;
