@@ -670,11 +670,18 @@ TMenuRemoval RemoveMenuFiles(const TMenuFolders& Folders, const std::vector<TWri
             Remove(File);
         }
     };
-    // Launchers and pictures; a group's files go with its menu.
+    // A .directory file whose group menu the log no longer lists (an uninstall that stopped took it away).
+    const auto HasMenu = [&](const TWrittenFile& Directory) {
+        return std::any_of(Files.begin(), Files.end(), [&](const TWrittenFile& Each) {
+            return Kind(Each) == mkGroupMenu && fs::path(Each.Path).stem() == fs::path(Directory.Path).stem();
+        });
+    };
+    // Launchers, pictures and such .directory files; a group's files go with its menu.
     for (const TWrittenFile& File : Files) {
         if (!Kind(File))
             Result.Ignored.push_back(File.Path);
-        else if (Kind(File) == mkLauncher || Kind(File) == mkPicture)
+        else if (Kind(File) == mkLauncher || Kind(File) == mkPicture ||
+                 (Kind(File) == mkDirectory && !HasMenu(File)))
             RemoveWhenMatching(File);
     }
     for (const TWrittenFile& File : Files) {

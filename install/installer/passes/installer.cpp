@@ -616,9 +616,13 @@ void TInstaller::WriteInstallLog(TPass& Pass) {
         struct stat Info {};
         if (::lstat(Path.c_str(), &Info) != 0 || !S_ISREG(Info.st_mode))
             continue;
-        if (const auto Digest = Sha256OfFile(Path))
-            Log.MenuFiles.push_back(
-                TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Info.st_mode & 07777, *Digest});
+        errno = 0;
+        const auto Digest = Sha256OfFile(Path);
+        if (!Digest || Digest->empty()) // left out of the log, no uninstall would take it away
+            throw std::runtime_error("Cannot read the menu file \"" + Path +
+                                     "\": " + std::strerror(errno != 0 ? errno : EIO));
+        Log.MenuFiles.push_back(
+            TWrittenFile{Path, static_cast<std::uint64_t>(Info.st_size), Info.st_mode & 07777, *Digest});
     }
     Log.Replaced = Pass.Journal.ReplacedFiles();
     if (Pass.OldLog)

@@ -427,6 +427,25 @@ TEST_F(InstallFaultsTest, AnInstallWithoutDigestsFailsAndIsUndone) {
     EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
 }
 
+// A menu file whose digest the install cannot take would be left out of the log, and no uninstall would take
+// it away: the install fails and is undone.
+TEST_F(InstallFaultsTest, AMenuFileTheInstallCannotReadFailsIt) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make a file's open fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const std::string Menu = Path("config/menus/xfce-applications-merged/install-faults.menu").string();
+    std::vector<std::string> Install = Failing("openat", "EIO", {Menu});
+    for (const std::string& Arg : SilentInstall())
+        Install.push_back(Arg);
+    Install.pop_back(); // with the menu
+    const TProgramResult Run = RunProgram(Install);
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_EQ(Run.Err, "Cannot read the menu file " + Quoted(Menu) + ": Input/output error\n");
+    EXPECT_FALSE(fs::exists(Dst / "a.txt"));
+    EXPECT_FALSE(MenuFilesWritten());
+}
+
 // A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
 // user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
 // its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
@@ -445,7 +464,9 @@ TEST_F(InstallFaultsTest, AFileUninstallCannotReadStaysInTheLog) {
     for (const TCase& Case :
          {TCase{Dst, "openat2", Dst / "a.txt"}, TCase{Launcher.parent_path(), "openat", Launcher},
           TCase{Path("config/menus/xfce-applications-merged"), "openat",
-                Path("config/menus/xfce-applications-merged/install-faults.menu")}}) {
+                Path("config/menus/xfce-applications-merged/install-faults.menu")},
+          TCase{Path("data/desktop-directories"), "openat",
+                Path("data/desktop-directories/install-faults.directory")}}) {
         SCOPED_TRACE(Case.Named.string());
         std::vector<std::string> Install = SilentInstall();
         Install.pop_back(); // with the menu
