@@ -44,7 +44,8 @@ TAtomicFile& TAtomicFile::operator=(TAtomicFile&& Other) noexcept {
     return *this;
 }
 
-bool TAtomicFile::Create(const std::string& Path, const TFolder* Folder, const std::string& Name) {
+bool TAtomicFile::Create(const std::string& Path, const TFolder* Folder, const std::string& Name,
+                         mode_t Mode) {
     Discard();
     if (Path.empty() || Path.back() == '/') {
         errno = EISDIR;
@@ -71,7 +72,7 @@ bool TAtomicFile::Create(const std::string& Path, const TFolder* Folder, const s
     }
     for (int Attempt = 0; Attempt < NameAttempts; ++Attempt) {
         const std::string Candidate = Name.empty() ? NewTemporaryName() : Name;
-        File = CreateNewFile(FolderFd(), Candidate, 0600);
+        File = CreateNewFile(FolderFd(), Candidate, Mode);
         if (File) {
             FinalPath = Path;
             TempName = Candidate;

@@ -27,11 +27,12 @@ public:
     TAtomicFile(const TAtomicFile&) = delete;
     TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-    // Creates the temporary file for Path (a file-system path) in Path's folder, mode 0600 until Commit:
-    // under TempName, or under a fresh temporary name when TempName is empty. Folder, when given, is Path's
-    // folder already open; it must outlive this file. False, with the reason in errno, when the folder cannot
-    // take a new file, Path names a folder (EISDIR) or TempName is taken (EEXIST).
-    bool Create(const std::string& Path, const TFolder* Folder = nullptr, const std::string& TempName = {});
+    // Creates the temporary file for Path (a file-system path) in Path's folder, mode Mode (less the umask)
+    // until Commit: under TempName, or under a fresh temporary name when TempName is empty. Folder, when
+    // given, is Path's folder already open; it must outlive this file. False, with the reason in errno, when
+    // the folder cannot take a new file, Path names a folder (EISDIR) or TempName is taken (EEXIST).
+    bool Create(const std::string& Path, const TFolder* Folder = nullptr, const std::string& TempName = {},
+                mode_t Mode = 0600);
     // The descriptor to write to; valid between Create and Commit.
     int Fd() const { return File.Get(); }
     // True when Create found something under the destination's name (a link counts as itself).

@@ -86,7 +86,7 @@ void MakeFolderOnDisk(const std::string& Path) {
 void CopyFrom(TLzFile& Source, const std::string& SrcPath, const std::string& DstPath, mode_t Permissions,
               const TCopyProgressHook& Progress, TCopyStaging& Staging) {
     TAtomicFile Dest;
-    if (!Staging.Create(Dest, FileSystemPath(DstPath))) {
+    if (!Staging.Create(Dest, FileSystemPath(DstPath), Permissions)) {
         throw CopyError("Error opening destination file", DstPath, errno);
     }
     if (!Source.Compressed()) {
@@ -117,7 +117,9 @@ void CopyFrom(TLzFile& Source, const std::string& SrcPath, const std::string& Ds
 // Copies put in place one by one, each durably as soon as it is complete.
 class TDirectCopies final : public TCopyStaging {
 public:
-    bool Create(TAtomicFile& File, const std::string& DstPath) override { return File.Create(DstPath); }
+    bool Create(TAtomicFile& File, const std::string& DstPath, mode_t /*Permissions*/) override {
+        return File.Create(DstPath);
+    }
     void Written(TAtomicFile& /*File*/, std::uint64_t /*Bytes*/) override {}
     bool Take(TAtomicFile& File, mode_t Permissions, const std::string& /*Shown*/) override {
         return File.Commit(Permissions);

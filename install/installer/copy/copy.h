@@ -36,9 +36,10 @@ using TCopyProgressHook = std::function<void(const TCopyProgress&)>;
 class TCopyStaging {
 public:
     virtual ~TCopyStaging() = default;
-    // Creates File, the temporary file of the copy to DstPath (a whole file-system path). False, with the
-    // reason in errno, when it cannot be made; Written and Take follow otherwise.
-    virtual bool Create(TAtomicFile& File, const std::string& DstPath) = 0;
+    // Creates File, the temporary file of the copy to DstPath (a whole file-system path) that Take will give
+    // the permission bits Permissions. False, with the reason in errno, when it cannot be made; Written and
+    // Take follow otherwise.
+    virtual bool Create(TAtomicFile& File, const std::string& DstPath, mode_t Permissions) = 0;
     // File holds Bytes bytes of the copy so far.
     virtual void Written(TAtomicFile& File, std::uint64_t Bytes) = 0;
     // The copy File is writing will hold exactly the bytes of Source, the open plain file SrcPath, which

@@ -371,13 +371,13 @@ TLzFile::~TLzFile() {
 
 std::unique_ptr<TLzFile> LZOpenFile(const std::string& Path) {
     // Non-blocking, so that a pipe or device given as a source cannot hang the open; only regular files are
-    // kept.
+    // kept, and on those the flag changes nothing, so it stays.
     const int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (Fd < 0) {
         return nullptr;
     }
     struct stat Info {};
-    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode) || ::fcntl(Fd, F_SETFL, 0) != 0) {
+    if (::fstat(Fd, &Info) != 0 || !S_ISREG(Info.st_mode)) {
         const int Reason = S_ISREG(Info.st_mode) ? errno : 0; // not a regular file: no system reason
         ::close(Fd);
         errno = Reason;

@@ -796,7 +796,7 @@ std::vector<std::string> TInstallJournal::ReplacedFiles() const {
     return Paths;
 }
 
-bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
+bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath, mode_t Permissions) {
     const THeldFolder Dir = FolderFor(DstPath);
     if (!Dir->IsOpen())
         return false;
@@ -807,7 +807,9 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
         } catch (const ECopyError&) {
             return false;
         }
-        if (File.Create(DstPath, Dir.get(), Temp))
+        // Made with the bits it will have where that is safe, so that Take seldom has to change them: always
+        // the owner's to read and write, never writable by group or others before it is complete.
+        if (File.Create(DstPath, Dir.get(), Temp, (Permissions & 0755) | 0600))
             break;
         const int Reason = errno;
         Append(TRecord{vbUnstage, DstPath, Temp, 0, 0, 0, {}});
@@ -860,10 +862,10 @@ void TInstallJournal::Written(TAtomicFile& File, std::uint64_t Bytes) {
 
 bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::string& Shown) {
     Writing = -1;
-    if (::fchmod(File.Fd(), Permissions) != 0)
-        return false;
     struct stat Info {};
     if (::fstat(File.Fd(), &Info) != 0)
+        return false;
+    if ((Info.st_mode & 07777) != Permissions && ::fchmod(File.Fd(), Permissions) != 0)
         return false;
     std::optional<std::size_t> Job;
     std::string Digest;
@@ -905,7 +907,7 @@ void TInstallJournal::RemoveSourceLater(const std::string& Path) {
 
 void TInstallJournal::StageText(const std::string& Path, std::string_view Text, mode_t Mode) {
     TAtomicFile File;
-    if (!Create(File, Path))
+    if (!Create(File, Path, Mode))
         throw ECopyError("Error opening destination file \"" + Path + "\": " + std::strerror(errno));
     if (!WriteAll(File.Fd(), Text) || !Take(File, Mode, Path))
         throw WriteError(Path, errno);

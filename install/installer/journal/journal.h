@@ -63,7 +63,7 @@ public:
     void PutInPlace() override;
     TCopyStaging& Copies() override { return *this; }
 
-    bool Create(TAtomicFile& File, const std::string& DstPath) override;
+    bool Create(TAtomicFile& File, const std::string& DstPath, mode_t Permissions) override;
     void Written(TAtomicFile& File, std::uint64_t Bytes) override;
     void SameBytesAs(TAtomicFile& File, int Source, const std::string& SrcPath) override;
     bool Take(TAtomicFile& File, mode_t Permissions, const std::string& Shown) override;

@@ -44,7 +44,7 @@ bool TUpdateRule::Unchanged(const TWrittenFile& File) const {
            static_cast<std::uint64_t>(Info.st_size) == File.Size && Sha256OfFile(File.Path) == File.Sha256;
 }
 
-bool TUpdateRule::Create(TAtomicFile& File, const std::string& DstPath) {
+bool TUpdateRule::Create(TAtomicFile& File, const std::string& DstPath, mode_t Permissions) {
     auto Known = Chosen.find(DstPath);
     if (Known == Chosen.end()) {
         std::string Path = DstPath;
@@ -58,7 +58,7 @@ bool TUpdateRule::Create(TAtomicFile& File, const std::string& DstPath) {
             Journal.KeepReplaced(Path);
         Known = Chosen.emplace(DstPath, Path).first;
     }
-    return Journal.Create(File, Known->second);
+    return Journal.Create(File, Known->second, Permissions);
 }
 
 TInstallLog TUpdateRule::RemoveLeftovers(const std::vector<TWrittenFile>& Written,

@@ -29,7 +29,7 @@ public:
     // Folder is the install folder (whole); OldLog the log of the same product found there, if any.
     TUpdateRule(std::string Folder, const std::optional<TInstallLog>& OldLog, TInstallJournal& Journal);
 
-    bool Create(TAtomicFile& File, const std::string& DstPath) override;
+    bool Create(TAtomicFile& File, const std::string& DstPath, mode_t Permissions) override;
     void Written(TAtomicFile& File, std::uint64_t Bytes) override { Journal.Written(File, Bytes); }
     void SameBytesAs(TAtomicFile& File, int Source, const std::string& SrcPath) override {
         Journal.SameBytesAs(File, Source, SrcPath);

@@ -119,6 +119,54 @@ TEST_F(JournalTest, EachPathIsListedOnceAsItsLastVersion) {
     EXPECT_FALSE(std::filesystem::exists(Dst / "e"));
 }
 
+// The staged files of Folder that group or others may write.
+std::size_t StagedWritableByOthers(const std::string& Folder) {
+    std::size_t Count = 0;
+    for (const auto& Entry : std::filesystem::directory_iterator(Folder)) {
+        struct stat Info {};
+        if (::lstat(Entry.path().c_str(), &Info) == 0 && S_ISREG(Info.st_mode) && (Info.st_mode & 022) != 0)
+            ++Count;
+    }
+    return Count;
+}
+
+// Staged copies end with the source's bits less the umask, whatever bits they were made with, and the log
+// lists those; while a copy is written, it is never writable by group or others, even where it will be.
+TEST_F(JournalTest, StagedCopiesGetTheSourcesBitsAndAreNeverWritableByOthersWhileWritten) {
+    const std::vector<mode_t> Modes{0644, 0755, 0444, 0600, 0666, 0777, 0640, 0400, 0070};
+    for (const mode_t Umask : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+        TTempFolder Into;
+        const TRunFolders Run(Into.Path());
+        const mode_t Before = ::umask(Umask);
+        TInstallJournal Work(Run.Install, Run.Log);
+        std::size_t WritableTaken = 0; // the copies complete so far that are to be writable by others
+        for (const mode_t Mode : Modes) {
+            const std::string Name = "mode-" + std::to_string(Mode);
+            WriteFile(Src / Name, Name);
+            ASSERT_EQ(::chmod((Src / Name).c_str(), Mode), 0);
+            ExpandCopy(
+                Into / Name, Src / Name,
+                [&](const TCopyProgress&) {
+                    EXPECT_EQ(StagedWritableByOthers(Into.Path()), WritableTaken)
+                        << Name << " with umask " << Umask;
+                },
+                Work);
+            WritableTaken += (Mode & ~Umask & 022) != 0 ? 1 : 0;
+        }
+        const std::vector<TWrittenFile> Written = Work.WrittenFiles();
+        Work.Commit();
+        ::umask(Before);
+        ASSERT_EQ(Written.size(), Modes.size());
+        for (std::size_t I = 0; I < Modes.size(); ++I) {
+            struct stat Installed {};
+            ASSERT_EQ(::stat(Written[I].Path.c_str(), &Installed), 0);
+            EXPECT_EQ(Installed.st_mode & 07777, Modes[I] & ~Umask)
+                << Written[I].Path << " with umask " << Umask;
+            EXPECT_EQ(Written[I].Mode, Modes[I] & ~Umask) << Written[I].Path << " with umask " << Umask;
+        }
+    }
+}
+
 // A run killed part-way, as its journal and its files stand; RecoverInterruptedRun finishes it.
 struct TKilledRun {
     const char* What;
