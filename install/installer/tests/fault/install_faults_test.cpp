@@ -472,6 +472,24 @@ TEST_F(InstallFaultsTest, AReplacedFileThatCannotBeKeptFailsTheInstall) {
     }
 }
 
+// A menu folder that cannot be opened for its lock is reported with the reason the system gave.
+TEST_F(InstallFaultsTest, AMenuFolderThatCannotBeLockedIsReportedWithItsReason) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the folder's open fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const fs::path Merged = Path("config/menus/applications-merged");
+    fs::create_directories(Merged);
+    std::vector<std::string> Install = Failing("openat", "EIO", {Merged.string()});
+    for (const std::string& Arg : SilentInstall())
+        Install.push_back(Arg);
+    Install.pop_back(); // with the menu
+    const TProgramResult Run = RunProgram(Install);
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_EQ(Run.Err, "Error locking folder " + Quoted(Merged) + ": Input/output error\n");
+    EXPECT_FALSE(fs::exists(Dst / "a.txt"));
+}
+
 // A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
 // user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
 // its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
