@@ -417,16 +417,22 @@ void MakeParents(TOpenFolders& Folders, const std::string& Top, const std::strin
     }
 }
 
-// The user's files that copies replaced, each as the move of its temporary file to its place among the
-// replaced files: for each path the first temporary file kept that still holds its old file (a later one
-// holds a version that this run wrote itself).
-std::vector<TRecord> MovesToReplaced(const std::string& Folder, const std::vector<TRecord>& Records,
-                                     TOpenFolders& Folders) {
+// The temporary files of the keep records, which hold old files for the replaced files.
+std::set<std::string> KeptFiles(const std::vector<TRecord>& Records) {
     std::set<std::string> Kept;
     for (const TRecord& Record : Records) {
         if (Record.Verb == TInstallJournal::vbKeep)
             Kept.insert(TempPathOf(Record));
     }
+    return Kept;
+}
+
+// The user's files that copies replaced, each as the move of its temporary file to its place among the
+// replaced files: for each path the first temporary file kept that still holds its old file (a later one
+// holds a version that this run wrote itself).
+std::vector<TRecord> MovesToReplaced(const std::string& Folder, const std::vector<TRecord>& Records,
+                                     TOpenFolders& Folders) {
+    const std::set<std::string> Kept = KeptFiles(Records);
     std::set<std::string> Paths;
     std::vector<TRecord> Moves;
     for (const TRecord& Record : Records) {
@@ -595,10 +601,9 @@ std::vector<std::string> UndoRecords(const std::vector<TRecord>& Records, TOpenF
 // move to its place there; another one of the same path is this run's own earlier version.
 std::vector<std::string> CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Records,
                                          TOpenFolders& Folders, const TFolder& LogFolder, THeldFolders Held) {
-    std::set<std::string> Kept, MovedFrom, MovedTo;
+    const std::set<std::string> Kept = KeptFiles(Records);
+    std::set<std::string> MovedFrom, MovedTo;
     for (const TRecord& Record : Records) {
-        if (Record.Verb == TInstallJournal::vbKeep)
-            Kept.insert(TempPathOf(Record));
         if (Record.Verb == TInstallJournal::vbMove) {
             MovedFrom.insert(Record.Temp);
             MovedTo.insert(Record.Path);
