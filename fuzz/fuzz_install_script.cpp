@@ -145,8 +145,8 @@ void CheckVariables(const TVarTab& VarTab) {
     }
 }
 
-// One call of ReadConfig; a conversion error or a text too long is noted in the log as the installer would
-// show it.
+// One call of ReadConfig; a conversion error, a text too long or an install command that the start-up call
+// would skip is noted in the log as the installer would show it.
 bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Commands) {
     try {
         Script.ReadConfig(Sections);
@@ -155,6 +155,9 @@ bool Pass(TInstallScript& Script, TSectionSet Sections, TRecordingCommands& Comm
         Commands.Note(Error.what());
         return false;
     } catch (const ETextTooLong& Error) {
+        Commands.Note(Error.what());
+        return false;
+    } catch (const EInstallSectionSkipped& Error) {
         Commands.Note(Error.what());
         return false;
     }

@@ -5,6 +5,15 @@
 
 namespace install {
 
+namespace {
+
+// deltree, none and '=' read their operands and do nothing.
+bool Acts(TKeyword Command) {
+    return Command != kwDeltree && Command != kwNone && Command != kwAssign;
+}
+
+} // namespace
+
 void TInstallScript::ReadConfig(TSectionSet Sections) {
     TSectionSet Current = 0; // the open section, or 0 outside any; not kept between calls
     TToken Token;
@@ -32,6 +41,8 @@ void TInstallScript::ReadConfig(TSectionSet Sections) {
             Current = 0;
             break;
         default: // command operands
+            if (Current == ssInstall && (Sections & (ssDefaults | ssInstall)) == ssDefaults && Acts(Keyword))
+                throw EInstallSectionSkipped();
             ReadCommand(Keyword, (Current & Sections) != 0);
             break;
         }

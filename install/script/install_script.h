@@ -32,7 +32,8 @@ public:
     // ssDefaults. Assignments are carried out wherever they stand; a command only inside a section of
     // Sections. Errors of the lexer and of the commands are not caught. A command carried out whose operand,
     // run command line or icon name or command the 255-character limit would cut raises ETextTooLong before
-    // it acts.
+    // it acts. The start-up call (ssDefaults without ssInstall) raises EInstallSectionSkipped at the first
+    // command of an install section that it reads, before reading on: no later call would carry it out.
     void ReadConfig(TSectionSet Sections);
 
     // Reads a statement's operands into First and Second. Pieces that touch are joined into one operand;

@@ -25,4 +25,13 @@ public:
         : std::runtime_error("Error reading script file \"" + std::string(Path) + "\"") {}
 };
 
+// The start-up call met a command of an install section before the end of a defaults section (a script
+// without one, or with its install section first): the install call goes on from where the start-up call
+// stopped and would never carry that command out, so the install would report success having done none of it.
+class EInstallSectionSkipped : public std::runtime_error {
+public:
+    EInstallSectionSkipped()
+        : std::runtime_error("the install section must follow a defaults section and its \"end\"") {}
+};
+
 } // namespace install

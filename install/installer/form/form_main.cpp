@@ -12,10 +12,10 @@ using namespace install;
 
 namespace {
 
-// install: the form, unless the script cannot be opened (the form has shown why).
+// install: the form, unless the script cannot serve an install (the form has shown why).
 int RunInstallForm() {
     TInsFrm Form;
-    if (Form.ScriptUnopened())
+    if (Form.ScriptUnusable())
         return 1;
     kelvarn::ExitAfterFirstPaintOf(Form);
     Form.show();

@@ -120,8 +120,8 @@ TInsFrm::TInsFrm(std::optional<std::string> SourceFolder, const progman::TDdeCon
     RunHandler([&] {
         try {
             FormCreate(SourceFolder);
-        } catch (const EScriptOpenError&) {
-            ScriptUnopened_ = Ended = true;
+        } catch (const EScriptUnusable&) {
+            ScriptUnusable_ = Ended = true;
             throw;
         }
     });

@@ -50,8 +50,9 @@ public:
     TInstaller& Installer() { return Installer_; }
     // True once the form has ended the program (OK's install done, Cancel, the window closed, a signal).
     bool ProgramEnded() const { return Ended; }
-    // True when the script could not be opened: the form has shown why and the program must end with 1.
-    bool ScriptUnopened() const { return ScriptUnopened_; }
+    // True when the script cannot serve an install (EScriptUnusable): the form has shown why and the program
+    // must end with 1.
+    bool ScriptUnusable() const { return ScriptUnusable_; }
 
 protected:
     void closeEvent(QCloseEvent* Event) override;
@@ -108,7 +109,7 @@ private:
     bool StopAsked = false;
     bool AwaitingProgram = false;
     bool Ended = false;
-    bool ScriptUnopened_ = false;
+    bool ScriptUnusable_ = false;
 };
 
 } // namespace install

@@ -284,17 +284,17 @@ std::optional<std::vector<TRecord>> ParseJournal(std::string_view Text) {
 
 // The inode under the whole path Path, reached through Folders; nothing when no entry has that name.
 std::optional<ino_t> InodeOf(TOpenFolders& Folders, const std::string& Path) {
-    const TFolder& Dir = Folders.FolderOf(Path);
+    const THeldFolder Dir = Folders.FolderOf(Path);
     struct stat Info {};
-    if (!Dir.IsOpen() ||
-        ::fstatat(Dir.Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!Dir->IsOpen() ||
+        ::fstatat(Dir->Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return Info.st_ino;
 }
 
 bool Unlink(TOpenFolders& Folders, const std::string& Path) {
-    const TFolder& Dir = Folders.FolderOf(Path);
-    return Dir.IsOpen() && ::unlinkat(Dir.Fd(), std::string(NameOf(Path)).c_str(), 0) == 0;
+    const THeldFolder Dir = Folders.FolderOf(Path);
+    return Dir->IsOpen() && ::unlinkat(Dir->Fd(), std::string(NameOf(Path)).c_str(), 0) == 0;
 }
 
 // Renames the file From to To, both whole paths (Flags as for renameat2); false (errno) when that fails.
@@ -334,20 +334,20 @@ bool RenameNoReplace(int FromFd, const char* From, int ToFd, const char* To) {
 }
 
 bool Rename(TOpenFolders& Folders, const std::string& From, const std::string& To, unsigned Flags = 0) {
-    const TFolder& FromDir = Folders.FolderOf(From);
-    const TFolder& ToDir = Folders.FolderOf(To);
-    if (!FromDir.IsOpen() || !ToDir.IsOpen())
+    const THeldFolder FromDir = Folders.FolderOf(From);
+    const THeldFolder ToDir = Folders.FolderOf(To);
+    if (!FromDir->IsOpen() || !ToDir->IsOpen())
         return false;
     const std::string FromName(NameOf(From)), ToName(NameOf(To));
     if (Flags == RENAME_NOREPLACE)
-        return RenameNoReplace(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str());
-    return ::renameat2(FromDir.Fd(), FromName.c_str(), ToDir.Fd(), ToName.c_str(), Flags) == 0;
+        return RenameNoReplace(FromDir->Fd(), FromName.c_str(), ToDir->Fd(), ToName.c_str());
+    return ::renameat2(FromDir->Fd(), FromName.c_str(), ToDir->Fd(), ToName.c_str(), Flags) == 0;
 }
 
 void RemoveFolder(TOpenFolders& Folders, const std::string& Path) {
-    const TFolder& Dir = Folders.FolderOf(Path);
-    if (Dir.IsOpen())
-        RemoveEmptyFolder(Dir.Fd(), std::string(NameOf(Path))); // only when empty
+    const THeldFolder Dir = Folders.FolderOf(Path);
+    if (Dir->IsOpen())
+        RemoveEmptyFolder(Dir->Fd(), std::string(NameOf(Path))); // only when empty
 }
 
 // The temporary file of a record, in its path's folder; for move and exchange, the path moved from.
@@ -407,13 +407,13 @@ bool CopyFile(const TFolder& From, const std::string& Name, const TFolder& To, c
 // Makes the folders of Path that are missing, below the folder Top.
 void MakeParents(TOpenFolders& Folders, const std::string& Top, const std::string& Path) {
     std::vector<std::string> Missing;
-    for (std::string Each = FolderOf(Path); Each.size() > Top.size() && !Folders.Open(Each).IsOpen();
+    for (std::string Each = FolderOf(Path); Each.size() > Top.size() && !Folders.Open(Each)->IsOpen();
          Each = FolderOf(Each))
         Missing.push_back(Each);
     for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
-        const TFolder& Parent = Folders.FolderOf(*Each);
-        if (Parent.IsOpen())
-            ::mkdirat(Parent.Fd(), std::string(NameOf(*Each)).c_str(), 0777);
+        const THeldFolder Parent = Folders.FolderOf(*Each);
+        if (Parent->IsOpen())
+            ::mkdirat(Parent->Fd(), std::string(NameOf(*Each)).c_str(), 0777);
     }
 }
 
@@ -456,29 +456,29 @@ void KeepOldFile(TOpenFolders& Folders, const std::string& Folder, const std::st
     MakeParents(Folders, LogFolderOf(Folder), Kept);
     if (Rename(Folders, Temp, Kept, RENAME_NOREPLACE))
         return;
-    const TFolder& From = Folders.FolderOf(Temp);
-    const TFolder& To = Folders.FolderOf(Kept);
-    if (errno == EXDEV && From.IsOpen() && To.IsOpen() &&
-        CopyFile(From, std::string(NameOf(Temp)), To, std::string(NameOf(Kept))))
+    const THeldFolder From = Folders.FolderOf(Temp);
+    const THeldFolder To = Folders.FolderOf(Kept);
+    if (errno == EXDEV && From->IsOpen() && To->IsOpen() &&
+        CopyFile(*From, std::string(NameOf(Temp)), *To, std::string(NameOf(Kept))))
         Unlink(Folders, Temp);
 }
 
 // Restores a menu file or link as it was before the menu changed it.
 void RestoreMenuFile(TOpenFolders& Folders, const TRecord& Record) {
-    const TFolder& Dir = Folders.FolderOf(Record.Path);
-    if (!Dir.IsOpen())
+    const THeldFolder Dir = Folders.FolderOf(Record.Path);
+    if (!Dir->IsOpen())
         return;
     const std::string Name(NameOf(Record.Path));
     switch (Record.Verb) {
     case TInstallJournal::vbMenuNew:
-        ::unlinkat(Dir.Fd(), Name.c_str(), 0);
+        ::unlinkat(Dir->Fd(), Name.c_str(), 0);
         break;
     case TInstallJournal::vbMenuWas:
-        WriteFileAtomically(Record.Path, Record.Text, Record.Mode, TWriteMode::Replace, &Dir);
+        WriteFileAtomically(Record.Path, Record.Text, Record.Mode, TWriteMode::Replace, Dir.get());
         break;
     case TInstallJournal::vbMenuLink:
-        ::unlinkat(Dir.Fd(), Name.c_str(), 0);
-        ::symlinkat(Record.Text.c_str(), Dir.Fd(), Name.c_str());
+        ::unlinkat(Dir->Fd(), Name.c_str(), 0);
+        ::symlinkat(Record.Text.c_str(), Dir->Fd(), Name.c_str());
         break;
     default:
         break;
@@ -568,12 +568,12 @@ std::vector<std::string> UndoRecords(const std::vector<TRecord>& Records, TOpenF
             break;
         case TInstallJournal::vbStage:
             if (!Holding.contains(Temp)) {
-                const TFolder& Dir = Folders.FolderOf(Temp);
+                const THeldFolder Dir = Folders.FolderOf(Temp);
                 struct stat Info {};
-                if (Dir.IsOpen() &&
-                    ::fstatat(Dir.Fd(), Record->Temp.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                if (Dir->IsOpen() &&
+                    ::fstatat(Dir->Fd(), Record->Temp.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0 &&
                     S_ISREG(Info.st_mode))
-                    ::unlinkat(Dir.Fd(), Record->Temp.c_str(), 0);
+                    ::unlinkat(Dir->Fd(), Record->Temp.c_str(), 0);
             }
             break;
         case TInstallJournal::vbUnstage:
@@ -656,9 +656,9 @@ void RemoveMenuTemporaries(const std::vector<TRecord>& Records, TOpenFolders& Fo
             MenuFolders.insert(FolderOf(Record.Path));
     }
     for (const std::string& Path : MenuFolders) {
-        const TFolder& Dir = Folders.Open(Path);
-        if (Dir.IsOpen())
-            RemoveTemporaryFiles(Dir.Fd());
+        const THeldFolder Dir = Folders.Open(Path);
+        if (Dir->IsOpen())
+            RemoveTemporaryFiles(Dir->Fd());
     }
 }
 
@@ -738,7 +738,7 @@ void TInstallJournal::Flush() {
     }
 }
 
-const TFolder& TInstallJournal::FolderFor(const std::string& Path) {
+THeldFolder TInstallJournal::FolderFor(const std::string& Path) {
     return Folders.FolderOf(Path);
 }
 
@@ -747,11 +747,11 @@ bool TInstallJournal::MakeFolder(const std::string& Path) {
         errno = ENOENT;
         return false;
     }
-    const TFolder& Parent = FolderFor(Path);
+    const THeldFolder Parent = FolderFor(Path);
     const std::string Name(NameOf(Path));
     struct stat Info {};
-    if (!Parent.IsOpen() || ::fstatat(Parent.Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = Parent.IsOpen() ? EEXIST : errno;
+    if (!Parent->IsOpen() || ::fstatat(Parent->Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = Parent->IsOpen() ? EEXIST : errno;
         return false;
     }
     try {
@@ -760,7 +760,7 @@ bool TInstallJournal::MakeFolder(const std::string& Path) {
         return false;
     }
     // Never writable by group or others, so that the folder stays the user's alone.
-    if (::mkdirat(Parent.Fd(), Name.c_str(), 0755) != 0)
+    if (::mkdirat(Parent->Fd(), Name.c_str(), 0755) != 0)
         return false;
     FoldersMade_.push_back(Path);
     return true;
@@ -789,10 +789,10 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
     std::vector<TAside> Planned;
     std::vector<TRecord> Batch;
     for (const std::string& Path : Paths) {
-        const TFolder& Dir = FolderFor(Path);
+        const THeldFolder Dir = FolderFor(Path);
         struct stat Info {};
-        if (!Dir.IsOpen() ||
-            ::fstatat(Dir.Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (!Dir->IsOpen() ||
+            ::fstatat(Dir->Fd(), std::string(NameOf(Path)).c_str(), &Info, AT_SYMLINK_NOFOLLOW) != 0 ||
             S_ISDIR(Info.st_mode)) {
             Failed.push_back({Path, S_ISDIR(Info.st_mode) ? EISDIR : errno});
             continue;
@@ -803,12 +803,12 @@ std::vector<TInstallJournal::TAsideFailure> TInstallJournal::PutAside(const std:
     Append(Batch);
     Flush();
     for (TAside& File : Planned) {
-        const TFolder& Dir = FolderFor(File.Path);
+        const THeldFolder Dir = FolderFor(File.Path);
         const std::string Name(NameOf(File.Path));
         for (int Attempt = 0;; ++Attempt) {
-            if (Dir.IsOpen() && RenameNoReplace(Dir.Fd(), Name.c_str(), Dir.Fd(), File.Temp.c_str()))
+            if (Dir->IsOpen() && RenameNoReplace(Dir->Fd(), Name.c_str(), Dir->Fd(), File.Temp.c_str()))
                 break;
-            if (!Dir.IsOpen() || errno != EEXIST || Attempt == 100) {
+            if (!Dir->IsOpen() || errno != EEXIST || Attempt == 100) {
                 Failed.push_back({File.Path, errno});
                 break;
             }
@@ -834,8 +834,8 @@ std::vector<std::string> TInstallJournal::ReplacedFiles() const {
 }
 
 bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
-    const TFolder& Dir = FolderFor(DstPath);
-    if (!Dir.IsOpen())
+    const THeldFolder Dir = FolderFor(DstPath);
+    if (!Dir->IsOpen())
         return false;
     for (int Attempt = 0; Attempt < 100; ++Attempt) {
         const std::string Temp = NewTemporaryName();
@@ -844,7 +844,7 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
         } catch (const ECopyError&) {
             return false;
         }
-        if (File.Create(DstPath, &Dir, Temp))
+        if (File.Create(DstPath, Dir.get(), Temp))
             break;
         const int Reason = errno;
         Append(TRecord{vbUnstage, DstPath, Temp, 0, 0, 0, {}});
@@ -855,6 +855,7 @@ bool TInstallJournal::Create(TAtomicFile& File, const std::string& DstPath) {
     }
     if (File.Fd() < 0)
         return false;
+    WritingFolder = Dir;
     Writing = File.Fd();
     WritebackStarted = 0;
     // The log folder's files (the installer's own copies, the log) are never listed with a digest.
@@ -923,6 +924,7 @@ bool TInstallJournal::Take(TAtomicFile& File, mode_t Permissions, const std::str
     const std::string Path = File.Path();
     const bool Replaces = File.FoundExisting();
     const std::string TempPath = File.Release();
+    WritingFolder.reset();
     if (TempPath.empty())
         return false;
     DropStaged(Path);
@@ -972,12 +974,13 @@ bool TInstallJournal::ExchangeFiles(const std::string& From, const std::string& 
         return false;
     // No exchange on this file system: the file keeps a second name, the hidden one, while the other is
     // renamed over its name, so that the name holds one of the two at every moment.
-    const TFolder& Dir = FolderFor(To);
+    const THeldFolder Dir = FolderFor(To);
     const std::string Aside = NewTemporaryName();
     Append(TRecord{vbAside, To, Aside, *OldInode, 0, 0, {}});
     Append(TRecord{vbMove, To, From, *Inode, 0, 0, {}});
     Flush();
-    if (!Dir.IsOpen() || ::linkat(Dir.Fd(), std::string(NameOf(To)).c_str(), Dir.Fd(), Aside.c_str(), 0) != 0)
+    if (!Dir->IsOpen() ||
+        ::linkat(Dir->Fd(), std::string(NameOf(To)).c_str(), Dir->Fd(), Aside.c_str(), 0) != 0)
         return PutAside(To) && MoveFile(From, To); // a file system without links: a moment with neither
     return Rename(Folders, From, To);
 }
@@ -996,19 +999,19 @@ void TInstallJournal::BeforeChange(const std::filesystem::path& MenuPath) {
     const std::string Path = MenuPath.string();
     if (!MenuPathsSeen.insert(Path).second)
         return;
-    const TFolder& Dir = FolderFor(Path);
+    const THeldFolder Dir = FolderFor(Path);
     const std::string Name(NameOf(Path));
     struct stat Info {};
     TRecord Record{vbMenuNew, Path, {}, 0, 0, 0, {}};
-    if (Dir.IsOpen() && ::fstatat(Dir.Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (Dir->IsOpen() && ::fstatat(Dir->Fd(), Name.c_str(), &Info, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(Info.st_mode)) {
             std::vector<char> Target(static_cast<std::size_t>(Info.st_size) + 2);
-            const ssize_t Length = ::readlinkat(Dir.Fd(), Name.c_str(), Target.data(), Target.size());
+            const ssize_t Length = ::readlinkat(Dir->Fd(), Name.c_str(), Target.data(), Target.size());
             if (Length < 0)
                 throw WriteError(Path, errno);
             Record.Verb = vbMenuLink;
             Record.Text.assign(Target.data(), static_cast<std::size_t>(Length));
-        } else if (auto Text = ReadWholeFileAt(Dir.Fd(), Name, Info)) {
+        } else if (auto Text = ReadWholeFileAt(Dir->Fd(), Name, Info)) {
             Record.Verb = vbMenuWas;
             Record.Mode = Info.st_mode & 07777;
             Record.Text = std::move(*Text);
@@ -1030,9 +1033,9 @@ void TInstallJournal::DropStaged(const std::string& Path) {
     if (Found == StagedByPath.end())
         return;
     const TStaged& File = *Found->second;
-    const TFolder& Dir = FolderFor(File.Path);
-    if (Dir.IsOpen())
-        ::unlinkat(Dir.Fd(), File.Temp.c_str(), 0);
+    const THeldFolder Dir = FolderFor(File.Path);
+    if (Dir->IsOpen())
+        ::unlinkat(Dir->Fd(), File.Temp.c_str(), 0);
     Append(TRecord{vbUnstage, File.Path, File.Temp, 0, 0, 0, {}});
     Staged.erase(Found->second);
     StagedByPath.erase(Found);
@@ -1059,13 +1062,13 @@ bool TInstallJournal::FlushFileSystems() {
     for (const TStaged& File : Staged) {
         if (!Seen.insert(FolderOf(File.Path)).second)
             continue;
-        const TFolder& Dir = FolderFor(File.Path);
+        const THeldFolder Dir = FolderFor(File.Path);
         struct stat Info {};
-        if (!Dir.IsOpen() || ::fstat(Dir.Fd(), &Info) != 0)
+        if (!Dir->IsOpen() || ::fstat(Dir->Fd(), &Info) != 0)
             throw WriteError(File.Shown, errno);
         if (Flushed.contains(Info.st_dev))
             continue;
-        if (::syncfs(Dir.Fd()) != 0)
+        if (::syncfs(Dir->Fd()) != 0)
             throw WriteError(File.Shown, errno);
         Flushed.insert(Info.st_dev);
     }
@@ -1082,11 +1085,11 @@ void TInstallJournal::PutInPlace() {
     // makes the rename fail, and is then replaced like any other.
     std::vector<TRecord> Batch;
     for (TStaged& File : Staged) {
-        const TFolder& Dir = FolderFor(File.Path);
+        const THeldFolder Dir = FolderFor(File.Path);
         struct stat Existing {};
         File.Replaces =
-            File.Replaces && Dir.IsOpen() &&
-            ::fstatat(Dir.Fd(), std::string(NameOf(File.Path)).c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
+            File.Replaces && Dir->IsOpen() &&
+            ::fstatat(Dir->Fd(), std::string(NameOf(File.Path)).c_str(), &Existing, AT_SYMLINK_NOFOLLOW) == 0;
         if (File.Replaces && S_ISDIR(Existing.st_mode))
             throw WriteError(File.Shown, EISDIR); // a folder made meanwhile under the file's name
         if (File.Replaces) {
@@ -1123,29 +1126,29 @@ void TInstallJournal::PutInPlace() {
 // destination is exchanged with the staged file in one step, so its name always holds a complete file and the
 // old one stays under the temporary name.
 void TInstallJournal::PutFolderInPlace(const std::vector<TStaged*>& Files) {
-    const TFolder& Dir = FolderFor(Files.front()->Path);
-    if (!Dir.IsOpen())
+    const THeldFolder Dir = FolderFor(Files.front()->Path);
+    if (!Dir->IsOpen())
         throw WriteError(Files.front()->Shown, errno);
     for (const TStaged* File : Files) {
         const std::string Name(NameOf(File->Path));
         if (!File->Replaces) {
-            if (RenameNoReplace(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str()))
+            if (RenameNoReplace(Dir->Fd(), File->Temp.c_str(), Dir->Fd(), Name.c_str()))
                 continue;
             struct stat Appeared {};
-            if (errno != EEXIST || ::fstatat(Dir.Fd(), Name.c_str(), &Appeared, AT_SYMLINK_NOFOLLOW) != 0 ||
+            if (errno != EEXIST || ::fstatat(Dir->Fd(), Name.c_str(), &Appeared, AT_SYMLINK_NOFOLLOW) != 0 ||
                 S_ISDIR(Appeared.st_mode))
                 throw WriteError(File->Shown, errno == EEXIST ? EISDIR : errno);
             // A file made meanwhile under the copy's name is replaced like any other.
             Append(SwapRecords(*File, Appeared.st_ino));
             Flush();
         }
-        if (::renameat2(Dir.Fd(), File->Temp.c_str(), Dir.Fd(), Name.c_str(), RENAME_EXCHANGE) == 0)
+        if (::renameat2(Dir->Fd(), File->Temp.c_str(), Dir->Fd(), Name.c_str(), RENAME_EXCHANGE) == 0)
             continue;
         if (errno != EINVAL && errno != ENOSYS)
             throw WriteError(File->Shown, errno);
-        ReplaceWithoutExchange(Dir, *File);
+        ReplaceWithoutExchange(*Dir, *File);
     }
-    if (!Dir.Sync())
+    if (!Dir->Sync())
         throw WriteError(Files.front()->Shown, errno);
 }
 
@@ -1216,7 +1219,7 @@ void TInstallJournal::MoveReplacedFiles() {
 void TInstallJournal::MakeReplacedFolders(const std::string& Kept) {
     std::vector<std::string> Missing;
     for (std::string Each = FolderOf(Kept);
-         Each.size() > LogFolder.Path().size() && !Folders.Open(Each).IsOpen(); Each = FolderOf(Each))
+         Each.size() > LogFolder.Path().size() && !Folders.Open(Each)->IsOpen(); Each = FolderOf(Each))
         Missing.push_back(Each);
     for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
         if (!MakeFolder(*Each))

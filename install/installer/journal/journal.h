@@ -137,7 +137,7 @@ private:
     // Makes the records written so far last through a power cut.
     void Flush();
     void OpenJournal();
-    const TFolder& FolderFor(const std::string& Path);
+    THeldFolder FolderFor(const std::string& Path);
     void DropStaged(const std::string& Path);
     void DigestsDone();
     // Flushes each file system that holds staged files; true when the journal's is one of them, so that its
@@ -165,8 +165,10 @@ private:
     std::set<std::string> KeepReplacedPaths;
     std::set<std::string> MenuPathsSeen;
     std::unique_ptr<TCopyDigests> Digests;
-    // The copy being written, between Create and Take, and its bytes the disk has been asked to write.
+    // The copy being written, between Create and Take, and its bytes the disk has been asked to write. Its
+    // folder is held open meanwhile: the atomic file works in it by its descriptor.
     static constexpr std::uint64_t WritebackStretch = 8 << 20;
+    THeldFolder WritingFolder;
     int Writing = -1;
     bool WritingDigested = false;
     // Copies up to this size are hashed at once when complete, without a thread's round trip for each.

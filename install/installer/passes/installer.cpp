@@ -97,7 +97,7 @@ std::string ReadScript(const std::string& Shown) {
         std::string Message = "Cannot open the install script \"" + Shown + "\"";
         if (Reason != 0)
             Message += std::string(": ") + std::strerror(Reason);
-        return EScriptOpenError(Message);
+        return EScriptUnusable(Message);
     };
     const TFd File(::open(FileSystemPath(Shown).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!File)
@@ -385,7 +385,12 @@ void TInstaller::ReadDefaults(const std::string& SourceFolder) {
     ScriptBytes = ReadScript(SourceDir + "manifest");
     ScriptText = Utf8FromLegacyText(ScriptBytes);
     Lexer.OpenSource(std::make_unique<TStringLineSource>(ScriptText));
-    Script.ReadConfig(ssDefaults);
+    try {
+        Script.ReadConfig(ssDefaults);
+    } catch (const EInstallSectionSkipped& Skipped) {
+        throw EScriptUnusable("The install script \"" + SourceDir +
+                              "manifest\" cannot be carried out: " + Skipped.what());
+    }
     DefaultsEnd = Lexer.Mark();
     DefaultsVariables.AssignFrom(VarTab);
     const std::optional<std::string> CleanupValue = Variable("cleanup");

@@ -36,8 +36,9 @@ std::string ProgramFolder();
 // installer of its own.
 TUninstallResult Uninstall(const std::string& Folder);
 
-// The script beside the installer cannot be opened: missing, not a regular file, or not readable.
-class EScriptOpenError : public std::runtime_error {
+// The script beside the installer cannot serve an install: it cannot be opened (missing, not a regular file,
+// not readable), or its install section stands where the install pass never reads it.
+class EScriptUnusable : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -74,9 +75,11 @@ public:
     // The start-up pass. SourceFolder is the folder of the distribution, ending in '/'; the script "manifest"
     // lies in it. Reads the script whole (as UTF-8 when its bytes are UTF-8 throughout, else as
     // Windows-1252), sets srcdir and home, carries the script out up to the end of its defaults section and
-    // reads cleanup. A script that cannot be opened raises EScriptOpenError "Cannot open the install script
-    // "%s"" with the reason; other errors of the script leave at once. Every install pass starts where this
-    // pass stopped, with the variables as it left them.
+    // reads cleanup. A script that cannot be opened raises EScriptUnusable "Cannot open the install script
+    // "%s"" with the reason; one with a command of an install section before the end of a defaults section
+    // (which the install pass would never carry out) raises EScriptUnusable as soon as the command is read.
+    // Other errors of the script leave at once. Every install pass starts where this pass stopped, with the
+    // variables as it left them.
     void ReadDefaults(const std::string& SourceFolder);
     // Carries out the script from where the previous call stopped, for the sections asked for.
     void ReadConfig(TSectionSet Sections);

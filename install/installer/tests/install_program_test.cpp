@@ -229,6 +229,28 @@ TEST_F(InstallProgramTest, SilentErrorsGoToStandardErrorWithStatusOne) {
     EXPECT_FALSE(fs::exists(Path("dst")));
 }
 
+// The install pass goes on from the end of the defaults section: a script whose install section stands
+// before it (or that has none) would install nothing of that section, so it is refused before anything is
+// written, never with "Done with install".
+TEST_F(InstallProgramTest, AnInstallSectionTheInstallWouldSkipIsRefusedBeforeAnythingIsWritten) {
+    WriteFile(Root / "src" / "a.txt", "a");
+    for (const char* Script : {
+             "install\ncopy a.txt\nend\n",                           // no defaults section
+             "$name = A\ninstall\ncopy a.txt\nend\ndefaults\nend\n", // the install section first
+             "defaults\n$name = A\ninstall\ncopy a.txt\nend\n",      // the defaults never ended
+         }) {
+        WriteManifest(Script);
+        const TProgramResult Run = RunOwnInstall({"--silent", "--dir", Path("dst").string()});
+        EXPECT_EQ(Run.ExitCode, 1) << Script;
+        EXPECT_EQ(Run.Err, "The install script \"" + SrcDir() +
+                               "manifest\" cannot be carried out: the install section must follow a defaults "
+                               "section and its \"end\"\n")
+            << Script;
+        EXPECT_THAT(Run.Out, IsEmpty()) << Script;
+        EXPECT_FALSE(fs::exists(Path("dst"))) << Script;
+    }
+}
+
 // What a program wrote to a terminal of Columns columns, standard output and error together.
 std::string RunOnTerminal(const std::vector<std::string>& Argv, unsigned short Columns) {
     winsize Size{};

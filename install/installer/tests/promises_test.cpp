@@ -249,6 +249,36 @@ TEST_F(PromiseTest, AFileOfTheUsersThatACopyReplacesIsKept) {
     }
 }
 
+// The same in more folders than the installer keeps open at once: each replaced file is moved from its
+// folder into the replaced files' folder of the same name, both open together, and uninstall puts each back.
+TEST_F(PromiseTest, FilesOfTheUsersReplacedInManyFoldersAreEachKept) {
+    constexpr int Folders = 150;
+    std::string Script = "defaults\n$name = Prog\nend\ninstall\n";
+    std::map<std::string, std::string> Users;
+    for (int I = 0; I < Folders; ++I) {
+        // Folders one and two levels deep, so that the folders opened per file vary.
+        const std::string Top = "d" + std::to_string(I), Folder = I % 2 == 0 ? Top : Top + "/e",
+                          Name = Folder + "/f";
+        WriteFile(Path("src/" + Name), "the product's " + Name);
+        WriteFile(Path("Apps/" + Name), "mine " + Name);
+        Users[Top] = Users[Folder] = "/";
+        Users[Name] = "mine " + Name;
+        Script += "copy " + Name + " $dstdir/" + Folder + "\n";
+    }
+    WriteManifest(Script + "end\n");
+    const TProgramResult Installed = Silent({"--dir", Path("Apps").string(), "--no-icons"});
+    ASSERT_EQ(Installed.ExitCode, 0) << Installed.Err;
+    for (const auto& [Name, Mine] : Users) {
+        if (Mine == "/")
+            continue;
+        EXPECT_EQ(ReadFile(Path("Apps/" + Name)), "the product's " + Name);
+        EXPECT_EQ(ReadFile(Path("Apps/.install/replaced/" + Name)), Mine);
+    }
+    const TProgramResult Removed = Uninstall(Path("Apps"));
+    ASSERT_EQ(Removed.ExitCode, 0) << Removed.Err;
+    EXPECT_EQ(Tree(Path("Apps")), Users);
+}
+
 // 8. An update keeps a file the user changed (the new version beside it as NAME.new) and removes what the
 // old version wrote and the new one does not, unless the user changed that too.
 TEST_F(PromiseTest, AnUpdateKeepsWhatTheUserChangedAndRemovesWhatTheOldVersionLeft) {

@@ -249,31 +249,27 @@ TEST_F(ReadConfigTest, UninstallSectionIsSkippedUnlessAskedFor) {
 
 // The start-up call stops at the end of the first defaults section; the install call goes on from there.
 TEST_F(ReadConfigTest, TwoPassesOverOneScript) {
-    const std::string Text =
-        "$name = Demo\n"
-        "install\n"
-        "copy early.txt\n" // above defaults: read by the start-up call, never carried out
-        "end\n"
-        "defaults\n"
-        "$dstdir = /opt/demo\n"
-        "copy d.txt\n"
-        "icon Early early.exe\n"
-        "end\n"
-        "$late = yes\n"
-        "install\n"
-        "copy *.txt\n"
-        "icon \"My Program\" prog.exe\n"
-        "mkdir $dstdir/data\n"
-        "end\n"
-        "uninstall\n"
-        "del x\n"
-        "end\n"
-        "defaults\n"
-        "copy again.txt\n"
-        "end\n"
-        "install\n"
-        "run tail.exe $late\n"
-        "end\n";
+    const std::string Text = "$name = Demo\n"
+                             "defaults\n"
+                             "$dstdir = /opt/demo\n"
+                             "copy d.txt\n"
+                             "icon Early early.exe\n"
+                             "end\n"
+                             "$late = yes\n"
+                             "install\n"
+                             "copy *.txt\n"
+                             "icon \"My Program\" prog.exe\n"
+                             "mkdir $dstdir/data\n"
+                             "end\n"
+                             "uninstall\n"
+                             "del x\n"
+                             "end\n"
+                             "defaults\n"
+                             "copy again.txt\n"
+                             "end\n"
+                             "install\n"
+                             "run tail.exe $late\n"
+                             "end\n";
     EXPECT_EQ(Run(Text, ssDefaults), "copy(d.txt|)");
     EXPECT_EQ(Var("name"), "Demo");
     EXPECT_EQ(Var("dstdir"), "/opt/demo");
@@ -291,11 +287,35 @@ TEST_F(ReadConfigTest, TwoPassesOverOneScript) {
     EXPECT_EQ(Continue(ssInstall), "");
 }
 
-TEST_F(ReadConfigTest, ScriptWithoutDefaultsIsReadToItsEndByTheStartUpCall) {
-    EXPECT_EQ(Run("$a=1\ninstall\ncopy x\nend\n$b=2", ssDefaults), "");
-    EXPECT_EQ(Var("a") + Var("b"), "12");
-    PressOk();
-    EXPECT_EQ(Continue(ssInstall), "");
+// A command of an install section that the start-up call reads would never be carried out: the install call
+// goes on from where the start-up call stopped. The start-up call stops at it, before reading on.
+TEST_F(ReadConfigTest, StartUpCallStopsAtAnInstallCommandItWouldSkip) {
+    for (const char* Shape : {
+             "$a=1\ninstall\ncopy x\nend\n$b=2",                    // no defaults section
+             "$a=1\ninstall\nmkdir m\nend\ndefaults\nmkdir d\nend", // the install section first
+             "$a=1\ndefaults\ninstall\nrun p\nend\n$b=2",           // a defaults section never ended
+             "$a=1\ninstall\nicon A a.exe\nend\n$b=2",
+             "$a=1\ninstall\ndel x\nend\n$b=2",
+         }) {
+        SCOPED_TRACE(Shape);
+        EXPECT_THROW(Run(Shape, ssDefaults), EInstallSectionSkipped);
+        EXPECT_EQ(Commands.Take(), "");
+        EXPECT_EQ(Var("a") + Var("b"), "1<unset>"); // nothing after the command was read
+    }
+}
+
+// An install section above the defaults that holds no command, or only commands that do nothing, loses
+// nothing; nor does an uninstall section, which no install carries out.
+TEST_F(ReadConfigTest, StartUpCallPassesInstallSectionsThatLoseNothing) {
+    for (const char* Shape : {
+             "install\nend\ndefaults\nmkdir d\nend",
+             "install\n$x = 1\nnone a\ndeltree b\n= c\nend\ndefaults\nmkdir d\nend",
+             "uninstall\ndel x\nend\ndefaults\nmkdir d\nend",
+         }) {
+        SCOPED_TRACE(Shape);
+        EXPECT_EQ(Run(Shape, ssDefaults), "mkdir(d)");
+    }
+    EXPECT_EQ(Var("x"), "1");
 }
 
 TEST_F(ReadConfigTest, EndOutsideDefaultsDoesNotStopTheStartUpCall) {

@@ -126,7 +126,7 @@ private:
 };
 
 // The two calls of the installer over one lexer; the only errors a script itself can raise are the conversion
-// error and a text too long for a command.
+// error, a text too long for a command and an install command that the start-up call would skip.
 void RunBothPasses(const std::string& Text) {
     TLexer Lexer;
     OpenText(Lexer, Text);
@@ -144,6 +144,7 @@ void RunBothPasses(const std::string& Text) {
         EXPECT_FALSE(Lexer.NextToken(Token)); // the install call reads to the end
     } catch (const EScriptConvertError&) {
     } catch (const ETextTooLong&) {
+    } catch (const EInstallSectionSkipped&) {
     }
 }
 

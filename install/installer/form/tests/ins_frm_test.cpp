@@ -203,7 +203,19 @@ TEST_F(InsFrmTest, AScriptThatCannotBeOpenedIsShownAndEndsTheProgram) {
     MakeForm();
     EXPECT_THAT(Boxes, ElementsAre(Error("Cannot open the install script \"" + SrcDir() +
                                          "manifest\": Is a directory")));
-    EXPECT_TRUE(Form->ScriptUnopened());
+    EXPECT_TRUE(Form->ScriptUnusable());
+    EXPECT_TRUE(Form->ProgramEnded());
+}
+
+// A script whose install section the install would skip cannot be installed from the form either: it shows
+// why and the program ends with 1, so that OK can never report "Done with install" for it.
+TEST_F(InsFrmTest, AnInstallSectionTheInstallWouldSkipIsShownAndEndsTheProgram) {
+    WriteManifest("install\ncopy prog.sh\nend\n");
+    MakeForm();
+    EXPECT_THAT(Boxes, ElementsAre(Error("The install script \"" + SrcDir() +
+                                         "manifest\" cannot be carried out: the install section must follow "
+                                         "a defaults section and its \"end\"")));
+    EXPECT_TRUE(Form->ScriptUnusable());
     EXPECT_TRUE(Form->ProgramEnded());
 }
 

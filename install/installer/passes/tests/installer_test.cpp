@@ -52,7 +52,7 @@ TEST_F(InstallerTest, AnEmptyScriptNamesNothingAndAMissingOneIsAnError) {
     TInstaller Fresh;
     EXPECT_THAT(
         [&] { Fresh.ReadDefaults(SrcDir()); },
-        ::testing::ThrowsMessage<EScriptOpenError>(::testing::StrEq(
+        ::testing::ThrowsMessage<EScriptUnusable>(::testing::StrEq(
             "Cannot open the install script \"" + SrcDir() + "manifest\": No such file or directory")));
 }
 
