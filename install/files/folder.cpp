@@ -1,13 +1,19 @@
 // Open folders.
 #include "files/folder.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace install {
 
 TFolder TFolder::Open(const std::string& Path) {
-    return TFolder(TFd(::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), Path);
+    TFd Descriptor(::open(Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const int Reason = Descriptor ? 0 : errno;
+    TFolder Folder(std::move(Descriptor), Path);
+    Folder.OpenError_ = Reason;
+    return Folder;
 }
 
 std::string TFolder::PathOf(std::string_view Name) const {

@@ -13,11 +13,13 @@ public:
     TFolder() = default;
     // The folder open as Descriptor, known as Path.
     TFolder(TFd Descriptor, std::string Path) : Descriptor_(std::move(Descriptor)), Path_(std::move(Path)) {}
-    // Opens the folder Path (a file-system path); IsOpen() is false, with the reason in errno, when it
-    // cannot be opened or is no folder.
+    // Opens the folder Path (a file-system path); IsOpen() is false, with the reason in errno and in
+    // OpenError(), when it cannot be opened or is no folder.
     static TFolder Open(const std::string& Path);
 
     bool IsOpen() const { return static_cast<bool>(Descriptor_); }
+    // Why Open could not open the folder (an errno value); 0 when it is open or was not opened by Open.
+    int OpenError() const { return OpenError_; }
     int Fd() const { return Descriptor_.Get(); }
     const std::string& Path() const { return Path_; }
     // The path of the entry Name of the folder.
@@ -29,6 +31,7 @@ public:
 private:
     TFd Descriptor_;
     std::string Path_;
+    int OpenError_ = 0;
 };
 
 } // namespace install

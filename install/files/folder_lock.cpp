@@ -74,8 +74,10 @@ TFolderLock::TFolderLock(const TFolder& Folder, const std::string& ShownFolder,
                          std::chrono::milliseconds Wait)
     : Shown(ShownFolder) {
     FolderFd.Reset(Folder.IsOpen() ? ::fcntl(Folder.Fd(), F_DUPFD_CLOEXEC, 0) : -1);
-    if (!FolderFd)
-        throw EFolderBusy(LockError(Shown, std::strerror(Folder.IsOpen() ? errno : ENOENT)));
+    if (!FolderFd) {
+        const int Reason = Folder.IsOpen() ? errno : Folder.OpenError();
+        throw EFolderBusy(LockError(Shown, std::strerror(Reason != 0 ? Reason : ENOENT)));
+    }
     const auto Deadline = std::chrono::steady_clock::now() + Wait;
     for (;;) {
         Lock.Reset(::openat(FolderFd.Get(), LockName.c_str(),

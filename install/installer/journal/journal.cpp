@@ -38,7 +38,7 @@ enum TInstallJournal::TVerb : std::uint8_t {
     vbPlace,      // place INO TEMP PATH: TEMP (inode INO) is about to be renamed to PATH, which is free
     vbSwap,       // swap INO OLDINO TEMP PATH: TEMP (INO) and PATH (OLDINO) are about to be exchanged
     vbAside,      // aside INO TEMP PATH: PATH (INO) is about to be renamed to TEMP, kept until the commit
-    vbKeep,       // keep TEMP PATH: at the commit, the old file under TEMP goes to the replaced files
+    vbKeep,       // keep TEMP PATH: the old file under TEMP goes to the replaced files before the commit
     vbMove,       // move INO FROM<TAB>PATH: FROM (INO) is about to be renamed to PATH
     vbExchange,   // exchange INO OLDINO FROM<TAB>PATH: FROM (INO) and PATH (OLDINO) are about to be exchanged
     vbCleanup,    // cleanup PATH: a source deleted at the commit
@@ -417,8 +417,39 @@ void MakeParents(TOpenFolders& Folders, const std::string& Top, const std::strin
     }
 }
 
-// A file of the user's that a copy replaced, kept in the replaced files; where that cannot be done, it stays
-// aside under its temporary name rather than being lost.
+// The temporary files of the keep records, which hold old files for the replaced files.
+std::set<std::string> KeptFiles(const std::vector<TRecord>& Records) {
+    std::set<std::string> Kept;
+    for (const TRecord& Record : Records) {
+        if (Record.Verb == TInstallJournal::vbKeep)
+            Kept.insert(TempPathOf(Record));
+    }
+    return Kept;
+}
+
+// The user's files that copies replaced, each as the move of its temporary file to its place among the
+// replaced files: for each path the first temporary file kept that still holds its old file (a later one
+// holds a version that this run wrote itself).
+std::vector<TRecord> MovesToReplaced(const std::string& Folder, const std::vector<TRecord>& Records,
+                                     TOpenFolders& Folders) {
+    const std::set<std::string> Kept = KeptFiles(Records);
+    std::set<std::string> Paths;
+    std::vector<TRecord> Moves;
+    for (const TRecord& Record : Records) {
+        if (Record.Verb != TInstallJournal::vbSwap && Record.Verb != TInstallJournal::vbAside)
+            continue;
+        const std::string Temp = TempPathOf(Record);
+        const std::uint64_t Old = Record.Verb == TInstallJournal::vbSwap ? Record.OldInode : Record.Inode;
+        if (Kept.contains(Temp) && InodeOf(Folders, Temp) == Old && Paths.insert(Record.Path).second)
+            Moves.push_back(
+                TRecord{TInstallJournal::vbMove, ReplacedPathOf(Folder, Record.Path), Temp, Old, 0, 0, {}});
+    }
+    return Moves;
+}
+
+// A file of the user's that a copy replaced, kept in the replaced files when the move that the run recorded
+// before its commit did not last; where that cannot be done, it stays aside under its temporary name rather
+// than being lost.
 void KeepOldFile(TOpenFolders& Folders, const std::string& Folder, const std::string& Temp,
                  const std::string& Path) {
     const std::string Kept = ReplacedPathOf(Folder, Path);
@@ -565,13 +596,18 @@ std::vector<std::string> UndoRecords(const std::vector<TRecord>& Records, TOpenF
 }
 
 // Completes a committed run: what was kept aside is deleted (or kept with the replaced files), then the
-// sources and files of cleanup and drop records; the journal goes before the folders of rmdir records.
+// sources and files of cleanup and drop records; the journal goes before the folders of rmdir records. A
+// file kept aside goes to the replaced files when its move there was recorded, or when the run recorded no
+// move to its place there; another one of the same path is this run's own earlier version.
 std::vector<std::string> CompleteRecords(const std::string& Folder, const std::vector<TRecord>& Records,
                                          TOpenFolders& Folders, const TFolder& LogFolder, THeldFolders Held) {
-    std::set<std::string> Kept;
+    const std::set<std::string> Kept = KeptFiles(Records);
+    std::set<std::string> MovedFrom, MovedTo;
     for (const TRecord& Record : Records) {
-        if (Record.Verb == TInstallJournal::vbKeep)
-            Kept.insert(TempPathOf(Record));
+        if (Record.Verb == TInstallJournal::vbMove) {
+            MovedFrom.insert(Record.Temp);
+            MovedTo.insert(Record.Path);
+        }
     }
     for (const TRecord& Record : Records) {
         switch (Record.Verb) {
@@ -581,7 +617,8 @@ std::vector<std::string> CompleteRecords(const std::string& Folder, const std::v
             const std::uint64_t Old = Record.Verb == TInstallJournal::vbSwap ? Record.OldInode : Record.Inode;
             if (InodeOf(Folders, Temp) != Old)
                 break;
-            if (Kept.contains(Temp))
+            if (Kept.contains(Temp) &&
+                (MovedFrom.contains(Temp) || !MovedTo.contains(ReplacedPathOf(Folder, Record.Path))))
                 KeepOldFile(Folders, Folder, Temp, Record.Path);
             else
                 Unlink(Folders, Temp);
@@ -1154,6 +1191,7 @@ std::vector<TInstallJournal::TRecord> TInstallJournal::SwapRecords(const TStaged
 
 void TInstallJournal::Commit() {
     PutInPlace();
+    MoveReplacedFiles();
     if (!Journal) { // nothing was changed
         Finished = true;
         return;
@@ -1161,6 +1199,34 @@ void TInstallJournal::Commit() {
     Append(TRecord{vbCommit, {}, {}, 0, 0, 0, {}});
     Flush();
     Finish();
+}
+
+// Before the commit, so that a move that fails is undone with the rest of the run: each move and the
+// folders it needs recorded, the moves flushed once before the first is made.
+void TInstallJournal::MoveReplacedFiles() {
+    const std::vector<TRecord> Moves = MovesToReplaced(Folder, Records, Folders);
+    if (Moves.empty())
+        return;
+    for (const TRecord& Move : Moves)
+        MakeReplacedFolders(Move.Path);
+    Append(Moves);
+    Flush();
+    for (const TRecord& Move : Moves) {
+        if (!Rename(Folders, Move.Temp, Move.Path, RENAME_NOREPLACE))
+            throw WriteError(Move.Path, errno);
+    }
+}
+
+// The folders of the replaced file Kept below the log folder that are missing, each made as this run's.
+void TInstallJournal::MakeReplacedFolders(const std::string& Kept) {
+    std::vector<std::string> Missing;
+    for (std::string Each = FolderOf(Kept);
+         Each.size() > LogFolder.Path().size() && !Folders.Open(Each)->IsOpen(); Each = FolderOf(Each))
+        Missing.push_back(Each);
+    for (auto Each = Missing.rbegin(); Each != Missing.rend(); ++Each) {
+        if (!MakeFolder(*Each))
+            throw WriteError(Kept, errno);
+    }
 }
 
 void TInstallJournal::Finish() {

@@ -74,7 +74,7 @@ public:
 
     // Writes Text as the file Path (a whole file-system path) with mode Mode, staged like a copy.
     void StageText(const std::string& Path, std::string_view Text, mode_t Mode);
-    // When a staged copy replaces the file Path, the old file goes to ReplacedPathOf at Commit instead of
+    // When a staged copy replaces the file Path, the old file goes to ReplacedPathOf in Commit instead of
     // being deleted.
     void KeepReplaced(const std::string& Path);
     // Renames the file From to To, which must not exist; false (errno) when that fails.
@@ -87,9 +87,11 @@ public:
     void DropAtCommit(const std::string& Path);
     void RemoveFolderAtCommit(const std::string& Path);
 
-    // Puts everything in place, records that the run is complete, then deletes what was kept aside (moving
-    // kept replaced files to ReplacedPathOf), the sources given to RemoveSourceLater and what DropAtCommit
-    // and RemoveFolderAtCommit name, and the journal.
+    // Puts everything in place, moves the kept replaced files to ReplacedPathOf, records that the run is
+    // complete, then deletes what was kept aside, the sources given to RemoveSourceLater and what
+    // DropAtCommit and RemoveFolderAtCommit name, and the journal. Raises ECopyError "Error writing
+    // destination file "%s"" (the path among the replaced files) when a move fails: nothing is committed
+    // then, and Rollback undoes the run.
     void Commit();
     // Undoes every change in reverse order: staged and new files removed, replaced and deleted files back in
     // place, made folders removed when empty, the menu's files as they were. Best effort: what cannot be
@@ -145,6 +147,8 @@ private:
     void ReplaceWithoutExchange(const TFolder& Dir, const TStaged& File);
     // The records of an exchange of File with the file Existing under its name.
     std::vector<TRecord> SwapRecords(const TStaged& File, ino_t Existing) const;
+    void MoveReplacedFiles();
+    void MakeReplacedFolders(const std::string& Kept);
     void Finish();
 
     std::string Folder;

@@ -282,6 +282,37 @@ INSTANTIATE_TEST_SUITE_P(Records, KilledRunTest,
                                                       "the user's a"}),
                          [](const auto& Info) { return std::string(Info.param.What); });
 
+// A committed run that replaced the user's a and then its own first version of a: the user's file is among
+// the replaced files afterwards, whether or not its recorded move there lasted, and the run's first version
+// goes.
+TEST(KilledRunTest, OnlyTheUsersReplacedFileIsKept) {
+    for (const bool MoveLasted : {false, true}) {
+        SCOPED_TRACE(MoveLasted ? "the move lasted" : "the move was lost");
+        TTempFolder Folder;
+        const std::string F = Folder.Path();
+        std::filesystem::create_directories(F + "/.install");
+        WriteFile(F + "/a", "second a");
+        WriteFile(F + "/.install-Users1", "the user's a");
+        WriteFile(F + "/.install-First1", "first a");
+        const std::string User = Inode(F + "/.install-Users1");
+        std::string Records = "swap 1 " + User + " .install-Users1 " + F + "/a\nkeep .install-Users1 " + F +
+                              "/a\nswap " + Inode(F + "/a") + " " + Inode(F + "/.install-First1") +
+                              " .install-First1 " + F + "/a\nkeep .install-First1 " + F + "/a\n" + "move " +
+                              User + " " + F + "/.install-Users1\t" + F + "/.install/replaced/a\ncommit\n";
+        if (MoveLasted) {
+            std::filesystem::create_directory(F + "/.install/replaced");
+            std::filesystem::rename(F + "/.install-Users1", F + "/.install/replaced/a");
+        }
+        WriteFile(JournalPathOf(F), "# install journal\njournal 1\n" + Records);
+        const TRunFolders Run(F);
+        RecoverInterruptedRun(Run.Install, Run.Log);
+        EXPECT_FALSE(Exists(JournalPathOf(F)));
+        EXPECT_EQ(Listing(F), (std::set<std::string>{".install", "a"}));
+        EXPECT_EQ(ReadFile(Folder / "a"), "second a");
+        EXPECT_EQ(ReadFile(F + "/.install/replaced/a"), "the user's a");
+    }
+}
+
 // A journal that cannot be read stops the next run before it changes anything.
 TEST(KilledRunTest, AJournalThatCannotBeReadIsAnError) {
     TTempFolder Folder;

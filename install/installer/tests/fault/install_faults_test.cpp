@@ -446,6 +446,50 @@ TEST_F(InstallFaultsTest, AMenuFileTheInstallCannotReadFailsIt) {
     EXPECT_FALSE(MenuFilesWritten());
 }
 
+// A file of the user's that the install replaces goes to the replaced files before the install commits: when
+// that move fails (strace makes the folder it needs or the rename there fail), the install fails naming the
+// place it could not write, and the user's file is back under its name with nothing hidden left.
+TEST_F(InstallFaultsTest, AReplacedFileThatCannotBeKeptFailsTheInstall) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the move fail";
+    WriteFile(Path("src/a.txt"), "new alpha");
+    WriteManifest("defaults\nend\ninstall\ncopy a.txt\nend\n");
+    struct TCase {
+        const char* Calls;
+        const char* Error;
+        fs::path Folder; // where the traced calls fail
+        const char* Reason;
+    };
+    for (const TCase& Case : {TCase{"renameat2", "EIO", Dst / ".install/replaced", "Input/output error"},
+                              TCase{"mkdirat", "ENOSPC", Dst / ".install", "No space left on device"}}) {
+        SCOPED_TRACE(Case.Calls);
+        WriteFile(Dst / "a.txt", "the user's alpha");
+        ExpectFailure("Error writing destination file " + Quoted(Dst / ".install/replaced/a.txt") + ": " +
+                          Case.Reason,
+                      Failing(Case.Calls, Case.Error, {Case.Folder.string()}));
+        EXPECT_EQ(ReadFile(Dst / "a.txt"), "the user's alpha");
+        EXPECT_EQ(Listing(Dst), std::set<std::string>{"a.txt"});
+    }
+}
+
+// A menu folder that cannot be opened for its lock is reported with the reason the system gave.
+TEST_F(InstallFaultsTest, AMenuFolderThatCannotBeLockedIsReportedWithItsReason) {
+    if (::access("/usr/bin/strace", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/strace is needed to make the folder's open fail";
+    WriteFile(Path("src/a.txt"), "alpha");
+    WriteManifest("defaults\n$group = Faults\nend\ninstall\ncopy a.txt\nicon Alpha $dstdir/a.txt\nend\n");
+    const fs::path Merged = Path("config/menus/applications-merged");
+    fs::create_directories(Merged);
+    std::vector<std::string> Install = Failing("openat", "EIO", {Merged.string()});
+    for (const std::string& Arg : SilentInstall())
+        Install.push_back(Arg);
+    Install.pop_back(); // with the menu
+    const TProgramResult Run = RunProgram(Install);
+    EXPECT_EQ(Run.ExitCode, 1);
+    EXPECT_EQ(Run.Err, "Error locking folder " + Quoted(Merged) + ": Input/output error\n");
+    EXPECT_FALSE(fs::exists(Dst / "a.txt"));
+}
+
 // A file of the install that uninstall cannot look at or read is not taken for one that is gone or that the
 // user changed, which would stay without a record: the uninstall fails naming it (strace makes the opens in
 // its folder fail), keeps it in the log, and the next uninstall removes it. A file of the install folder
